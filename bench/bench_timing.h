@@ -1,0 +1,47 @@
+#pragma once
+
+// Shared by the bench_*.cpp programs: time an operation and print the one
+// comparison line scripts/bench collects.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace korvane::bench {
+
+// Keeps a computed value alive so the optimiser cannot drop the work.
+template <typename T>
+inline void keep(const T& value) {
+  asm volatile("" : : "r,m"(value) : "memory");
+}
+
+// Median time of one call of `operation`, in microseconds, over `batches`
+// batches of `per_batch` calls after one warm-up batch.
+template <typename Operation>
+double median_micros(Operation&& operation, int per_batch, int batches = 31) {
+  for (int i = 0; i < per_batch; ++i) operation();
+  std::vector<double> samples;
+  samples.reserve(static_cast<std::size_t>(batches));
+  for (int b = 0; b < batches; ++b) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < per_batch; ++i) operation();
+    const std::chrono::duration<double, std::micro> elapsed =
+        std::chrono::steady_clock::now() - start;
+    samples.push_back(elapsed.count() / per_batch);
+  }
+  std::ranges::nth_element(samples, samples.begin() + batches / 2);
+  return samples[static_cast<std::size_t>(batches / 2)];
+}
+
+// bench <name> ours=<value><unit> floor=<value><unit> ratio=<x.xx> goal<=<y.y>
+inline void report(std::string_view name, double ours, double floor, std::string_view unit,
+                   double goal) {
+  std::printf("bench %.*s ours=%.2f%.*s floor=%.2f%.*s ratio=%.2f goal<=%.1f\n",
+              static_cast<int>(name.size()), name.data(), ours, static_cast<int>(unit.size()),
+              unit.data(), floor, static_cast<int>(unit.size()), unit.data(), ours / floor, goal);
+  std::fflush(stdout);
+}
+
+}  // namespace korvane::bench

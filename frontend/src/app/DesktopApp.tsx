@@ -1,0 +1,211 @@
+import { useCallback, useEffect, useLayoutEffect, useState } from "react";
+import { LockScreen } from "../features/session/LockScreen";
+import { SignInScreen, type SignInValues } from "../features/session/SignInScreen";
+import { API_BASE_URL } from "../lib/api-base-url";
+import { FALLBACK_AUTH_ERROR_MESSAGE } from "../lib/desktop-auth-error";
+import {
+  loginDesktop,
+  logoutDesktop,
+  restoreDesktopSession,
+  unlockDesktop,
+  type DesktopSession,
+} from "../lib/session-commands";
+import {
+  checkCloudHealth,
+  getDesktopStatus,
+  syncDesktopOutbox,
+  type CloudHealth,
+  type DesktopStatus,
+} from "../lib/status-commands";
+import { applyTheme, readStoredTheme, toggleTheme, type Theme } from "../lib/theme";
+import { RestoringScreen } from "./RestoringScreen";
+import { WorkspaceShell } from "./WorkspaceShell";
+
+export type DesktopAppState = "RESTORING" | "LOGIN" | "WORKSPACE" | "LOCKED";
+
+export const CLOUD_CHECK_INTERVAL_MS = 60_000;
+export const IDLE_LOCK_TIMEOUT_MS = 900_000;
+export const ACTIVITY_EVENTS = ["pointerdown", "keydown", "wheel", "touchstart"] as const;
+
+function ignore(): void {}
+
+export function DesktopApp() {
+  const [appState, setAppState] = useState<DesktopAppState>("RESTORING");
+  const [session, setSession] = useState<DesktopSession | null>(null);
+  const [status, setStatus] = useState<DesktopStatus | null>(null);
+  const [health, setHealth] = useState<CloudHealth | null>(null);
+  const [initialError, setInitialError] = useState<string | null>(null);
+  const [checkingCloud, setCheckingCloud] = useState(true);
+  const [loggingOut, setLoggingOut] = useState(false);
+  const [theme, setTheme] = useState<Theme>(readStoredTheme);
+
+  // Before paint, so a dark workstation never flashes light.
+  useLayoutEffect(() => {
+    applyTheme(theme);
+  }, [theme]);
+
+  const onToggleTheme = useCallback(() => setTheme(toggleTheme), []);
+
+  useEffect(() => {
+    let alive = true;
+    getDesktopStatus().then((result) => {
+      if (alive) setStatus(result);
+    }, ignore);
+    checkCloudHealth(API_BASE_URL)
+      .then((result) => {
+        if (alive) setHealth(result);
+      }, ignore)
+      .finally(() => {
+        if (alive) setCheckingCloud(false);
+      });
+    restoreDesktopSession(API_BASE_URL).then(
+      (restored) => {
+        if (!alive) return;
+        if (restored === null) {
+          setAppState("LOGIN");
+          return;
+        }
+        setSession(restored);
+        setAppState("WORKSPACE");
+      },
+      (error: unknown) => {
+        if (!alive) return;
+        setInitialError(error instanceof Error ? error.message : FALLBACK_AUTH_ERROR_MESSAGE);
+        setAppState("LOGIN");
+      },
+    );
+    return () => {
+      alive = false;
+    };
+  }, []);
+
+  const checkCloudAndSync = useCallback(async () => {
+    setCheckingCloud(true);
+    try {
+      const result = await checkCloudHealth(API_BASE_URL);
+      setHealth(result);
+      if (result.state === "AVAILABLE" && session !== null) {
+        await syncDesktopOutbox(API_BASE_URL);
+        setStatus(await getDesktopStatus());
+      }
+    } finally {
+      setCheckingCloud(false);
+    }
+  }, [session]);
+
+  const inWorkspace = appState === "WORKSPACE" && session !== null;
+
+  useEffect(() => {
+    if (!inWorkspace) return;
+    const run = () => {
+      checkCloudAndSync().catch(ignore);
+    };
+    const first = window.setTimeout(run, 0);
+    const interval = window.setInterval(run, CLOUD_CHECK_INTERVAL_MS);
+    window.addEventListener("online", run);
+    return () => {
+      window.clearTimeout(first);
+      window.clearInterval(interval);
+      window.removeEventListener("online", run);
+    };
+  }, [inWorkspace, checkCloudAndSync]);
+
+  useEffect(() => {
+    if (!inWorkspace) return;
+    const lock = () => setAppState("LOCKED");
+    let timer = window.setTimeout(lock, IDLE_LOCK_TIMEOUT_MS);
+    const onActivity = () => {
+      window.clearTimeout(timer);
+      timer = window.setTimeout(lock, IDLE_LOCK_TIMEOUT_MS);
+    };
+    for (const name of ACTIVITY_EVENTS) {
+      window.addEventListener(name, onActivity, { passive: true });
+    }
+    return () => {
+      window.clearTimeout(timer);
+      for (const name of ACTIVITY_EVENTS) {
+        window.removeEventListener(name, onActivity);
+      }
+    };
+  }, [inWorkspace, session]);
+
+  const handleLogin = useCallback(async (values: SignInValues) => {
+    setInitialError(null);
+    const signedIn = await loginDesktop({
+      apiBaseUrl: API_BASE_URL,
+      email: values.email,
+      password: values.password,
+      rememberDevice: values.rememberDevice,
+    });
+    setSession(signedIn);
+    setStatus(await getDesktopStatus());
+    setAppState("WORKSPACE");
+  }, []);
+
+  const handleUnlock = useCallback(async (password: string) => {
+    const unlocked = await unlockDesktop(password);
+    setSession(unlocked);
+    setAppState("WORKSPACE");
+  }, []);
+
+  const signOut = useCallback(async () => {
+    setLoggingOut(true);
+    try {
+      await logoutDesktop(API_BASE_URL);
+      setSession(null);
+      setInitialError(null);
+      setAppState("LOGIN");
+    } finally {
+      setLoggingOut(false);
+    }
+  }, []);
+
+  const startSignOut = useCallback(() => {
+    signOut().catch(ignore);
+  }, [signOut]);
+
+  if (appState === "RESTORING") {
+    return <RestoringScreen theme={theme} onToggleTheme={onToggleTheme} />;
+  }
+  if (appState === "LOGIN" || session === null) {
+    return (
+      <SignInScreen
+        deviceStatus={status}
+        initialError={initialError}
+        onLogin={handleLogin}
+        theme={theme}
+        onToggleTheme={onToggleTheme}
+      />
+    );
+  }
+  if (appState === "LOCKED") {
+    return (
+      <LockScreen
+        email={session.user.email}
+        onUnlock={handleUnlock}
+        onSignOut={startSignOut}
+        theme={theme}
+        onToggleTheme={onToggleTheme}
+      />
+    );
+  }
+  return (
+    <WorkspaceShell
+      session={session}
+      status={status}
+      health={health}
+      checkingCloud={checkingCloud}
+      loggingOut={loggingOut}
+      onCheckCloud={() => {
+        checkCloudAndSync().catch(ignore);
+      }}
+      onLogout={startSignOut}
+      onLock={() => setAppState("LOCKED")}
+      onStatusRefresh={() => {
+        getDesktopStatus().then(setStatus, ignore);
+      }}
+      theme={theme}
+      onToggleTheme={onToggleTheme}
+    />
+  );
+}

@@ -1,0 +1,62 @@
+import {
+  Archive,
+  Boxes,
+  ChefHat,
+  ClipboardCheck,
+  ConciergeBell,
+  GlassWater,
+  HandCoins,
+  LayoutDashboard,
+  MessageSquare,
+  UtensilsCrossed,
+  type LucideIcon,
+} from "lucide-react";
+import type { ReactNode } from "react";
+import type { DesktopSession } from "../lib/session-commands";
+import type { CloudHealth, DesktopStatus } from "../lib/status-commands";
+import type { WorkspaceScreen } from "../lib/workspace-access";
+
+export interface WorkspaceNavigationEntry {
+  label: string;
+  icon: LucideIcon;
+}
+
+export const WORKSPACE_NAVIGATION: Readonly<Record<WorkspaceScreen, WorkspaceNavigationEntry>> = {
+  OVERVIEW: { label: "Overview", icon: LayoutDashboard },
+  RESTAURANT: { label: "Restaurant", icon: UtensilsCrossed },
+  KITCHEN: { label: "Kitchen orders", icon: ChefHat },
+  FRONT_DESK: { label: "Front desk", icon: ConciergeBell },
+  INVENTORY: { label: "Inventory", icon: Boxes },
+  ATTENDANCE: { label: "Attendance", icon: ClipboardCheck },
+  ASSETS: { label: "Assets", icon: Archive },
+  BAR: { label: "Bar", icon: GlassWater },
+  BAR_ORDERS: { label: "Bar orders", icon: GlassWater },
+  MESSAGES: { label: "Messages", icon: MessageSquare },
+  OWNER_HOUSE: { label: "Owner/MD", icon: HandCoins },
+};
+
+/** Everything the shell can hand to a screen; each screen takes what it declares. */
+export interface WorkspaceScreenContext {
+  screen: WorkspaceScreen;
+  session: DesktopSession;
+  status: DesktopStatus | null;
+  health: CloudHealth | null;
+  checkingCloud: boolean;
+  onCheckCloud: () => void;
+  onStatusRefresh: () => void;
+  onNavigate: (screen: WorkspaceScreen) => void;
+}
+
+/**
+ * Builds a screen's element from the context. It should only create the
+ * element: work done here runs outside the screen's error boundary.
+ */
+export type WorkspaceScreenRenderer = (context: WorkspaceScreenContext) => ReactNode;
+
+export type WorkspaceScreenRegistry = Partial<Record<WorkspaceScreen, WorkspaceScreenRenderer>>;
+
+/**
+ * The work screens this build carries. A screen that is allowed for the user
+ * but not registered here is left out of the navigation.
+ */
+export const BUILT_WORKSPACE_SCREENS: WorkspaceScreenRegistry = {};

@@ -1,0 +1,17 @@
+#pragma once
+#include <memory>
+
+#include "database/database.h"
+#include "platform/credential_vault.h"
+
+namespace korvane::app {
+
+// The program's managed state: set up once by the setup hook, then shared by
+// every command for the rest of the process.
+struct AppState {
+  std::unique_ptr<platform::CredentialVault> vault;
+  // Registered by the setup hook; commands are only served after that.
+  std::unique_ptr<database::Database> database;
+};
+
+}  // namespace korvane::app

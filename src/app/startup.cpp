@@ -1,0 +1,79 @@
+#include "app/startup.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "app/app_state.h"
+#include "app/dispatcher.h"
+#include "app/setup_app.h"
+#include "shell/shell_config.h"
+
+namespace korvane::app {
+
+namespace {
+
+constexpr std::size_t kContextThreadStack = 8u * 1024u * 1024u;
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(101);
+}
+
+struct ContextJob {
+  std::optional<shell::ShellContext> context;
+};
+
+void* context_thread_main(void* data) {
+  auto* job = static_cast<ContextJob*>(data);
+  try {
+    job->context = shell::generate_context(shell::EMBEDDED_ASSETS);
+  } catch (...) {
+    fatal("the generated context failed during its creation");
+  }
+  return nullptr;
+}
+
+// The shell's context is assembled on a thread of its own with a large stack;
+// the main thread waits for it and does nothing else meanwhile.
+shell::ShellContext build_context_on_thread() {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  int rc = pthread_attr_setstacksize(&attributes, kContextThreadStack);
+  ContextJob job;
+  pthread_t thread{};
+  if (rc == 0) rc = pthread_create(&thread, &attributes, &context_thread_main, &job);
+  pthread_attr_destroy(&attributes);
+  if (rc != 0) fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
+  pthread_setname_np(thread, "gen-context");
+  pthread_join(thread, nullptr);
+  if (!job.context) fatal("the generated context failed during its creation");
+  return std::move(*job.context);
+}
+
+}  // namespace
+
+void run(const PlatformServices& platform) {
+  // Managed state lives until the process ends; nothing is torn down at exit.
+  static AppState state;
+  state.vault = platform.make_vault();
+
+  shell::ShellHandlers handlers;
+  handlers.setup = [] { return setup_app(state); };
+  handlers.invoke = [](std::string command, std::string args_json, shell::ReplySink reply) {
+    invoke_handler(state, std::move(command), std::move(args_json), std::move(reply));
+  };
+
+  static const shell::ShellContext context = build_context_on_thread();
+
+  auto built = platform.build_shell(context, std::move(handlers));
+  if (!built) fatal("desktop runtime failed: " + built.error());
+  (*built)->run();
+  std::_Exit(0);  // unreachable: the shell ends the process
+}
+
+}  // namespace korvane::app

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstddef>
+#include <expected>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace korvane::common {
+
+// Nesting limit of every reader: 127 levels of arrays and objects parse, the
+// outermost counting as the first; a 128th level is refused.
+inline constexpr std::size_t kJsonMaxDepth = 127;
+
+enum class JsonReadError {
+  Syntax,        // not exactly one JSON value, bad UTF-8, a number out of range
+  DuplicateKey,  // an object names one key twice, at any level
+  TooDeep,       // arrays and objects nested past the limit
+};
+
+// Parses `text` as exactly one JSON value. Only spaces, tabs, line feeds and
+// carriage returns may surround it (no byte-order mark, no comments).
+// Integers stay integers and floats stay floats, so 2.0 is written back as
+// 2.0. The result holds its object keys in ascending byte order, which is the
+// form in which held JSON (payloads, cloud bodies) is written again.
+[[nodiscard]] std::expected<nlohmann::json, JsonReadError> read_json(
+    std::string_view text, std::size_t max_depth = kJsonMaxDepth);
+
+}  // namespace korvane::common

@@ -1,0 +1,24 @@
+#include "common/json_writer.h"
+
+namespace korvane::common {
+
+namespace {
+
+template <typename Json>
+std::optional<std::string> dump_compact(const Json& value) {
+  try {
+    return value.dump(-1, ' ', false, Json::error_handler_t::strict);
+  } catch (const typename Json::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> write_json(const nlohmann::json& value) { return dump_compact(value); }
+
+std::optional<std::string> write_json(const nlohmann::ordered_json& value) {
+  return dump_compact(value);
+}
+
+}  // namespace korvane::common

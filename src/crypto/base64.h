@@ -1,0 +1,20 @@
+#pragma once
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "crypto/secure_bytes.h"
+
+namespace korvane::crypto {
+
+// Standard Base64 alphabet (RFC 4648 section 4), always "=" padded.
+[[nodiscard]] std::string base64_encode(std::span<const unsigned char> bytes);
+
+// Strict decoding: the length a multiple of 4, exactly the padding the data
+// needs, no other character (no white space, no URL-safe letters), and no
+// bit set among the unused low bits of the last data character. The result
+// is wiped when dropped, since it often holds a key.
+[[nodiscard]] std::optional<SecureBytes> base64_decode(std::string_view text);
+
+}  // namespace korvane::crypto

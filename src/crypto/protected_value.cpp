@@ -1,0 +1,54 @@
+#include "crypto/protected_value.h"
+
+#include "common/json_reader.h"
+#include "common/json_writer.h"
+#include "crypto/envelope.h"
+#include "crypto/secure_bytes.h"
+
+namespace korvane::crypto {
+
+namespace {
+
+constexpr std::string_view kEncodeFailed = "The protected local payload could not be encoded.";
+constexpr std::string_view kStoreFailed = "The protected local payload could not be stored.";
+constexpr std::string_view kNoEnvelope =
+    "The protected local payload does not contain an encrypted envelope.";
+constexpr std::string_view kInvalidPayload = "The protected local payload is invalid.";
+
+std::unexpected<std::string> fail(std::string_view message) {
+  return std::unexpected(std::string(message));
+}
+
+std::span<const unsigned char> bytes_of(const std::string& text) {
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> protect_value(const DataProtectionKey& key,
+                                                      const nlohmann::json& value,
+                                                      std::string_view context) {
+  auto plaintext = common::write_json(value);
+  if (!plaintext) return fail(kEncodeFailed);
+  auto envelope = encrypt_payload(key, bytes_of(*plaintext), context);
+  wipe(*plaintext);
+  if (!envelope) return std::unexpected(std::move(envelope.error()));
+  auto column = common::write_json(nlohmann::json(std::move(*envelope)));
+  if (!column) return fail(kStoreFailed);
+  return std::move(*column);
+}
+
+std::expected<nlohmann::json, std::string> unprotect_value(const DataProtectionKey& key,
+                                                           std::string_view column_text,
+                                                           std::string_view context) {
+  auto column = common::read_json(column_text);
+  if (!column || !column->is_string()) return fail(kNoEnvelope);
+  auto plaintext = decrypt_payload(key, column->get_ref<const std::string&>(), context);
+  if (!plaintext) return std::unexpected(std::move(plaintext.error()));
+  const std::string_view text(reinterpret_cast<const char*>(plaintext->data()), plaintext->size());
+  auto value = common::read_json(text, common::kJsonMaxDepth);
+  if (!value) return fail(kInvalidPayload);
+  return std::move(*value);
+}
+
+}  // namespace korvane::crypto

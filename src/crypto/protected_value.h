@@ -1,0 +1,24 @@
+#pragma once
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "crypto/data_protection_key.h"
+
+namespace korvane::crypto {
+
+// Seals a JSON value into its column form: the envelope written as a JSON
+// string literal, so the column's json_valid check keeps holding.
+[[nodiscard]] std::expected<std::string, std::string> protect_value(const DataProtectionKey& key,
+                                                                    const nlohmann::json& value,
+                                                                    std::string_view context);
+
+// Opens a column written by protect_value. The plaintext must be one JSON
+// value nested at most 127 levels deep.
+[[nodiscard]] std::expected<nlohmann::json, std::string> unprotect_value(const DataProtectionKey& key,
+                                                                         std::string_view column_text,
+                                                                         std::string_view context);
+
+}  // namespace korvane::crypto

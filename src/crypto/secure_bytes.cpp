@@ -1,0 +1,34 @@
+#include "crypto/secure_bytes.h"
+
+#include <openssl/crypto.h>
+
+namespace korvane::crypto {
+
+SecureBytes& SecureBytes::operator=(SecureBytes&& other) noexcept {
+  if (this != &other) {
+    wipe(span());
+    bytes_ = std::move(other.bytes_);
+    other.bytes_.clear();
+  }
+  return *this;
+}
+
+SecureBytes::~SecureBytes() { wipe(span()); }
+
+void SecureBytes::shrink_to(std::size_t size) {
+  if (size >= bytes_.size()) return;
+  wipe(span().subspan(size));
+  bytes_.resize(size);
+}
+
+void wipe(std::span<unsigned char> bytes) noexcept {
+  if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+}
+
+void wipe(std::string& text) noexcept {
+  // The whole capacity, since a shorter text may sit in a longer buffer.
+  if (text.capacity() > 0) OPENSSL_cleanse(text.data(), text.capacity());
+  text.clear();
+}
+
+}  // namespace korvane::crypto

@@ -1,0 +1,12 @@
+#include <memory>
+
+#include "app/startup.h"
+#include "platform/linux/secret_service_vault.h"
+#include "shell/linux/gtk_shell.h"
+
+int main() {
+  korvane::app::PlatformServices platform;
+  platform.build_shell = &korvane::shell::linux_gtk::build_gtk_shell;
+  platform.make_vault = [] { return std::make_unique<korvane::platform::SecretServiceVault>(); };
+  korvane::app::run(platform);
+}

@@ -1,0 +1,474 @@
+#include "shell/linux/gtk_shell.h"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "platform/app_data_dir.h"
+#include "shell/asset_resolver.h"
+#include "shell/builtin_access.h"
+#include "shell/linux/bridge_script.h"
+#include "shell/linux/gobject_ptr.h"
+
+namespace korvane::shell::linux_gtk {
+
+namespace {
+
+constexpr std::string_view kPageUriPrefix = "korvane://app/";
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(101);
+}
+
+std::string json_string(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
+
+// One pending reply of the command channel. The page's promise is settled
+// exactly once, on the main thread, whichever thread the command finished on.
+struct PendingReply {
+  WebKitScriptMessageReply* reply = nullptr;  // owned reference
+  JSCContext* reply_context = nullptr;        // long-lived, main thread
+
+  ~PendingReply() {
+    if (reply != nullptr) webkit_script_message_reply_unref(reply);
+  }
+};
+
+struct ReplyDelivery {
+  std::shared_ptr<PendingReply> pending;
+  std::string envelope;
+};
+
+gboolean deliver_on_main_thread(gpointer data) {
+  std::unique_ptr<ReplyDelivery> delivery(static_cast<ReplyDelivery*>(data));
+  GObjectPtr<JSCValue> value(jsc_value_new_string(delivery->pending->reply_context, delivery->envelope.c_str()));
+  webkit_script_message_reply_return_value(delivery->pending->reply, value.get());
+  return G_SOURCE_REMOVE;
+}
+
+std::string reply_envelope(const CommandReply& reply) {
+  std::string envelope = reply.ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
+  envelope += reply.json.empty() ? std::string("null") : reply.json;
+  envelope += '}';
+  return envelope;
+}
+
+// A sink that may be called from any thread. If a command is dropped without
+// answering, the page still gets an error instead of a promise that never settles.
+class ReplyOnce {
+ public:
+  explicit ReplyOnce(std::shared_ptr<PendingReply> pending) : pending_(std::move(pending)) {}
+  ReplyOnce(const ReplyOnce&) = delete;
+  ReplyOnce& operator=(const ReplyOnce&) = delete;
+  ~ReplyOnce() {
+    if (!sent_) send({false, json_string("The command ended without a reply.")});
+  }
+
+  void send(CommandReply reply) {
+    std::lock_guard guard(mutex_);
+    if (sent_) return;
+    sent_ = true;
+    auto* delivery = new ReplyDelivery{pending_, reply_envelope(reply)};
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver_on_main_thread, delivery, nullptr);
+  }
+
+ private:
+  std::mutex mutex_;
+  bool sent_ = false;
+  std::shared_ptr<PendingReply> pending_;
+};
+
+class GtkShell final : public Shell {
+ public:
+  GtkShell(const ShellContext& context, ShellHandlers handlers)
+      : context_(context), handlers_(std::move(handlers)) {}
+
+  [[noreturn]] void run() override;
+
+  bool initialise(std::string& error);
+
+ private:
+  WebKitWebView* create_window();
+  void start_page();
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
+                                    WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer);
+  static gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer);
+  static void on_window_destroy(GtkWidget*, gpointer);
+  static void on_view_close(WebKitWebView*, gpointer self);
+#ifdef KORVANE_ALLOW_AUTOMATION
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
+  bool automation_ = false;
+#endif
+
+  void handle_message(const std::string& text, const std::shared_ptr<ReplyOnce>& sink);
+  CommandReply handle_builtin(const std::string& command);
+
+  const ShellContext& context_;
+  ShellHandlers handlers_;
+  const WindowConfig* window_config_ = nullptr;
+  WebKitWebContext* web_context_ = nullptr;  // owned
+  WebKitUserContentManager* content_manager_ = nullptr;  // owned
+  JSCContext* reply_context_ = nullptr;  // owned
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  bool started_ = false;
+};
+
+bool GtkShell::initialise(std::string& error) {
+  if (context_.config.windows.empty()) {
+    error = "the configuration declares no window";
+    return false;
+  }
+  window_config_ = &context_.config.windows.front();
+
+  if (!gtk_init_check(nullptr, nullptr)) {
+    error = "cannot open the display (is DISPLAY set?)";
+    return false;
+  }
+
+  // Web storage persists between runs beside the store, in the app's folder.
+  WebKitWebsiteDataManager* data_manager = nullptr;
+  if (auto folder = platform::resolve_app_data_dir(context_.config.identity.identifier)) {
+    const std::string data_dir = (*folder / "webview").string();
+    const std::string cache_dir = (*folder / "webview-cache").string();
+    data_manager = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                                   "base-cache-directory", cache_dir.c_str(), nullptr);
+  } else {
+    data_manager = webkit_website_data_manager_new_ephemeral();
+  }
+  web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
+
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+  const std::string scheme(APP_SCHEME);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  webkit_web_context_register_uri_scheme(web_context_, scheme.c_str(), &GtkShell::on_scheme_request, this,
+                                         nullptr);
+
+  content_manager_ = webkit_user_content_manager_new();
+  const std::string handler_name(CHANNEL_HANDLER_NAME);
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_,
+                                                                               handler_name.c_str(), nullptr)) {
+    error = "the command channel could not be registered";
+    return false;
+  }
+  const std::string signal = "script-message-with-reply-received::" + handler_name;
+  g_signal_connect(content_manager_, signal.c_str(), G_CALLBACK(&GtkShell::on_script_message), this);
+  const std::string bridge(BRIDGE_SCRIPT);
+  WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_manager_, script);
+  webkit_user_script_unref(script);
+
+  reply_context_ = jsc_context_new();
+
+#ifdef KORVANE_ALLOW_AUTOMATION
+  // Test builds only: a WebDriver session drives the one window.
+  if (std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr) {
+    automation_ = true;
+    webkit_web_context_set_automation_allowed(web_context_, TRUE);
+    g_signal_connect(web_context_, "automation-started", G_CALLBACK(&GtkShell::on_automation_started), this);
+  }
+#endif
+  return true;
+}
+
+WebKitWebView* GtkShell::create_window() {
+  const WindowConfig& config = *window_config_;
+  gboolean controlled = FALSE;
+#ifdef KORVANE_ALLOW_AUTOMATION
+  controlled = automation_ ? TRUE : FALSE;
+#endif
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
+                                       content_manager_, "is-controlled-by-automation", controlled, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_javascript(settings, config.javascript_disabled ? FALSE : TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false) ? TRUE : FALSE);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), config.inner_size.width, config.inner_size.height);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), config.min_inner_size.width, config.min_inner_size.height);
+  gtk_window_set_resizable(GTK_WINDOW(window_), config.resizable ? TRUE : FALSE);
+  gtk_window_set_decorated(GTK_WINDOW(window_), config.decorations ? TRUE : FALSE);
+  if (config.center) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkShell::on_decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(&GtkShell::on_create), this);
+  g_signal_connect(view_, "close", G_CALLBACK(&GtkShell::on_view_close), this);
+  if (!config.zoom_hotkeys_enabled) {
+    g_signal_connect(view_, "key-press-event", G_CALLBACK(&GtkShell::on_key_press), this);
+    g_signal_connect(view_, "scroll-event", G_CALLBACK(&GtkShell::on_scroll), this);
+  }
+  g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShell::on_window_destroy), this);
+
+  if (config.visible) gtk_widget_show_all(window_);
+  if (config.focus) gtk_widget_grab_focus(GTK_WIDGET(view_));
+  return view_;
+}
+
+// The window exists; the setup hook runs before the page can send a command
+// (messages are only dispatched once control is back in the event loop).
+void GtkShell::start_page() {
+  if (started_) return;
+  started_ = true;
+  if (handlers_.setup) {
+    if (auto ready = handlers_.setup(); !ready) {
+      fatal("Failed to setup app: error encountered during setup hook: " + ready.error());
+    }
+  }
+  std::string url = std::string(APP_ORIGIN) + "/";
+  const std::string& page = window_config_->url;
+  url += page.starts_with('/') ? page.substr(1) : page;
+  webkit_web_view_load_uri(view_, url.c_str());
+}
+
+void GtkShell::run() {
+#ifdef KORVANE_ALLOW_AUTOMATION
+  if (automation_) {
+    // The automation session asks for the window once the driver connects.
+    gtk_main();
+    std::_Exit(0);
+  }
+#endif
+  create_window();
+  start_page();
+  gtk_main();
+  std::_Exit(0);
+}
+
+void GtkShell::on_window_destroy(GtkWidget*, gpointer) {
+  // Closing the window ends the process at once; running commands are abandoned.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+void GtkShell::on_view_close(WebKitWebView*, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  if (shell->window_ != nullptr) gtk_widget_destroy(shell->window_);
+}
+
+void GtkShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  if (uri == nullptr || !std::string_view(uri).starts_with(kPageUriPrefix)) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "unknown origin");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto served = resolve_asset(shell->context_.assets, path != nullptr ? path : "",
+                              shell->context_.config.security.content_security_policy);
+  if (!served) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, served.error().c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* body = new std::vector<std::uint8_t>(std::move(served->body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
+                                             body);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
+  g_bytes_unref(bytes);
+
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response.get(), served->content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
+  if (served->content_security_policy) {
+    soup_message_headers_append(headers, "Content-Security-Policy", served->content_security_policy->c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                     gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  auto pending = std::make_shared<PendingReply>();
+  pending->reply = webkit_script_message_reply_ref(reply);
+  pending->reply_context = shell->reply_context_;
+  auto sink = std::make_shared<ReplyOnce>(std::move(pending));
+
+  // Only our own page may talk to the backend.
+  const char* page_uri = shell->view_ != nullptr ? webkit_web_view_get_uri(shell->view_) : nullptr;
+  if (page_uri == nullptr || !std::string_view(page_uri).starts_with(kPageUriPrefix)) {
+    sink->send({false, json_string("The command channel is only open to the application page.")});
+    return TRUE;
+  }
+  if (!jsc_value_is_string(message)) {
+    sink->send({false, json_string("A command message must be JSON text.")});
+    return TRUE;
+  }
+  char* raw = jsc_value_to_string(message);
+  std::string text = raw != nullptr ? raw : "";
+  g_free(raw);
+  shell->handle_message(text, sink);
+  return TRUE;
+}
+
+void GtkShell::handle_message(const std::string& text, const std::shared_ptr<ReplyOnce>& sink) {
+  auto parsed = nlohmann::json::parse(text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
+    sink->send({false, json_string("A command message must name its command.")});
+    return;
+  }
+  const std::string command = parsed["cmd"].get<std::string>();
+  if (is_builtin_command(command)) {
+    sink->send(handle_builtin(command));
+    return;
+  }
+  // The arguments go on as the page wrote them; the dispatcher decodes them.
+  std::string args_json = "{}";
+  if (auto args = parsed.find("args"); args != parsed.end()) args_json = args->dump();
+  if (!handlers_.invoke) {
+    sink->send({false, json_string("Command " + command + " not found")});
+    return;
+  }
+  handlers_.invoke(command, std::move(args_json), [sink](CommandReply reply) { sink->send(std::move(reply)); });
+}
+
+CommandReply GtkShell::handle_builtin(const std::string& command) {
+  if (auto allowed = check_builtin_command(context_.access, window_config_->label, command); !allowed) {
+    return {false, json_string(allowed.error())};
+  }
+  const std::string_view name = std::string_view(command).substr(BUILTIN_COMMAND_PREFIX.size());
+  GtkWindow* window = GTK_WINDOW(window_);
+  GdkWindow* gdk_window = window_ != nullptr ? gtk_widget_get_window(window_) : nullptr;
+  const GdkWindowState state = gdk_window != nullptr ? gdk_window_get_state(gdk_window) : GdkWindowState{};
+  auto size_json = [](int width, int height) { return nlohmann::json{{"width", width}, {"height", height}}.dump(); };
+  auto flag = [](bool value) { return std::string(value ? "true" : "false"); };
+
+  const auto& identity = context_.config.identity;
+  if (name == "app|name") return {true, json_string(identity.product_name)};
+  if (name == "app|version") return {true, json_string(identity.version)};
+  if (name == "app|identifier") return {true, json_string(identity.identifier)};
+  if (name == "window|title") return {true, json_string(gtk_window_get_title(window) ? gtk_window_get_title(window) : "")};
+  if (name == "window|inner_size") {
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(GTK_WIDGET(view_), &allocation);
+    return {true, size_json(allocation.width, allocation.height)};
+  }
+  if (name == "window|outer_size") {
+    int width = 0, height = 0;
+    gtk_window_get_size(window, &width, &height);
+    return {true, size_json(width, height)};
+  }
+  if (name == "window|inner_position" || name == "window|outer_position") {
+    int x = 0, y = 0;
+    gtk_window_get_position(window, &x, &y);
+    return {true, nlohmann::json{{"x", x}, {"y", y}}.dump()};
+  }
+  if (name == "window|scale_factor") return {true, std::to_string(gtk_widget_get_scale_factor(window_))};
+  if (name == "window|is_maximized") return {true, flag(gtk_window_is_maximized(window))};
+  if (name == "window|is_minimized") return {true, flag((state & GDK_WINDOW_STATE_ICONIFIED) != 0)};
+  if (name == "window|is_fullscreen") return {true, flag((state & GDK_WINDOW_STATE_FULLSCREEN) != 0)};
+  if (name == "window|is_focused") return {true, flag(gtk_window_is_active(window))};
+  if (name == "window|is_decorated") return {true, flag(gtk_window_get_decorated(window))};
+  if (name == "window|is_resizable") return {true, flag(gtk_window_get_resizable(window))};
+  if (name == "window|is_visible") return {true, flag(gtk_widget_get_visible(window_))};
+  if (name == "window|toggle_maximize") {
+    if (gtk_window_is_maximized(window)) {
+      gtk_window_unmaximize(window);
+    } else {
+      gtk_window_maximize(window);
+    }
+    return {true, "null"};
+  }
+  return {false, json_string("Command " + command + " not allowed by ACL")};
+}
+
+gboolean GtkShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    // The page never leaves the application's own origin.
+    if (uri == nullptr || !std::string_view(uri).starts_with(kPageUriPrefix)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+GtkWidget* GtkShell::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+gboolean GtkShell::on_key_press(GtkWidget*, GdkEventKey* event, gpointer) {
+  if ((event->state & GDK_CONTROL_MASK) == 0) return FALSE;
+  switch (event->keyval) {
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_minus:
+    case GDK_KEY_0:
+    case GDK_KEY_KP_Add:
+    case GDK_KEY_KP_Subtract:
+    case GDK_KEY_KP_0:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+gboolean GtkShell::on_scroll(GtkWidget*, GdkEventScroll* event, gpointer) {
+  return (event->state & GDK_CONTROL_MASK) != 0 ? TRUE : FALSE;
+}
+
+#ifdef KORVANE_ALLOW_AUTOMATION
+void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+  auto* info = webkit_application_info_new();
+  auto* shell = static_cast<GtkShell*>(self);
+  webkit_application_info_set_name(info, shell->context_.config.identity.product_name.c_str());
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkShell::on_automation_create_view), self);
+}
+
+WebKitWebView* GtkShell::on_automation_create_view(WebKitAutomationSession*, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  if (shell->view_ == nullptr) {
+    shell->create_window();
+    shell->start_page();
+  }
+  return shell->view_;
+}
+#endif
+
+}  // namespace
+
+std::expected<std::unique_ptr<Shell>, std::string> build_gtk_shell(const ShellContext& context,
+                                                                  ShellHandlers handlers) {
+  auto shell = std::make_unique<GtkShell>(context, std::move(handlers));
+  std::string error;
+  if (!shell->initialise(error)) return std::unexpected(error);
+  return shell;
+}
+
+}  // namespace korvane::shell::linux_gtk

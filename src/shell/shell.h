@@ -1,0 +1,40 @@
+#pragma once
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/command_channel.h"
+
+namespace korvane::shell {
+
+struct ShellContext;
+
+// Called once on the event-loop thread after the configured window exists and
+// before the first command is served.
+using SetupHook = std::function<std::expected<void, std::string>()>;
+
+struct ShellHandlers {
+  SetupHook setup;
+  InvokeHandler invoke;
+};
+
+// The desktop web-view shell: one native window with an embedded web view
+// that serves the embedded front end and carries the command channel. One
+// backend per operating system.
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Creates the window(s), runs the setup hook and serves events until the
+  // last window closes; then ends the process with status 0. A failing window
+  // or setup hook ends it with status 101 and its message on stderr.
+  [[noreturn]] virtual void run() = 0;
+};
+
+// Builds the shell for this platform from the generated context and the
+// program's handlers; fails with a description when the windowing system
+// cannot be initialised.
+using ShellFactory = std::function<std::expected<std::unique_ptr<Shell>, std::string>(
+    const ShellContext&, ShellHandlers)>;
+
+}  // namespace korvane::shell
