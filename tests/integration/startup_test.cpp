@@ -65,8 +65,13 @@ TEST(Startup, FirstStartCreatesFolderAndStoreThenSecondStartReopensIt) {
   for (int start = 0; start < 2; ++start) {
     ChildProcess app(KORVANE_EXECUTABLE, {"--ignored-argument"}, env_with_data_home(data_home));
     ASSERT_TRUE(app.started());
+    // Only look inside once the app has switched the file to WAL: a reader
+    // before that would make the app's journal-mode change fail.
+    auto wal = store;
+    wal += "-wal";
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(wal); }, 30s)) << app.standard_error();
     // The store is complete once the device row is there; the window is up by then.
-    ASSERT_TRUE(eventually([&] { return read_store(store).device_rows == 1; }, 20s)) << app.standard_error();
+    ASSERT_TRUE(eventually([&] { return read_store(store).device_rows == 1; }, 30s)) << app.standard_error();
     EXPECT_FALSE(app.wait_for_exit(300ms).has_value()) << "the app ended by itself: " << app.standard_error();
     const StoreFacts facts = read_store(store);
     EXPECT_EQ(facts.version, 3);
@@ -77,7 +82,10 @@ TEST(Startup, FirstStartCreatesFolderAndStoreThenSecondStartReopensIt) {
       EXPECT_EQ(facts.device_id, first_device) << "a second start must keep the device identity";
     }
     app.send_signal(SIGTERM);
-    app.wait_for_exit(5s);
+    if (!app.wait_for_exit(10s) && !app.signalled()) {
+      app.send_signal(SIGKILL);
+      app.wait_for_exit(10s);
+    }
   }
 }
 

@@ -110,6 +110,7 @@ class GtkShell final : public Shell {
 #ifdef KORVANE_ALLOW_AUTOMATION
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
+  static void on_load_changed_exit(WebKitWebView*, WebKitLoadEvent event, gpointer);
   bool automation_ = false;
 #endif
 
@@ -217,26 +218,34 @@ WebKitWebView* GtkShell::create_window() {
     g_signal_connect(view_, "scroll-event", G_CALLBACK(&GtkShell::on_scroll), this);
   }
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShell::on_window_destroy), this);
+#ifdef KORVANE_ALLOW_AUTOMATION
+  // Test builds only: the start-up benchmark times exec -> first page load.
+  if (std::getenv("KORVANE_EXIT_ON_LOAD_FINISHED") != nullptr) {
+    g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkShell::on_load_changed_exit), this);
+  }
+#endif
 
   if (config.visible) gtk_widget_show_all(window_);
   if (config.focus) gtk_widget_grab_focus(GTK_WIDGET(view_));
   return view_;
 }
 
-// The window exists; the setup hook runs before the page can send a command
-// (messages are only dispatched once control is back in the event loop).
+// The window starts loading its page, then the setup hook runs. The page
+// cannot reach a command before the hook has returned: its requests and
+// messages are only dispatched once control is back in the event loop, while
+// the web process starts up in parallel.
 void GtkShell::start_page() {
   if (started_) return;
   started_ = true;
+  std::string url = std::string(APP_ORIGIN) + "/";
+  const std::string& page = window_config_->url;
+  url += page.starts_with('/') ? page.substr(1) : page;
+  webkit_web_view_load_uri(view_, url.c_str());
   if (handlers_.setup) {
     if (auto ready = handlers_.setup(); !ready) {
       fatal("Failed to setup app: error encountered during setup hook: " + ready.error());
     }
   }
-  std::string url = std::string(APP_ORIGIN) + "/";
-  const std::string& page = window_config_->url;
-  url += page.starts_with('/') ? page.substr(1) : page;
-  webkit_web_view_load_uri(view_, url.c_str());
 }
 
 void GtkShell::run() {
@@ -449,6 +458,10 @@ void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession*
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkShell::on_automation_create_view), self);
+}
+
+void GtkShell::on_load_changed_exit(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_FINISHED) std::_Exit(0);
 }
 
 WebKitWebView* GtkShell::on_automation_create_view(WebKitAutomationSession*, gpointer self) {
