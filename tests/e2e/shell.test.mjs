@@ -16,6 +16,11 @@ after(async () => {
 test("the window shows the embedded front end", async () => {
   const { session } = app;
   await session.wait(async () => (await session.getTitle()) === "Korvane ERP Desktop", 15_000);
+  // The bundle is a module script: it renders after the document has loaded.
+  await session.wait(
+    () => session.executeScript(() => (document.getElementById("root")?.childElementCount ?? 0) > 0),
+    15_000,
+  );
   const page = await session.executeScript(() => ({
     url: location.href,
     lang: document.documentElement.lang,
