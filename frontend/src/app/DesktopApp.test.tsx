@@ -57,6 +57,12 @@ vi.mock("../features/session/LockScreen", () => ({
   },
 }));
 
+// No work screen is mounted: only the root's own command traffic is counted here.
+vi.mock("./workspace-screens", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("./workspace-screens")>()),
+  BUILT_WORKSPACE_SCREENS: {},
+}));
+
 const MINUTE = 60_000;
 const IDLE = 900_000;
 

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useState } from "react";
 import { LockScreen } from "../features/session/LockScreen";
 import { SignInScreen, type SignInValues } from "../features/session/SignInScreen";
 import { API_BASE_URL } from "../lib/api-base-url";
-import { FALLBACK_AUTH_ERROR_MESSAGE } from "../lib/desktop-auth-error";
+import { DesktopAuthError } from "../lib/desktop-auth-error";
 import {
   loginDesktop,
   logoutDesktop,
@@ -70,7 +70,7 @@ export function DesktopApp() {
       },
       (error: unknown) => {
         if (!alive) return;
-        setInitialError(error instanceof Error ? error.message : FALLBACK_AUTH_ERROR_MESSAGE);
+        setInitialError(error instanceof DesktopAuthError ? error.message : null);
         setAppState("LOGIN");
       },
     );

@@ -64,7 +64,7 @@ const POS_USER: DesktopSession = {
 
 describe("WorkspaceShell", () => {
   it("shows a calm panel when this build carries no screen for the user", () => {
-    renderShell();
+    renderShell({ screens: {} });
     expect(screen.queryByRole("navigation")).not.toBeInTheDocument();
     expect(screen.getByText("No work screens are available on this workstation yet.")).toBeInTheDocument();
     expect(document.getElementById("main-content")).not.toBeNull();

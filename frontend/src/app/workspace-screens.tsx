@@ -12,6 +12,7 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import type { ReactNode } from "react";
+import { OverviewDashboard } from "../features/overview/OverviewDashboard";
 import type { DesktopSession } from "../lib/session-commands";
 import type { CloudHealth, DesktopStatus } from "../lib/status-commands";
 import type { WorkspaceScreen } from "../lib/workspace-access";
@@ -59,4 +60,16 @@ export type WorkspaceScreenRegistry = Partial<Record<WorkspaceScreen, WorkspaceS
  * The work screens this build carries. A screen that is allowed for the user
  * but not registered here is left out of the navigation.
  */
-export const BUILT_WORKSPACE_SCREENS: WorkspaceScreenRegistry = {};
+export const BUILT_WORKSPACE_SCREENS: WorkspaceScreenRegistry = {
+  OVERVIEW: (context) => (
+    <OverviewDashboard
+      checkingCloud={context.checkingCloud}
+      health={context.health}
+      onCheckCloud={context.onCheckCloud}
+      onNavigate={context.onNavigate}
+      onStatusRefresh={context.onStatusRefresh}
+      session={context.session}
+      status={context.status}
+    />
+  ),
+};

@@ -50,3 +50,17 @@ export async function checkCloudHealth(apiBaseUrl: string): Promise<CloudHealth>
 export async function syncDesktopOutbox(apiBaseUrl: string): Promise<OutboxOperation[]> {
   return outboxListSchema.parse(await invokeCommand("sync_desktop_outbox", { apiBaseUrl }));
 }
+
+export async function getDesktopOutbox(): Promise<OutboxOperation[]> {
+  return outboxListSchema.parse(await invokeCommand("get_desktop_outbox"));
+}
+
+/** Puts a conflicted change back in the queue; the next replay sends it. */
+export async function retryDesktopOperation(operationId: string): Promise<OutboxOperation[]> {
+  return outboxListSchema.parse(await invokeCommand("retry_desktop_operation", { operationId }));
+}
+
+/** Drops a conflicted change for good, keeping the cloud's version. */
+export async function discardDesktopOperation(operationId: string): Promise<OutboxOperation[]> {
+  return outboxListSchema.parse(await invokeCommand("discard_desktop_operation", { operationId }));
+}

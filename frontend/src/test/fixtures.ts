@@ -1,6 +1,6 @@
 import { vi } from "vitest";
 import type { DesktopSession } from "../lib/session-commands";
-import type { CloudHealth, DesktopStatus } from "../lib/status-commands";
+import type { CloudHealth, DesktopStatus, OutboxOperation } from "../lib/status-commands";
 
 export const SESSION: DesktopSession = {
   user: { id: "user-1", email: "ama.mensah@harbourview.example", firstName: "Ama", lastName: "Mensah" },
@@ -51,4 +51,34 @@ export function installFakeBackend(handlers: Partial<Record<string, Handler>> = 
     }),
   };
   return backend;
+}
+
+export function operation(
+  id: string,
+  status: OutboxOperation["status"],
+  changes: Partial<OutboxOperation> = {},
+): OutboxOperation {
+  return {
+    operationId: id,
+    aggregateType: "RESERVATION_CREATE",
+    aggregateId: `DESKTOP-RES-${id}`,
+    operationType: "RESERVATION_CREATE",
+    payload: { guest: { firstName: "Kofi" } },
+    status,
+    attempts: status === "CONFLICT" ? 1 : 0,
+    createdAt: "2026-01-05T10:00:00.000Z",
+    lastErrorCode: status === "CONFLICT" ? "ROOM_NOT_AVAILABLE" : null,
+    ...changes,
+  };
+}
+
+/** A promise whose outcome the test decides, to look at a screen mid-call. */
+export function deferred<T = unknown>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
 }

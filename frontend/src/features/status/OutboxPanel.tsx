@@ -1,0 +1,133 @@
+import { RefreshCw, RotateCcw, Trash2 } from "lucide-react";
+import { useEffect, useState } from "react";
+import { Badge } from "../../components/ui/Badge";
+import { Button } from "../../components/ui/Button";
+import { API_BASE_URL } from "../../lib/api-base-url";
+import {
+  discardDesktopOperation,
+  getDesktopOutbox,
+  retryDesktopOperation,
+  syncDesktopOutbox,
+  type OutboxOperation,
+} from "../../lib/status-commands";
+import { formatOperationType } from "../../lib/status-format";
+
+export const DISCARD_CONFIRMATION =
+  "Discard this local change and keep the cloud version? This cannot be undone.";
+
+export interface OutboxPanelProps {
+  onChanged: () => void;
+}
+
+function ignore(): void {}
+
+export function OutboxPanel({ onChanged }: OutboxPanelProps) {
+  const [operations, setOperations] = useState<OutboxOperation[]>([]);
+  const [busy, setBusy] = useState(false);
+
+  useEffect(() => {
+    let alive = true;
+    // A failed read leaves the panel hidden; the status strip still shows the counts.
+    getDesktopOutbox().then((list) => {
+      if (alive) setOperations(list);
+    }, ignore);
+    return () => {
+      alive = false;
+    };
+  }, []);
+
+  async function run(action: () => Promise<OutboxOperation[]>) {
+    setBusy(true);
+    try {
+      setOperations(await action());
+      onChanged();
+    } catch {
+      // The old list stays; the row is still there to try again.
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  const retryPending = () => run(() => syncDesktopOutbox(API_BASE_URL));
+
+  const retryMine = (operationId: string) =>
+    run(async () => {
+      await retryDesktopOperation(operationId);
+      // Send the retried change now rather than at the next periodic check.
+      return syncDesktopOutbox(API_BASE_URL);
+    });
+
+  const keepCloud = (operationId: string) => {
+    if (!window.confirm(DISCARD_CONFIRMATION)) return;
+    void run(() => discardDesktopOperation(operationId));
+  };
+
+  if (operations.length === 0) return null;
+
+  return (
+    <section
+      aria-labelledby="outbox-title"
+      className="rounded-lg border bg-card p-5 text-card-foreground"
+    >
+      <div className="flex flex-wrap items-start justify-between gap-3">
+        <div>
+          <h2 id="outbox-title" className="text-sm font-semibold">
+            Pending and conflicted work
+          </h2>
+          <p className="text-xs text-muted-foreground">
+            Local commands remain here until the cloud accepts them.
+          </p>
+        </div>
+        <Button variant="outline" size="sm" disabled={busy} onClick={() => void retryPending()}>
+          <RefreshCw
+            className={busy ? "animate-spin motion-reduce:animate-none" : undefined}
+            aria-hidden="true"
+          />
+          Retry pending
+        </Button>
+      </div>
+      <ul className="mt-4 divide-y">
+        {operations.map((operation) => (
+          <li key={operation.operationId} className="flex flex-wrap items-center gap-3 py-3">
+            <div className="min-w-0 flex-1">
+              <p className="text-sm font-medium capitalize">
+                {formatOperationType(operation.operationType)}
+              </p>
+              <p className="truncate text-xs text-muted-foreground" title={operation.aggregateId}>
+                {operation.aggregateId}
+              </p>
+            </div>
+            <Badge variant={operation.status === "CONFLICT" ? "warning" : "outline"}>
+              {formatOperationType(operation.status)}
+            </Badge>
+            {operation.lastErrorCode !== null && (
+              <code className="font-mono text-xs text-destructive">{operation.lastErrorCode}</code>
+            )}
+            {operation.status === "CONFLICT" && (
+              <div className="flex items-center gap-1">
+                <Button
+                  variant="outline"
+                  size="sm"
+                  disabled={busy}
+                  onClick={() => void retryMine(operation.operationId)}
+                >
+                  <RotateCcw aria-hidden="true" />
+                  Retry mine
+                </Button>
+                <Button
+                  variant="ghost"
+                  size="sm"
+                  disabled={busy}
+                  onClick={() => keepCloud(operation.operationId)}
+                >
+                  <Trash2 aria-hidden="true" />
+                  Keep cloud
+                </Button>
+              </div>
+            )}
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}
