@@ -1,11 +1,120 @@
 #include "app/dispatcher.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
+
+#include "crypto/secure_bytes.h"
 
 namespace korvane::app {
 
-void invoke_handler(AppState&, std::string command, std::string, shell::ReplySink reply) {
-  reply({false, nlohmann::json("Command " + command + " not found").dump()});
+namespace {
+
+// Answered when a body throws instead of returning: the page gets an error in
+// the command's form rather than a call that never settles.
+constexpr std::string_view kUnexpectedFailure = "The desktop command failed unexpectedly.";
+
+// Bare texts may echo what the page sent; a byte that is not UTF-8 becomes
+// U+FFFD instead of losing the reply.
+std::string bare_json(std::string_view text) {
+  return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+shell::CommandReply error_reply(const CommandError& error) {
+  if (const auto* record = std::get_if<auth::DesktopAuthError>(&error)) {
+    return {false, auth::write_desktop_auth_error(*record)};
+  }
+  return {false, bare_json(std::get<std::string>(error))};
+}
+
+shell::CommandReply write_result(const CommandResult& result) {
+  if (!result) return error_reply(result.error());
+  try {
+    return {true, result->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::strict)};
+  } catch (const nlohmann::ordered_json::exception& writer_error) {
+    return {false, bare_json(writer_error.what())};
+  }
+}
+
+shell::CommandReply unexpected_failure(const CommandSignature& signature) {
+  if (signature.error_form == ErrorForm::AuthError) {
+    return {false, auth::write_desktop_auth_error(auth::local_error(std::string(kUnexpectedFailure)))};
+  }
+  return {false, bare_json(kUnexpectedFailure)};
+}
+
+void wipe_payload(CallPayload& payload) noexcept {
+  if (auto* text = std::get_if<std::string>(&payload)) crypto::wipe(*text);
+}
+
+struct ArgumentsWipe {
+  CommandArguments& arguments;
+  ~ArgumentsWipe() { wipe_arguments(arguments); }
+};
+
+// Decodes, finds the store, runs the body and writes its answer. Nothing
+// thrown inside leaves: the command boundary is here.
+shell::CommandReply run_command(const CommandEntry& entry, AppState& state, CallPayload& payload) noexcept {
+  const CommandSignature& signature = *entry.signature;
+  try {
+    auto arguments = decode_arguments(signature, payload);
+    wipe_payload(payload);
+    if (!arguments) return {false, bare_json(arguments.error())};
+    ArgumentsWipe wipe{*arguments};
+
+    database::Database* database = nullptr;
+    if (signature.uses_store) {
+      database = state.database.get();
+      if (database == nullptr) return {false, bare_json(state_not_managed_message(signature.name))};
+    }
+    const CommandResult result = entry.body(CommandInput{*arguments, database, state});
+    return write_result(result);
+  } catch (...) {
+    return unexpected_failure(signature);
+  }
+}
+
+void deliver(shell::ReplySink& reply, shell::CommandReply answer) noexcept {
+  try {
+    reply(std::move(answer));
+  } catch (...) {
+    // The sink could not take the answer; the shell settles a dropped call itself.
+  }
+}
+
+}  // namespace
+
+std::string command_not_found_message(std::string_view command) {
+  std::string text = "Command ";
+  text += command;
+  text += " not found";
+  return text;
+}
+
+bool invoke_handler(const Dispatcher& dispatcher, CommandCall& call, shell::ReplySink& reply) {
+  const CommandEntry* entry = find_command(dispatcher.table, call.command);
+  if (entry == nullptr) return false;
+
+  shell::ReplySink sink = std::move(reply);
+  if (entry->signature->mode == CommandMode::Sync) {
+    deliver(sink, run_command(*entry, dispatcher.state, call.payload));
+    return true;
+  }
+
+  // Everything, decoding included, happens in the task; the event loop only
+  // queues it.
+  try {
+    dispatcher.workers.submit([entry = *entry, &state = dispatcher.state, payload = std::move(call.payload),
+                               sink]() mutable { deliver(sink, run_command(entry, state, payload)); });
+  } catch (...) {
+    deliver(sink, unexpected_failure(*entry->signature));
+  }
+  return true;
+}
+
+void serve_command(const Dispatcher& dispatcher, std::string command, std::string args_json, shell::ReplySink reply) {
+  CommandCall call{std::move(command), CallPayload(std::move(args_json))};
+  if (invoke_handler(dispatcher, call, reply)) return;
+  deliver(reply, {false, bare_json(command_not_found_message(call.command))});
 }
 
 }  // namespace korvane::app

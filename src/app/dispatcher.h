@@ -2,12 +2,41 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/argument_decoding.h"
+#include "app/command_table.h"
+#include "app/worker_pool.h"
 #include "shell/command_channel.h"
 
 namespace korvane::app {
 
-// Routes one call of the program's own commands to its body and answers
-// through `reply`, exactly once.
-void invoke_handler(AppState& state, std::string command, std::string args_json, shell::ReplySink reply);
+// What the dispatcher routes with: the table of built commands, the runtime
+// of the asynchronous ones and the managed state. All three outlive every
+// call (and every task) dispatched with them.
+struct Dispatcher {
+  const CommandTable& table;
+  WorkerPool& workers;
+  AppState& state;
+};
+
+// One call of the program's own commands, as the shell hands it over.
+struct CommandCall {
+  std::string command;  // compared as bytes
+  CallPayload payload;
+};
+
+// Routes one call. Answers false, and leaves `call` and `reply` untouched,
+// when the name is not a registered command. Otherwise takes over the call's
+// payload and the reply and answers true: a synchronous command has replied before the return, an
+// asynchronous one replies later from its task on the worker pool (argument
+// failures included). Exactly one reply is sent per handled call, whatever
+// happens.
+[[nodiscard]] bool invoke_handler(const Dispatcher& dispatcher, CommandCall& call, shell::ReplySink& reply);
+
+// The shell's entry: as above, with a name that is not handled rejected as
+// "Command <name> not found".
+void serve_command(const Dispatcher& dispatcher, std::string command, std::string args_json, shell::ReplySink reply);
+
+// The text of that rejection.
+[[nodiscard]] std::string command_not_found_message(std::string_view command);
 
 }  // namespace korvane::app

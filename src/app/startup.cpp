@@ -9,7 +9,9 @@
 
 #include "app/app_state.h"
 #include "app/dispatcher.h"
+#include "app/production_commands.h"
 #include "app/setup_app.h"
+#include "app/worker_pool.h"
 #include "shell/shell_config.h"
 
 namespace korvane::app {
@@ -62,10 +64,17 @@ void run(const PlatformServices& platform) {
   static AppState state;
   state.vault = platform.make_vault();
 
+  // The command table and the runtime of the asynchronous commands live as
+  // long as the process; the workers are never joined (the shell ends the
+  // process with _Exit).
+  static const CommandTable commands = production_command_table();
+  static WorkerPool workers(default_worker_count());
+  static const Dispatcher dispatcher{commands, workers, state};
+
   shell::ShellHandlers handlers;
   handlers.setup = [] { return setup_app(state); };
   handlers.invoke = [](std::string command, std::string args_json, shell::ReplySink reply) {
-    invoke_handler(state, std::move(command), std::move(args_json), std::move(reply));
+    serve_command(dispatcher, std::move(command), std::move(args_json), std::move(reply));
   };
 
   static const shell::ShellContext context = build_context_on_thread();

@@ -11,6 +11,12 @@ namespace korvane::crypto {
 // Standard Base64 alphabet (RFC 4648 section 4), always "=" padded.
 [[nodiscard]] std::string base64_encode(std::span<const unsigned char> bytes);
 
+// The same, appended to `out`. Pieces whose sizes are multiples of 3 can be
+// appended one after the other and read as one encoding.
+void append_base64(std::string& out, std::span<const unsigned char> bytes);
+
+[[nodiscard]] constexpr std::size_t base64_encoded_size(std::size_t bytes) { return (bytes + 2) / 3 * 4; }
+
 // Strict decoding: the length a multiple of 4, exactly the padding the data
 // needs, no other character (no white space, no URL-safe letters), and no
 // bit set among the unused low bits of the last data character. The result

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <memory>
 
 #include <openssl/evp.h>
@@ -38,37 +39,36 @@ const unsigned char* bytes_of(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-// A context keyed for AES-256-GCM with a 12-byte nonce, or null. The EVP
-// context keeps its own copy of the key schedule and wipes it when freed.
-CipherContext make_gcm_context(const DataProtectionKey& key, const unsigned char* nonce,
-                               bool encrypt) {
+// A context keyed for AES-256-GCM, or null. GCM's default nonce length is
+// the envelope's 12 bytes. The EVP context keeps its own copy of the key
+// schedule and wipes it when freed.
+CipherContext make_gcm_context(const DataProtectionKey& key, const unsigned char* nonce, bool encrypt) {
+  static_assert(kEnvelopeNonceSize == 12);
   CipherContext ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) return nullptr;
-  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr, encrypt ? 1 : 0) != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kEnvelopeNonceSize),
-                          nullptr) != 1 ||
+  if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce, encrypt ? 1 : 0) != 1 ||
       EVP_CIPHER_CTX_get_key_length(ctx.get()) != static_cast<int>(key.bytes.size()) ||
-      EVP_CipherInit_ex(ctx.get(), nullptr, nullptr, key.bytes.data(), nonce, -1) != 1) {
+      EVP_CIPHER_CTX_get_iv_length(ctx.get()) != static_cast<int>(kEnvelopeNonceSize)) {
     return nullptr;
   }
   return ctx;
 }
+
+// Ciphertext is encrypted and Base64-encoded piece by piece, so no second
+// copy of a large payload is made. Pieces are a multiple of 3 bytes long,
+// which lets their encodings join into one.
+constexpr std::size_t kSealPiece = 3 * 1024;
 
 }  // namespace
 
 std::expected<std::string, std::string> encrypt_payload(const DataProtectionKey& key,
                                                          std::span<const unsigned char> plaintext,
                                                          std::string_view context) {
-  if (!fits_int(plaintext.size()) || !fits_int(context.size())) return fail(kEncryptFailed);
+  if (!fits_int(context.size())) return fail(kEncryptFailed);
 
-  // nonce | ciphertext | tag, built in place.
-  SecureBytes body(kEnvelopeNonceSize + plaintext.size() + kEnvelopeTagSize);
-  unsigned char* nonce = body.data();
-  unsigned char* ciphertext = nonce + kEnvelopeNonceSize;
-  unsigned char* tag = ciphertext + plaintext.size();
-  if (!platform::fill_random(std::span(nonce, kEnvelopeNonceSize))) return fail(kEncryptFailed);
+  std::array<unsigned char, kEnvelopeNonceSize> nonce{};
+  if (!platform::fill_random(nonce)) return fail(kEncryptFailed);
 
-  CipherContext ctx = make_gcm_context(key, nonce, true);
+  CipherContext ctx = make_gcm_context(key, nonce.data(), true);
   if (!ctx) return fail(kCipherUnavailable);
 
   int written = 0;
@@ -76,23 +76,37 @@ std::expected<std::string, std::string> encrypt_payload(const DataProtectionKey&
       EVP_EncryptUpdate(ctx.get(), nullptr, &written, bytes_of(context), static_cast<int>(context.size())) != 1) {
     return fail(kEncryptFailed);
   }
-  int produced = 0;
-  if (!plaintext.empty()) {
-    if (EVP_EncryptUpdate(ctx.get(), ciphertext, &produced, plaintext.data(),
-                          static_cast<int>(plaintext.size())) != 1) {
+
+  std::string envelope;
+  envelope.reserve(ENVELOPE_PREFIX.size() +
+                   base64_encoded_size(kEnvelopeNonceSize + plaintext.size() + kEnvelopeTagSize));
+  envelope.append(ENVELOPE_PREFIX);
+  append_base64(envelope, nonce);  // 12 bytes: a whole number of groups
+
+  // The last piece keeps room for the tag, which is encoded together with it.
+  std::array<unsigned char, kSealPiece + kEnvelopeTagSize> piece{};
+  std::size_t offset = 0;
+  for (;;) {
+    const std::size_t size = std::min(kSealPiece, plaintext.size() - offset);
+    int produced = 0;
+    if (size > 0 && EVP_EncryptUpdate(ctx.get(), piece.data(), &produced, plaintext.data() + offset,
+                                      static_cast<int>(size)) != 1) {
       return fail(kEncryptFailed);
     }
+    if (static_cast<std::size_t>(produced) != size) return fail(kEncryptFailed);  // GCM is a stream mode
+    offset += size;
+    if (offset == plaintext.size()) {
+      int final_len = 0;
+      if (EVP_EncryptFinal_ex(ctx.get(), piece.data() + size, &final_len) != 1 || final_len != 0 ||
+          EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kEnvelopeTagSize),
+                              piece.data() + size) != 1) {
+        return fail(kEncryptFailed);
+      }
+      append_base64(envelope, std::span(piece.data(), size + kEnvelopeTagSize));
+      return envelope;
+    }
+    append_base64(envelope, std::span(piece.data(), size));
   }
-  int final_len = 0;
-  if (EVP_EncryptFinal_ex(ctx.get(), ciphertext + produced, &final_len) != 1 ||
-      static_cast<std::size_t>(produced + final_len) != plaintext.size() ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kEnvelopeTagSize), tag) != 1) {
-    return fail(kEncryptFailed);
-  }
-
-  std::string envelope(ENVELOPE_PREFIX);
-  envelope += base64_encode(body.span());
-  return envelope;
 }
 
 std::expected<SecureBytes, std::string> decrypt_payload(const DataProtectionKey& key,
@@ -103,8 +117,9 @@ std::expected<SecureBytes, std::string> decrypt_payload(const DataProtectionKey&
   if (!body) return fail(kInvalidData);
   if (body->size() <= kEnvelopeNonceSize) return fail(kIncomplete);
 
-  const unsigned char* nonce = body->data();
-  CipherContext ctx = make_gcm_context(key, nonce, false);
+  std::array<unsigned char, kEnvelopeNonceSize> nonce{};
+  std::copy_n(body->data(), kEnvelopeNonceSize, nonce.begin());
+  CipherContext ctx = make_gcm_context(key, nonce.data(), false);
   if (!ctx) return fail(kCipherUnavailable);
 
   // Everything past the nonce is ciphertext and tag; too short for a tag is
@@ -114,33 +129,32 @@ std::expected<SecureBytes, std::string> decrypt_payload(const DataProtectionKey&
     return fail(kIntegrityFailed);
   }
   const std::size_t ciphertext_size = sealed_size - kEnvelopeTagSize;
-  const unsigned char* ciphertext = nonce + kEnvelopeNonceSize;
+  unsigned char* ciphertext = body->data() + kEnvelopeNonceSize;
   std::array<unsigned char, kEnvelopeTagSize> tag{};
   std::copy_n(ciphertext + ciphertext_size, kEnvelopeTagSize, tag.begin());
 
-  SecureBytes plaintext(ciphertext_size);
   int written = 0;
   if (!context.empty() &&
       EVP_DecryptUpdate(ctx.get(), nullptr, &written, bytes_of(context), static_cast<int>(context.size())) != 1) {
     return fail(kIntegrityFailed);
   }
+  // Decrypted in place; `body` is wiped when it goes, so nothing unverified
+  // survives a failure.
   int produced = 0;
-  if (ciphertext_size > 0 &&
-      EVP_DecryptUpdate(ctx.get(), plaintext.data(), &produced, ciphertext,
-                        static_cast<int>(ciphertext_size)) != 1) {
+  if (ciphertext_size > 0 && EVP_DecryptUpdate(ctx.get(), ciphertext, &produced, ciphertext,
+                                               static_cast<int>(ciphertext_size)) != 1) {
     return fail(kIntegrityFailed);
   }
   int final_len = 0;
-  unsigned char no_output = 0;  // GCM's final step writes nothing, but wants a buffer
-  unsigned char* tail = plaintext.empty() ? &no_output : plaintext.data() + produced;
-  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kEnvelopeTagSize),
-                          tag.data()) != 1 ||
-      EVP_DecryptFinal_ex(ctx.get(), tail, &final_len) != 1 ||
+  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kEnvelopeTagSize), tag.data()) != 1 ||
+      EVP_DecryptFinal_ex(ctx.get(), ciphertext + produced, &final_len) != 1 ||
       static_cast<std::size_t>(produced + final_len) != ciphertext_size) {
-    // `plaintext` is wiped as it goes; nothing unverified leaves this function.
     return fail(kIntegrityFailed);
   }
-  return plaintext;
+  // The plaintext moves to the front over the nonce; the tail is wiped.
+  std::memmove(body->data(), ciphertext, ciphertext_size);
+  body->shrink_to(ciphertext_size);
+  return std::move(*body);
 }
 
 }  // namespace korvane::crypto

@@ -39,7 +39,9 @@ std::string envelope_with_body(std::size_t size, unsigned char fill = 0x5a) {
 
 TEST(Envelope, SealsAndOpensUnderTheSameKeyAndContext) {
   const DataProtectionKey key = test_key(1);
-  for (const std::string& plaintext : {std::string(), std::string("{\"a\":1}"), std::string(5000, 'x')}) {
+  // Sizes around the pieces in which ciphertext is encoded (3072 bytes).
+  for (const std::string& plaintext : {std::string(), std::string("{\"a\":1}"), std::string(3071, 'x'),
+                                       std::string(3072, 'y'), std::string(3073, 'z'), std::string(9217, 'w')}) {
     auto envelope = encrypt_payload(key, bytes_of(plaintext), "operation:42");
     ASSERT_TRUE(envelope) << envelope.error();
     EXPECT_TRUE(envelope->starts_with("enc:v1:"));

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "crypto/envelope.h"
-#include "crypto/protected_record.h"
 
 namespace korvane::auth {
 namespace {
@@ -62,33 +60,6 @@ TEST(LocalSessionProfile, ReaderRefusesMissingRepeatedOrMistypedMembers) {
       "",
   };
   for (const std::string& text : refused) EXPECT_FALSE(parse_local_session_profile(text)) << text;
-}
-
-TEST(ProtectedRecord, SealsTheBareEnvelopeAndOpensTheSameProfile) {
-  crypto::DataProtectionKey key;
-  key.bytes.fill(7);
-  auto envelope = crypto::protect_record(key, sample_profile(), "session-profile");
-  ASSERT_TRUE(envelope) << envelope.error();
-  EXPECT_TRUE(envelope->starts_with("enc:v1:"));
-  EXPECT_EQ(crypto::unprotect_record(key, *envelope, "session-profile").value(), sample_profile());
-  EXPECT_EQ(crypto::unprotect_record(key, *envelope, "session").error(),
-            "The protected local payload failed integrity verification.");
-}
-
-TEST(ProtectedRecord, AnOpenedTextThatIsNoProfileIsAnInvalidRecord) {
-  crypto::DataProtectionKey key;
-  key.bytes.fill(7);
-  const std::string missing_key = std::string(kSampleJson).replace(1, std::string("\"userId\":\"u-1\",").size(), "");
-  for (const std::string& plaintext : {missing_key, std::string("{}"), std::string("[]")}) {
-    auto envelope = crypto::encrypt_payload(
-        key, {reinterpret_cast<const unsigned char*>(plaintext.data()), plaintext.size()}, "session-profile");
-    EXPECT_EQ(crypto::unprotect_record(key, envelope.value(), "session-profile").error(),
-              "The protected local record is invalid.");
-  }
-  LocalSessionProfile broken = sample_profile();
-  broken.email = "\xff";
-  EXPECT_EQ(crypto::protect_record(key, broken, "session-profile").error(),
-            "The protected local record could not be encoded.");
 }
 
 }  // namespace

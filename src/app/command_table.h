@@ -1,0 +1,143 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "auth/desktop_auth_error.h"
+
+namespace korvane::database {
+struct Database;
+}
+
+namespace korvane::app {
+
+struct AppState;
+
+enum class CommandMode {
+  Sync,   // runs inside the dispatch call, on the event-loop thread
+  Async,  // runs as one detached task on the worker pool
+};
+
+// How a command's failures reach the page.
+enum class ErrorForm {
+  AuthError,  // a {"code", "message"} object
+  BareText,   // a JSON string
+};
+
+enum class ValueKind {
+  Text,        // JSON string
+  Boolean,     // JSON true or false
+  Integer,     // JSON integer within 64-bit signed range (2.0 is not one)
+  Number,      // any JSON number
+  Any,         // any JSON value, null included
+  TextList,    // array of strings
+  Choice,      // one of a fixed set of texts, compared exactly
+  Record,      // object (or array of exactly its field count)
+  RecordList,  // array of records
+};
+
+struct RecordShape;
+
+struct ValueType {
+  ValueKind kind = ValueKind::Text;
+  std::span<const std::string_view> choices = {};  // Choice
+  const RecordShape* record = nullptr;             // Record, RecordList
+};
+
+struct FieldShape {
+  std::string_view key;
+  ValueType type;
+  bool optional = false;  // may be absent or null
+};
+
+struct RecordShape {
+  std::string_view name;
+  std::span<const FieldShape> fields;  // declared order: also the order of the array form
+};
+
+// One argument of a command: always required; an explicit null only passes
+// for ValueKind::Any.
+struct ArgumentShape {
+  std::string_view key;
+  ValueType type;
+};
+
+struct CommandSignature {
+  std::string_view name;
+  CommandMode mode;
+  std::span<const ArgumentShape> arguments;  // decoding order
+  bool uses_store;                           // the store is decoded after the arguments
+  ErrorForm error_form;
+};
+
+// Name lengths that can name a command at all.
+inline constexpr std::size_t kShortestCommandName = 13;
+inline constexpr std::size_t kLongestCommandName = 33;
+
+// The whole command interface: every command the page may call, with its
+// arguments, whether or not its body is built yet.
+[[nodiscard]] std::span<const CommandSignature> command_signatures();
+
+// The signature of `name` (byte comparison, nothing trimmed), or nullptr.
+[[nodiscard]] const CommandSignature* find_command_signature(std::string_view name);
+
+// ---------------------------------------------------------------------------
+// Bodies.
+
+// A command's decoded arguments, in its declared order. Records come as objects
+// holding exactly their declared fields (absent optional ones as null); any
+// JSON values come unchanged.
+struct CommandArguments {
+  std::vector<std::pair<std::string_view, nlohmann::json>> values;
+
+  // The argument `key` of the command's signature; asking for another key is a
+  // programming error.
+  [[nodiscard]] const nlohmann::json& value(std::string_view key) const;
+  [[nodiscard]] const std::string& text(std::string_view key) const;
+  [[nodiscard]] bool flag(std::string_view key) const;
+};
+
+// What a body gets: its arguments, the store when its signature takes it, and the
+// rest of the managed state (the credential vault).
+struct CommandInput {
+  const CommandArguments& arguments;
+  database::Database* database;  // non-null exactly when the signature uses the store
+  AppState& state;
+};
+
+// A failure in one of the two forms; a body answers the form of its signature.
+using CommandError = std::variant<auth::DesktopAuthError, std::string>;
+// A success value: records keep their declared key order; held JSON (cloud
+// answers) converted from nlohmann::json keeps its ascending key order.
+using CommandResult = std::expected<nlohmann::ordered_json, CommandError>;
+using CommandBody = std::function<CommandResult(const CommandInput&)>;
+
+struct CommandEntry {
+  const CommandSignature* signature = nullptr;
+  CommandBody body;
+};
+
+// The commands that can be dispatched: the signatures that have a body. Lookup is
+// by name length first, then whole-name byte comparison within that length.
+struct CommandTable {
+  std::array<std::vector<CommandEntry>, kLongestCommandName + 1> by_length;
+};
+
+// Registers `body` for the command `name`. False (and nothing registered)
+// when `name` has no signature or already has a body. Register everything before
+// the table serves its first call.
+[[nodiscard]] bool register_command(CommandTable& table, std::string_view name, CommandBody body);
+
+// The registered command called `name`, or nullptr: names of other lengths
+// are refused without a comparison.
+[[nodiscard]] const CommandEntry* find_command(const CommandTable& table, std::string_view name);
+
+}  // namespace korvane::app

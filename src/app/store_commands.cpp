@@ -1,0 +1,45 @@
+#include "app/store_commands.h"
+
+#include "database/conflict_store.h"
+#include "database/desktop_status.h"
+#include "database/outbox_queue.h"
+#include "sync/outbox_records.h"
+
+namespace korvane::app {
+
+namespace {
+
+CommandResult list_outbox_reply(database::Database& database) {
+  auto operations = database::list_outbox(database);
+  if (!operations) return std::unexpected(auth::local_error(std::move(operations.error())));
+  return sync::outbox_operations_json(*operations);
+}
+
+using ConflictStep = std::expected<void, std::string> (*)(database::Database&, std::string_view);
+
+CommandResult resolve_then_list(const CommandInput& input, ConflictStep step) {
+  if (auto done = step(*input.database, input.arguments.text("operationId")); !done) {
+    return std::unexpected(auth::local_error(std::move(done.error())));
+  }
+  return list_outbox_reply(*input.database);
+}
+
+}  // namespace
+
+CommandResult get_desktop_status_command(const CommandInput& input) {
+  auto status = database::read_desktop_status(*input.database);
+  if (!status) return std::unexpected(std::move(status.error()));
+  return sync::desktop_status_json(*status);
+}
+
+CommandResult get_desktop_outbox_command(const CommandInput& input) { return list_outbox_reply(*input.database); }
+
+CommandResult retry_desktop_operation_command(const CommandInput& input) {
+  return resolve_then_list(input, &database::retry_conflicted_operation);
+}
+
+CommandResult discard_desktop_operation_command(const CommandInput& input) {
+  return resolve_then_list(input, &database::discard_conflicted_operation);
+}
+
+}  // namespace korvane::app

@@ -1,0 +1,20 @@
+#pragma once
+#include "app/command_table.h"
+
+namespace korvane::app {
+
+// The synchronous commands that answer from the store alone.
+
+// The workstation status; a store failure is answered as its bare sentence.
+[[nodiscard]] CommandResult get_desktop_status_command(const CommandInput& input);
+
+// The whole outbox; a store failure as "DESKTOP_LOCAL_ERROR".
+[[nodiscard]] CommandResult get_desktop_outbox_command(const CommandInput& input);
+
+// Retry or discard of one conflicted change (`operationId`), then the whole
+// outbox. A failure of either step answers "DESKTOP_LOCAL_ERROR" with that
+// step's sentence; after a failed first step the outbox is not listed.
+[[nodiscard]] CommandResult retry_desktop_operation_command(const CommandInput& input);
+[[nodiscard]] CommandResult discard_desktop_operation_command(const CommandInput& input);
+
+}  // namespace korvane::app

@@ -1,0 +1,14 @@
+#pragma once
+#include "app/command_table.h"
+
+namespace korvane::app {
+
+// The cloud health probe (`apiBaseUrl`): the CloudHealth record, or the bare
+// sentence of a bad address or a client that cannot be built.
+[[nodiscard]] CommandResult check_cloud_health_command(const CommandInput& input);
+
+// One outbox replay run (`apiBaseUrl`): the outbox as left by the run, or
+// "DESKTOP_LOCAL_ERROR" with the store's sentence.
+[[nodiscard]] CommandResult sync_desktop_outbox_command(const CommandInput& input);
+
+}  // namespace korvane::app

@@ -1,0 +1,157 @@
+#include "auth/authorized_request.h"
+
+#include <mutex>
+
+#include "auth/api_url.h"
+#include "auth/cloud_error.h"
+#include "auth/session_calls.h"
+#include "auth/session_cookies.h"
+#include "auth/session_vault.h"
+#include "auth/unix_clock.h"
+#include "auth/workstation_binding.h"
+#include "common/json_reader.h"
+#include "common/json_writer.h"
+#include "crypto/secure_bytes.h"
+#include "database/device_link.h"
+#include "database/session_profile_store.h"
+
+namespace korvane::auth {
+
+namespace {
+
+// Held across a whole token refresh, its cloud call included, so commands
+// that find their token missing or refused share one refresh.
+std::mutex& session_refresh_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+DesktopAuthError invalid_response() { return map_cloud_error(CloudInvalidResponse{}); }
+
+// Wipes a token copy when the request is done with it.
+struct TokenHolder {
+  std::string token;
+  ~TokenHolder() { crypto::wipe(token); }
+};
+
+std::expected<std::string, DesktopAuthError> refresh_locked(database::Database& database,
+                                                            platform::CredentialVault& vault, CloudClient& client,
+                                                            std::string_view api_base_url,
+                                                            std::string_view device_id,
+                                                            const std::optional<std::string>& failed_token) {
+  if (auto cached = cached_access_token(); cached && (!failed_token || *cached != *failed_token)) {
+    return std::move(*cached);
+  }
+  auto refresh_token = load_session_secret(vault, device_id);
+  if (!refresh_token) return std::unexpected(std::move(refresh_token.error()));
+  if (!*refresh_token) {
+    return std::unexpected(auth_error("DESKTOP_AUTH_REQUIRED", "Sign in before using this desktop operation."));
+  }
+  auto refreshed = refresh_cloud_session(client, api_base_url, **refresh_token);
+  crypto::wipe(**refresh_token);
+  if (!refreshed) return std::unexpected(map_cloud_error(std::move(refreshed.error())));
+
+  const DesktopSession session = session_from_api_session(refreshed->session, SessionConnection::Online);
+  if (auto bound = ensure_workstation_property(database, session); !bound) {
+    return std::unexpected(std::move(bound.error()));
+  }
+  if (auto saved = save_session_secret(vault, device_id, refreshed->tokens.refresh_token); !saved) {
+    return std::unexpected(std::move(saved.error()));
+  }
+  set_cached_access_token(refreshed->tokens.access_token);
+  auto now = current_unix_seconds();
+  if (!now) return std::unexpected(std::move(now.error()));
+  if (auto stored = database::save_session_profile(database, profile_from_session(session, *now)); !stored) {
+    return std::unexpected(local_error(std::move(stored.error())));
+  }
+  return refreshed->tokens.access_token;
+}
+
+}  // namespace
+
+std::optional<CloudReply> send_with_access_token(CloudClient& client, HttpMethod method, const std::string& address,
+                                                 std::string_view access_token, const nlohmann::json* body) {
+  std::optional<std::string> encoded;
+  if (body != nullptr) {
+    encoded = common::write_json(*body);
+    if (!encoded) return std::nullopt;
+  }
+  auto cookie = cookie_header_value(kAccessCookie, access_token);
+  if (!cookie) return std::nullopt;
+  CloudRequest request{method, address, std::move(cookie), std::nullopt};
+  if (encoded) request.json_body = *encoded;
+  auto reply = send_cloud_request(client, request);
+  crypto::wipe(*request.cookie);
+  return reply;
+}
+
+std::expected<std::string, DesktopAuthError> refresh_after_unauthorized(
+    database::Database& database, platform::CredentialVault& vault, CloudClient& client,
+    std::string_view api_base_url, std::string_view device_id, const std::optional<std::string>& failed_token) {
+  std::lock_guard guard(session_refresh_lock());
+  return refresh_locked(database, vault, client, api_base_url, device_id, failed_token);
+}
+
+std::expected<nlohmann::json, DesktopAuthError> send_authorized_request(database::Database& database,
+                                                                        platform::CredentialVault& vault,
+                                                                        std::string_view api_base_url,
+                                                                        std::string_view path, HttpMethod method,
+                                                                        const nlohmann::json* body) {
+  auto device_id = database::read_device_id(database);
+  if (!device_id) return std::unexpected(local_error(std::move(device_id.error())));
+  auto client = build_cloud_client(*device_id);
+  if (!client) return std::unexpected(std::move(client.error()));
+  auto address = build_api_url(api_base_url, path);
+  if (!address) return std::unexpected(std::move(address.error()));
+
+  TokenHolder access;
+  if (auto cached = cached_access_token()) {
+    access.token = std::move(*cached);
+  } else {
+    auto refreshed = refresh_after_unauthorized(database, vault, *client, api_base_url, *device_id, std::nullopt);
+    if (!refreshed) return std::unexpected(std::move(refreshed.error()));
+    access.token = std::move(*refreshed);
+  }
+
+  auto reply = send_with_access_token(*client, method, *address, access.token, body);
+  if (!reply) return std::unexpected(map_cloud_error(CloudUnreachable{}));
+  if (reply->status == 401) {
+    reply.reset();
+    auto refreshed = refresh_after_unauthorized(database, vault, *client, api_base_url, *device_id, access.token);
+    if (!refreshed) return std::unexpected(std::move(refreshed.error()));
+    crypto::wipe(access.token);
+    access.token = std::move(*refreshed);
+    reply = send_with_access_token(*client, method, *address, access.token, body);
+    if (!reply) return std::unexpected(map_cloud_error(CloudUnreachable{}));
+  }
+
+  if (reply->status >= 200 && reply->status <= 299) {
+    if (!reply->body) return std::unexpected(invalid_response());
+    auto value = common::read_json(*reply->body, kCloudBodyMaxDepth);
+    if (!value) return std::unexpected(invalid_response());
+    return std::move(*value);
+  }
+  return std::unexpected(map_cloud_error(read_api_error(*reply)));
+}
+
+std::expected<nlohmann::json, DesktopAuthError> get_json(database::Database& database,
+                                                         platform::CredentialVault& vault,
+                                                         std::string_view api_base_url, std::string_view path) {
+  return send_authorized_request(database, vault, api_base_url, path, HttpMethod::Get, nullptr);
+}
+
+std::expected<nlohmann::json, DesktopAuthError> post_json(database::Database& database,
+                                                          platform::CredentialVault& vault,
+                                                          std::string_view api_base_url, std::string_view path,
+                                                          const nlohmann::json& body) {
+  return send_authorized_request(database, vault, api_base_url, path, HttpMethod::Post, &body);
+}
+
+std::expected<nlohmann::json, DesktopAuthError> patch_json(database::Database& database,
+                                                           platform::CredentialVault& vault,
+                                                           std::string_view api_base_url, std::string_view path,
+                                                           const nlohmann::json& body) {
+  return send_authorized_request(database, vault, api_base_url, path, HttpMethod::Patch, &body);
+}
+
+}  // namespace korvane::auth

@@ -1,0 +1,77 @@
+#pragma once
+// The HTTPS client that carries one command's cloud requests (libcurl).
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "auth/desktop_auth_error.h"
+
+namespace korvane::auth {
+
+inline constexpr long kCloudRequestTimeoutSecs = 12;
+inline constexpr int kMaxCloudRedirects = 10;
+// Larger reply bodies are not read into memory: they count as unreadable.
+inline constexpr std::size_t kMaxReplyBodyBytes = std::size_t{32} * 1024 * 1024;
+inline constexpr std::string_view kUserAgentPrefix = "Korvane-ERP-Desktop/0.1 device/";
+
+enum class HttpMethod { Get, Post, Patch };
+
+struct HttpHeader {
+  std::string name;
+  std::string value;
+};
+
+struct CloudReply {
+  std::uint16_t status = 0;
+  std::vector<HttpHeader> headers;  // in the order received
+  // nullopt when the body could not be read: the connection broke, the
+  // time-out expired or it was too large.
+  std::optional<std::string> body;
+};
+
+struct CurlEasyCleanup {
+  void operator()(void* handle) const noexcept;
+};
+
+// One libcurl easy handle per command, so the refresh and the resend inside
+// one request can reuse its connection. Move-only.
+struct CloudClient {
+  std::unique_ptr<void, CurlEasyCleanup> handle;
+  std::string user_agent;
+};
+
+// User agent "Korvane-ERP-Desktop/0.1 device/" + the device id, 12-second
+// whole-request time-out, HTTP/1.1, TLS 1.2 or later against the system's
+// certificate authorities, no cookie engine. DESKTOP_CLIENT_ERROR when the
+// handle cannot be made or the user agent is no valid header value.
+[[nodiscard]] std::expected<CloudClient, DesktopAuthError> build_cloud_client(std::string_view device_id);
+
+struct CloudRequest {
+  HttpMethod method = HttpMethod::Get;
+  std::string url;
+  // The whole Cookie header value ("name=token"); none sends no Cookie.
+  std::optional<std::string> cookie;
+  // Compact JSON sent as "application/json"; none sends no body.
+  std::optional<std::string_view> json_body;
+};
+
+// Sends the request and reads the reply. nullopt when no reply head was
+// obtained (connection, name resolution, proxy, TLS, time-out, a redirect
+// that may not be followed, more than ten redirects, or a request that
+// cannot be built). Redirects are followed only to https, or to plain http
+// on the same loopback host, and the cookie only goes to the first origin.
+[[nodiscard]] std::optional<CloudReply> send_cloud_request(CloudClient& client, const CloudRequest& request);
+
+// Wipes the values (Set-Cookie lines carry session tokens) and drops them.
+void wipe_header_values(std::vector<HttpHeader>& headers) noexcept;
+
+// "name=token" when the token can sit in a header value (tab and visible
+// ASCII only); nullopt otherwise, so a hostile value cannot add headers.
+[[nodiscard]] std::optional<std::string> cookie_header_value(std::string_view name, std::string_view token);
+
+}  // namespace korvane::auth

@@ -1,0 +1,101 @@
+#include "auth/login_desktop.h"
+
+#include "auth/api_url.h"
+#include "auth/cloud_client.h"
+#include "auth/login_request.h"
+#include "auth/session_calls.h"
+#include "auth/session_cookies.h"
+#include "auth/session_vault.h"
+#include "auth/unix_clock.h"
+#include "auth/unlock_verifier.h"
+#include "auth/workstation_binding.h"
+#include "crypto/secure_bytes.h"
+#include "database/device_link.h"
+#include "database/session_profile_store.h"
+
+namespace korvane::auth {
+
+namespace {
+
+bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
+
+// POST auth/login; no cookie. nullopt when no reply came (or the body could
+// not be encoded).
+std::optional<CloudReply> post_login(CloudClient& client, std::string address, const DesktopLoginRequest& login) {
+  auto body = write_login_request(login);
+  if (!body) return std::nullopt;
+  CloudRequest request{HttpMethod::Post, std::move(address), std::nullopt, *body};
+  auto reply = send_cloud_request(client, request);
+  crypto::wipe(*body);
+  return reply;
+}
+
+}  // namespace
+
+std::expected<DesktopSession, DesktopAuthError> login_desktop(database::Database& database,
+                                                              platform::CredentialVault& vault,
+                                                              std::string_view api_base_url, std::string_view email,
+                                                              std::string_view password, bool remember_device) {
+  const auto normalized_email = normalize_login_email(email);
+  if (!normalized_email || normalized_email->empty() || password.size() < kMinimumPasswordBytes) {
+    return std::unexpected(auth_error("DESKTOP_LOGIN_INVALID", "Enter a valid work email and password."));
+  }
+  auto device_id = database::read_device_id(database);
+  if (!device_id) return std::unexpected(local_error(std::move(device_id.error())));
+  auto client = build_cloud_client(*device_id);
+  if (!client) return std::unexpected(std::move(client.error()));
+  std::string workstation_name = workstation_name_from_environment();
+  auto address = build_api_url(api_base_url, "auth/login");
+  if (!address) return std::unexpected(std::move(address.error()));
+
+  DesktopLoginRequest login{*normalized_email, std::string(password), remember_device, *device_id,
+                            std::move(workstation_name)};
+  auto reply = post_login(*client, std::move(*address), login);
+  crypto::wipe(login.password);
+  if (!reply) {
+    return std::unexpected(auth_error(kCloudUnreachableCode,
+                                      "The cloud cannot be reached. First-time sign-in requires internet access."));
+  }
+  if (!is_success(reply->status)) {
+    CloudApiError refused = read_api_error(*reply);
+    return std::unexpected(
+        auth_error_with_message(refused.code.value_or("DESKTOP_LOGIN_FAILED"), std::move(refused.message)));
+  }
+
+  auto tokens = read_session_cookies(reply->headers);
+  wipe_header_values(reply->headers);
+  if (!tokens) return std::unexpected(std::move(tokens.error()));
+  auto api_session = read_session_response(*reply);
+  if (!api_session) {
+    return std::unexpected(auth_error("DESKTOP_SESSION_INVALID", "The cloud returned an invalid account session."));
+  }
+  DesktopSession session = session_from_api_session(*api_session, SessionConnection::Online);
+
+  // From here the cloud holds a session for this workstation: a failure that
+  // undoes local state also ends it there.
+  const auto end_cloud_session = [&] { logout_cloud_session(*client, api_base_url, tokens->refresh_token); };
+
+  if (auto bound = ensure_workstation_property(database, session); !bound) {
+    end_cloud_session();
+    return std::unexpected(std::move(bound.error()));
+  }
+  auto now = current_unix_seconds();
+  if (!now) return std::unexpected(std::move(now.error()));
+  if (auto saved = database::save_session_profile(database, profile_from_session(session, *now)); !saved) {
+    return std::unexpected(local_error(std::move(saved.error())));
+  }
+  if (auto stored = store_session_secret(vault, *device_id, *tokens); !stored) {
+    (void)database::clear_session_profile(database);
+    end_cloud_session();
+    return std::unexpected(std::move(stored.error()));
+  }
+  if (auto verifier = create_unlock_verifier(vault, *device_id, password); !verifier) {
+    (void)delete_session_secret(vault, *device_id);
+    (void)database::clear_session_profile(database);
+    end_cloud_session();
+    return std::unexpected(std::move(verifier.error()));
+  }
+  return session;
+}
+
+}  // namespace korvane::auth

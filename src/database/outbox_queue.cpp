@@ -1,0 +1,118 @@
+#include "database/outbox_queue.h"
+
+#include "crypto/payload_context.h"
+#include "crypto/protected_value.h"
+#include "database/store_columns.h"
+
+namespace korvane::database {
+
+namespace {
+
+constexpr std::string_view kSaveFailed = "The pending operation could not be saved.";
+constexpr std::string_view kPrepareFailed = "The pending operations could not be prepared.";
+constexpr std::string_view kReadFailed = "The pending operations could not be read.";
+constexpr std::string_view kRowInvalid = "A pending operation is invalid.";
+constexpr std::string_view kClearFailed = "The synchronized operation could not be cleared.";
+
+constexpr std::string_view kInsertOperation =
+    "INSERT OR IGNORE INTO sync_outbox ( operation_id, property_id, user_id, aggregate_type, aggregate_id, "
+    "operation_type, payload_json, created_at ) VALUES ( ?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+    "strftime('%Y-%m-%dT%H:%M:%fZ', 'now') )";
+// rowid breaks ties between changes queued within the same millisecond.
+constexpr std::string_view kSelectOutbox =
+    "SELECT operation_id, aggregate_type, aggregate_id, operation_type, payload_json, status, attempts, "
+    "created_at, last_error_code FROM sync_outbox ORDER BY created_at, rowid";
+constexpr std::string_view kDeleteOperation = "DELETE FROM sync_outbox WHERE operation_id = ?1";
+
+// The columns of one listed row; the payload is opened afterwards.
+struct OutboxRow {
+  OutboxOperation operation;
+  std::string sealed_payload;
+};
+
+std::optional<OutboxRow> read_outbox_row(const Statement& row) {
+  auto operation_id = text_column(row, 0);
+  auto aggregate_type = text_column(row, 1);
+  auto aggregate_id = text_column(row, 2);
+  auto operation_type = text_column(row, 3);
+  auto payload = text_column(row, 4);
+  auto status = text_column(row, 5);
+  auto attempts = integer_column(row, 6);
+  auto created_at = text_column(row, 7);
+  auto last_error_code = nullable_text_column(row, 8);
+  if (!operation_id || !aggregate_type || !aggregate_id || !operation_type || !payload || !status ||
+      !attempts || !created_at || !last_error_code) {
+    return std::nullopt;
+  }
+  return OutboxRow{OutboxOperation{std::move(*operation_id), std::move(*aggregate_type),
+                                   std::move(*aggregate_id), std::move(*operation_type), nullptr,
+                                   std::move(*status), *attempts, std::move(*created_at),
+                                   std::move(*last_error_code)},
+                   std::move(*payload)};
+}
+
+// One row of the list: its columns, then its payload opened under the row's
+// own operation id.
+std::expected<OutboxOperation, std::string> map_outbox_row(const Database& database, const Statement& row) {
+  auto read = read_outbox_row(row);
+  if (!read) return store_failure(kRowInvalid);
+  auto payload = crypto::unprotect_value(database.key, read->sealed_payload,
+                                         crypto::operation_context(read->operation.operation_id));
+  if (!payload) return std::unexpected(std::move(payload.error()));
+  read->operation.payload = std::move(*payload);
+  return std::move(read->operation);
+}
+
+}  // namespace
+
+std::expected<void, std::string> enqueue_operation(Database& database, const NewOutboxOperation& operation) {
+  auto sealed = crypto::protect_value(database.key, operation.payload,
+                                      crypto::operation_context(operation.operation_id));
+  if (!sealed) return std::unexpected(std::move(sealed.error()));
+
+  return with_store(database, [&](sqlite3* connection) -> std::expected<void, std::string> {
+    Statement insert(connection, kInsertOperation);
+    if (!insert.ok() || !insert.bind_text(1, operation.operation_id) ||
+        !insert.bind_text(2, operation.property_id) || !insert.bind_text(3, operation.user_id) ||
+        !insert.bind_text(4, operation.aggregate_type) || !insert.bind_text(5, operation.aggregate_id) ||
+        !insert.bind_text(6, operation.operation_type) || !insert.bind_text(7, *sealed) ||
+        insert.step() != SQLITE_DONE) {
+      return store_failure(kSaveFailed);
+    }
+    return {};
+  });
+}
+
+std::expected<std::vector<OutboxOperation>, std::string> list_outbox(Database& database) {
+  using Result = std::expected<std::vector<OutboxOperation>, std::string>;
+  return with_store(database, [&](sqlite3* connection) -> Result {
+    Statement query(connection, kSelectOutbox);
+    if (!query.ok()) return store_failure(kPrepareFailed);
+    // The query takes no parameters; a statement that expects some cannot start.
+    if (sqlite3_bind_parameter_count(query.get()) != 0) return store_failure(kReadFailed);
+
+    std::vector<OutboxOperation> operations;
+    for (;;) {
+      const int rc = query.step();
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) return store_failure(kRowInvalid);
+      auto operation = map_outbox_row(database, query);
+      if (!operation) return std::unexpected(std::move(operation.error()));
+      operations.push_back(std::move(*operation));
+    }
+    return operations;
+  });
+}
+
+std::expected<void, std::string> clear_synchronized_operation(Database& database,
+                                                              std::string_view operation_id) {
+  return with_store(database, [operation_id](sqlite3* connection) -> std::expected<void, std::string> {
+    Statement remove(connection, kDeleteOperation);
+    if (!remove.ok() || !remove.bind_text(1, operation_id) || remove.step() != SQLITE_DONE) {
+      return store_failure(kClearFailed);
+    }
+    return {};
+  });
+}
+
+}  // namespace korvane::database

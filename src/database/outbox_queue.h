@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "database/database.h"
+
+namespace korvane::database {
+
+// One change to queue. Everything is borrowed for the call; the store keeps
+// its own copy.
+struct NewOutboxOperation {
+  std::string_view operation_id;  // chosen by the caller (a new UUID); also seals the payload
+  std::string_view property_id;
+  std::string_view user_id;
+  std::string_view aggregate_type;
+  std::string_view aggregate_id;
+  std::string_view operation_type;
+  const nlohmann::json& payload;
+};
+
+// One queued change as listed. The JSON form is written by
+// sync/outbox_records.h.
+struct OutboxOperation {
+  std::string operation_id;
+  std::string aggregate_type;
+  std::string aggregate_id;
+  std::string operation_type;
+  nlohmann::json payload;  // opened from its envelope
+  std::string status;      // "PENDING", "SYNCING" or "CONFLICT", as stored
+  std::int64_t attempts = 0;
+  std::string created_at;
+  std::optional<std::string> last_error_code;
+
+  friend bool operator==(const OutboxOperation&, const OutboxOperation&) = default;
+};
+
+// Queues a change as PENDING with 0 attempts, its payload sealed under
+// "operation:" + operation id. An operation id already queued leaves the
+// existing row untouched and still succeeds.
+[[nodiscard]] std::expected<void, std::string> enqueue_operation(Database& database,
+                                                                 const NewOutboxOperation& operation);
+
+// Every queued change, oldest first (ties in the order they were queued),
+// each payload opened. One unreadable row or payload fails the whole list.
+[[nodiscard]] std::expected<std::vector<OutboxOperation>, std::string> list_outbox(Database& database);
+
+// Removes a change the cloud accepted; an unknown id succeeds. A change that
+// still has a conflict row cannot be removed (the conflict's foreign key)
+// and fails with "The synchronized operation could not be cleared.".
+[[nodiscard]] std::expected<void, std::string> clear_synchronized_operation(Database& database,
+                                                                            std::string_view operation_id);
+
+}  // namespace korvane::database

@@ -1,0 +1,169 @@
+#include "sync/outbox_sync.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "auth/authorized_request.h"
+#include "auth/cloud_error.h"
+#include "database/conflict_store.h"
+#include "database/outbox_queue.h"
+
+namespace korvane::sync {
+
+namespace {
+
+constexpr std::string_view kPendingStatus = "PENDING";
+
+struct OperationalEndpoint {
+  std::string_view operation_type;
+  std::string_view path;
+};
+
+constexpr OperationalEndpoint kOperationalEndpoints[] = {
+    {"RESERVATION_CREATE", "reservations/desktop"}, {"ATTENDANCE_RECORD", "staff/attendance"},
+    {"INVENTORY_MOVEMENT", "inventory/movements"},  {"ASSET_CHECK_OUT", "assets/check-out"},
+    {"ASSET_CHECK_IN", "assets/check-in"},
+};
+
+// The outlet comes out of a stored payload, so it goes into the path as one
+// segment: every byte but ASCII letters, digits, "-", ".", "_" and "~" is
+// percent-encoded, which leaves "RESTAURANT" and "BAR" as they are and keeps
+// "/", "?" or "#" from reaching another endpoint.
+std::string path_segment(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string segment;
+  segment.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+    if (unreserved) {
+      segment.push_back(c);
+    } else {
+      segment.push_back('%');
+      segment.push_back(kHex[byte >> 4]);
+      segment.push_back(kHex[byte & 0x0F]);
+    }
+  }
+  return segment;
+}
+
+bool is_already_applied(std::string_view code, std::span<const std::string_view> codes) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+enum class RowOutcome { Next, StopPhase };
+
+using RequestFor = std::optional<ReplayRequest> (*)(const OutboxOperation&);
+
+struct Phase {
+  RequestFor request_for;
+  std::span<const std::string_view> already_applied_codes;
+};
+
+// Sends one row and settles it by the reply. A store failure ends the run.
+std::expected<RowOutcome, auth::DesktopAuthError> replay_row(database::Database& database,
+                                                             const OutboxOperation& operation,
+                                                             const ReplayRequest& request, const Phase& phase,
+                                                             const ReplaySender& send) {
+  auto reply = send(request);
+  if (!reply && reply.error().code == auth::kCloudUnreachableCode) return RowOutcome::StopPhase;
+  if (reply || is_already_applied(reply.error().code, phase.already_applied_codes)) {
+    // The reply body is not needed: the change is in the cloud either way.
+    if (auto cleared = database::clear_synchronized_operation(database, operation.operation_id); !cleared) {
+      return std::unexpected(auth::local_error(std::move(cleared.error())));
+    }
+    return RowOutcome::Next;
+  }
+  const auth::DesktopAuthError& error = reply.error();
+  if (auto recorded = database::record_conflict(database, operation.operation_id, error.code, error.message);
+      !recorded) {
+    return std::unexpected(auth::local_error(std::move(recorded.error())));
+  }
+  return RowOutcome::Next;
+}
+
+std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> read_outbox(database::Database& database) {
+  auto operations = database::list_outbox(database);
+  if (!operations) return std::unexpected(auth::local_error(std::move(operations.error())));
+  return std::move(*operations);
+}
+
+// Walks one snapshot of the outbox, sending the rows the phase takes, until
+// the list ends or the cloud cannot be reached.
+std::expected<void, auth::DesktopAuthError> run_phase(database::Database& database, const Phase& phase,
+                                                      const ReplaySender& send) {
+  auto operations = read_outbox(database);
+  if (!operations) return std::unexpected(std::move(operations.error()));
+  for (const OutboxOperation& operation : *operations) {
+    const std::optional<ReplayRequest> request = phase.request_for(operation);
+    if (!request) continue;
+    auto outcome = replay_row(database, operation, *request, phase, send);
+    if (!outcome) return std::unexpected(std::move(outcome.error()));
+    if (*outcome == RowOutcome::StopPhase) break;
+  }
+  return {};
+}
+
+// Held for a whole run, network waits included. Two overlapping runs (the
+// periodic health check, the "online" event, the outbox panel's buttons)
+// would each list the same PENDING row and send it twice; with this lock the
+// later run waits and then finds the row settled. It is taken before any
+// other lock (refresh, vault, token, store) and by nothing else, so it cannot
+// close a cycle.
+std::mutex& sync_run_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+std::optional<ReplayRequest> pos_order_request(const OutboxOperation& operation) {
+  if (operation.status != kPendingStatus || operation.operation_type != kPosOrderCreate) return std::nullopt;
+  const nlohmann::json& payload = operation.payload;
+  if (!payload.is_object()) return std::nullopt;
+  const auto outlet = payload.find("outlet");
+  const auto order = payload.find("order");
+  if (outlet == payload.end() || !outlet->is_string() || order == payload.end()) return std::nullopt;
+  return ReplayRequest{"pos/" + path_segment(outlet->get_ref<const std::string&>()) + "/orders", *order};
+}
+
+std::optional<ReplayRequest> operational_request(const OutboxOperation& operation) {
+  if (operation.status != kPendingStatus) return std::nullopt;
+  for (const OperationalEndpoint& endpoint : kOperationalEndpoints) {
+    if (operation.operation_type == endpoint.operation_type) {
+      return ReplayRequest{std::string(endpoint.path), operation.payload};
+    }
+  }
+  return std::nullopt;
+}
+
+std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> replay_outbox(database::Database& database,
+                                                                                  const ReplaySender& send) {
+  const Phase pos_orders{&pos_order_request, kPosAlreadyAppliedCodes};
+  const Phase operational{&operational_request, kOperationalAlreadyAppliedCodes};
+
+  if (auto done = run_phase(database, pos_orders, send); !done) return std::unexpected(std::move(done.error()));
+  // Read once more at the end of phase 1; only a failure of it matters.
+  if (auto after = read_outbox(database); !after) return std::unexpected(std::move(after.error()));
+  if (auto done = run_phase(database, operational, send); !done) return std::unexpected(std::move(done.error()));
+
+  auto remaining = read_outbox(database);
+  if (!remaining) return std::unexpected(std::move(remaining.error()));
+  // Stamped also when a phase stopped on an unreachable cloud: the run
+  // itself completed.
+  if (auto stamped = database::record_sync_success(database); !stamped) {
+    return std::unexpected(auth::local_error(std::move(stamped.error())));
+  }
+  return std::move(*remaining);
+}
+
+std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> sync_desktop_outbox(
+    database::Database& database, platform::CredentialVault& vault, std::string_view api_base_url) {
+  std::lock_guard run(sync_run_lock());
+  return replay_outbox(database, [&](const ReplayRequest& request) {
+    return auth::post_json(database, vault, api_base_url, request.path, request.body);
+  });
+}
+
+}  // namespace korvane::sync

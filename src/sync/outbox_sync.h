@@ -1,0 +1,65 @@
+#pragma once
+// The outbox replay: every pending point-of-sale order first, then every
+// pending operational change, each group in the order it was queued, one
+// request at a time. Accepted or already-applied changes leave the outbox,
+// refused ones become conflicts, an unreachable cloud ends the phase.
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "auth/desktop_auth_error.h"
+#include "database/database.h"
+#include "platform/credential_vault.h"
+#include "sync/outbox_records.h"
+
+namespace korvane::sync {
+
+inline constexpr std::string_view kPosOrderCreate = "POS_ORDER_CREATE";
+
+// Error codes by which the cloud says it already holds the change; compared
+// as exact text. A code of one phase is an ordinary refusal in the other.
+inline constexpr std::string_view kPosAlreadyAppliedCodes[] = {"POS_ORDER_ALREADY_CREATED"};
+inline constexpr std::string_view kOperationalAlreadyAppliedCodes[] = {"ASSET_ALREADY_OFF_PREMISES",
+                                                                       "ASSET_ALREADY_ON_PREMISES"};
+
+// One POST of the replay: the path relative to the base address and the body.
+struct ReplayRequest {
+  std::string path;
+  nlohmann::json body;
+
+  friend bool operator==(const ReplayRequest&, const ReplayRequest&) = default;
+};
+
+// Phase 1's request for a row: a PENDING "POS_ORDER_CREATE" whose payload is
+// an object with a text "outlet" and an "order" goes to "pos/<outlet>/orders"
+// with the order as body. Anything else (a malformed order included, which
+// then stays queued) is not sent.
+[[nodiscard]] std::optional<ReplayRequest> pos_order_request(const OutboxOperation& operation);
+
+// Phase 2's request for a row: a PENDING change of one of the five
+// operational types goes to its endpoint with the whole payload as body.
+[[nodiscard]] std::optional<ReplayRequest> operational_request(const OutboxOperation& operation);
+
+// Sends one replay request and answers the reply's JSON or the request
+// layer's error.
+using ReplaySender = std::function<std::expected<nlohmann::json, auth::DesktopAuthError>(const ReplayRequest&)>;
+
+// One replay run through `send`, without the run lock. Answers the outbox as
+// listed after both phases, once the run is stamped as successful; a store
+// failure ends the run at once with "DESKTOP_LOCAL_ERROR".
+[[nodiscard]] std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> replay_outbox(
+    database::Database& database, const ReplaySender& send);
+
+// The command body: one replay run through the authorised request layer.
+// Runs are serialised process-wide: a run that finds another one going waits
+// for its end and then runs itself, so no row is ever sent by two runs.
+[[nodiscard]] std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> sync_desktop_outbox(
+    database::Database& database, platform::CredentialVault& vault, std::string_view api_base_url);
+
+}  // namespace korvane::sync

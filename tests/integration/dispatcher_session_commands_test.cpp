@@ -1,0 +1,94 @@
+// The four session commands as the page calls them: through the executable's
+// own command table and worker pool, against the fake cloud.
+#include "app/dispatcher.h"
+#include "app/production_commands.h"
+#include "session_fixture.h"
+#include "support/command_replies.h"
+
+namespace korvane::app {
+namespace {
+
+using nlohmann::ordered_json;
+
+class SessionCommands : public testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The dispatcher owns the handles, as after start-up.
+    state_.database = std::move(db_);
+    state_.vault = std::move(vault_);
+  }
+
+  shell::CommandReply call(std::string command, const ordered_json& args) {
+    testing::ReplyRecorder recorder;
+    serve_command(Dispatcher{table_, workers_, state_}, std::move(command), args.dump(), recorder.sink());
+    EXPECT_TRUE(recorder.wait_for(1));
+    const auto replies = recorder.replies();
+    return replies.empty() ? shell::CommandReply{} : replies.front();
+  }
+
+  ordered_json login_args(std::string password) {
+    return {{"apiBaseUrl", base_url()},
+            {"email", testing::kCashierEmail},
+            {"password", std::move(password)},
+            {"rememberDevice", true}};
+  }
+
+  const CommandTable table_ = production_command_table();
+  AppState state_;
+  WorkerPool workers_{2};
+};
+
+TEST_F(SessionCommands, SignInRestoreUnlockAndSignOutFromThePage) {
+  // The manager approves the workstation first.
+  const auto approval = call("login_desktop", ordered_json{{"apiBaseUrl", base_url()},
+                                                           {"email", testing::kManagerEmail},
+                                                           {"password", testing::kManagerPassword},
+                                                           {"rememberDevice", false}});
+  ASSERT_TRUE(approval.ok) << approval.json;
+
+  const auto signed_in = call("login_desktop", login_args(testing::kCashierPassword));
+  ASSERT_TRUE(signed_in.ok) << signed_in.json;
+  const ordered_json session = testing::parsed(signed_in);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : session.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"user", "property", "roles", "permissions", "connection"}));
+  EXPECT_EQ(session["user"].dump(),
+            R"({"id":"2f3a4b5c-6d7e-4f8a-8b9c-3d4e5f6a7b82","email":"cashier@harbourview.test","firstName":"Ana","lastName":"Pereira"})");
+  EXPECT_EQ(session["roles"], (ordered_json{"CASHIER"}));
+  EXPECT_EQ(session["connection"], "ONLINE");
+  // The password never comes back to the page.
+  EXPECT_EQ(signed_in.json.find(testing::kCashierPassword), std::string::npos);
+
+  restart();
+  const auto restored = call("restore_desktop_session", ordered_json{{"apiBaseUrl", base_url()}});
+  ASSERT_TRUE(restored.ok) << restored.json;
+  EXPECT_EQ(testing::parsed(restored)["user"], session["user"]);
+
+  const auto denied = call("unlock_desktop", ordered_json{{"password", "not the password"}});
+  EXPECT_EQ(denied, (shell::CommandReply{
+                        false, R"({"code":"DESKTOP_UNLOCK_DENIED","message":"That password does not unlock this workstation."})"}));
+  const auto unlocked = call("unlock_desktop", ordered_json{{"password", testing::kCashierPassword}});
+  ASSERT_TRUE(unlocked.ok) << unlocked.json;
+  EXPECT_EQ(testing::parsed(unlocked)["connection"], "OFFLINE");
+
+  EXPECT_EQ(call("logout_desktop", ordered_json{{"apiBaseUrl", base_url()}}), (shell::CommandReply{true, "null"}));
+  EXPECT_EQ(call("restore_desktop_session", ordered_json{{"apiBaseUrl", base_url()}}),
+            (shell::CommandReply{true, "null"}));
+}
+
+TEST_F(SessionCommands, FailuresReachThePageAsCodeAndMessage) {
+  EXPECT_EQ(call("login_desktop", login_args("short")),
+            (shell::CommandReply{false,
+                                 R"({"code":"DESKTOP_LOGIN_INVALID","message":"Enter a valid work email and password."})"}));
+  EXPECT_EQ(call("unlock_desktop", ordered_json{{"password", ""}}),
+            (shell::CommandReply{
+                false,
+                R"({"code":"DESKTOP_UNLOCK_INVALID","message":"Enter your account password to unlock this workstation."})"}));
+  const auto insecure = call("logout_desktop", ordered_json{{"apiBaseUrl", "http://hotel.example/api/v1"}});
+  EXPECT_TRUE(insecure.ok) << "sign-out goes on without the cloud: " << insecure.json;
+}
+
+}  // namespace
+}  // namespace korvane::app

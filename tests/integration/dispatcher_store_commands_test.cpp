@@ -1,0 +1,182 @@
+// The four store commands as the page calls them: through the executable's
+// own command table, against a real store file.
+#include <gtest/gtest.h>
+
+#include "app/dispatcher.h"
+#include "app/production_commands.h"
+#include "common/uuid.h"
+#include "database/conflict_store.h"
+#include "database/device_link.h"
+#include "store_fixture.h"
+#include "support/command_replies.h"
+
+namespace korvane::app {
+namespace {
+
+using nlohmann::ordered_json;
+using testing::query_int;
+using testing::rejected_with_text;
+
+constexpr std::string_view kLabel = "AES-256-GCM \xC2\xB7 OS credential vault";
+
+shell::CommandReply local_error_reply(std::string_view message) {
+  return {false, R"({"code":"DESKTOP_LOCAL_ERROR","message":)" + nlohmann::json(std::string(message)).dump() + "}"};
+}
+
+class StoreCommands : public testing::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    state_.database = std::move(db_);  // the dispatcher owns the handle, as after start-up
+  }
+  database::Database& db() { return *state_.database; }
+
+  shell::CommandReply call(std::string command, std::string args = "{}") {
+    auto reply = testing::call_sync(Dispatcher{table_, workers_, state_}, std::move(command), std::move(args));
+    EXPECT_TRUE(reply) << "a synchronous command answers exactly once before the dispatch call returns";
+    return reply.value_or(shell::CommandReply{});
+  }
+
+  void enqueue(std::string_view id,
+               const nlohmann::json& payload = nlohmann::json{{"outlet", "BAR"}, {"total", 12.5}}) {
+    const database::NewOutboxOperation operation{
+        id, "prop-1", "user-1", "POS_ORDER", "DESKTOP-ref", "POS_ORDER_CREATE", payload};
+    ASSERT_TRUE(database::enqueue_operation(db(), operation));
+  }
+
+  const CommandTable table_ = production_command_table();
+  AppState state_;
+  WorkerPool workers_{1};
+};
+
+TEST_F(StoreCommands, StatusOfAFreshStore) {
+  const auto reply = call("get_desktop_status");
+  ASSERT_TRUE(reply.ok) << reply.json;
+  const auto status = testing::parsed(reply);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : status.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"deviceId", "propertyId", "schemaVersion", "pendingOperations", "conflicts",
+                                            "lastSuccessfulSyncAt", "storageProtection"}));
+  EXPECT_TRUE(common::is_uuid(status["deviceId"].get<std::string>()));
+  EXPECT_EQ(status["deviceId"], testing::query_text(inspector(), "SELECT id FROM desktop_device"));
+  EXPECT_TRUE(status["propertyId"].is_null());
+  EXPECT_EQ(status["schemaVersion"], 3);
+  EXPECT_EQ(status["pendingOperations"], 0);
+  EXPECT_EQ(status["conflicts"], 0);
+  EXPECT_TRUE(status["lastSuccessfulSyncAt"].is_null());
+  EXPECT_EQ(status["storageProtection"], kLabel);
+  // The label goes out as UTF-8, not as an escape.
+  EXPECT_NE(reply.json.find(kLabel), std::string::npos);
+}
+
+TEST_F(StoreCommands, StatusCountsPendingAndConflictedWorkAndShowsTheLink) {
+  enqueue("op-1");
+  enqueue("op-2");
+  enqueue("op-3");
+  ASSERT_TRUE(database::record_conflict(db(), "op-2", "REFUSED", "No."));
+  testing::exec(inspector(), "UPDATE sync_outbox SET status = 'SYNCING' WHERE operation_id = 'op-3'");
+  ASSERT_TRUE(database::link_device_to_property(db(), "prop-9"));
+  ASSERT_TRUE(database::record_sync_success(db()));
+
+  const auto status = testing::parsed(call("get_desktop_status", R"({"ignored":true})"));
+  EXPECT_EQ(status["pendingOperations"], 2);
+  EXPECT_EQ(status["conflicts"], 1);
+  EXPECT_EQ(status["propertyId"], "prop-9");
+  EXPECT_TRUE(status["lastSuccessfulSyncAt"].is_string());
+}
+
+TEST_F(StoreCommands, AStatusFailureReachesThePageAsPlainText) {
+  testing::exec(inspector(), "DELETE FROM sync_state WHERE id = 1");
+  EXPECT_EQ(call("get_desktop_status"), rejected_with_text("The synchronization status is unavailable."));
+
+  db().lock.poisoned = true;
+  EXPECT_EQ(call("get_desktop_status"), rejected_with_text(testing::kStoreUnavailable));
+  EXPECT_EQ(call("get_desktop_outbox"), local_error_reply(testing::kStoreUnavailable));
+  EXPECT_EQ(call("retry_desktop_operation", R"({"operationId":"op-1"})"),
+            local_error_reply(testing::kStoreUnavailable));
+}
+
+TEST_F(StoreCommands, TheOutboxListsEveryRowInQueueOrderWithItsPayload) {
+  EXPECT_EQ(call("get_desktop_outbox"), (shell::CommandReply{true, "[]"}));
+
+  enqueue("op-1", nlohmann::json{{"outlet", "BAR"}, {"order", {{"total", 2.0}, {"items", {1, 2}}}}});
+  enqueue("op-2");
+  ASSERT_TRUE(database::record_conflict(db(), "op-2", "POS_CLOSED", "The outlet is closed."));
+
+  const auto reply = call("get_desktop_outbox");
+  ASSERT_TRUE(reply.ok) << reply.json;
+  const auto list = testing::parsed(reply);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["operationId"], "op-1");
+  EXPECT_EQ(list[0]["status"], "PENDING");
+  EXPECT_TRUE(list[0]["lastErrorCode"].is_null());
+  EXPECT_EQ(list[1]["operationId"], "op-2");
+  EXPECT_EQ(list[1]["status"], "CONFLICT");
+  EXPECT_EQ(list[1]["attempts"], 1);
+  EXPECT_EQ(list[1]["lastErrorCode"], "POS_CLOSED");
+  // Held JSON: sorted keys, the float stays a float.
+  EXPECT_NE(reply.json.find(R"("payload":{"order":{"items":[1,2],"total":2.0},"outlet":"BAR"})"), std::string::npos)
+      << reply.json;
+}
+
+TEST_F(StoreCommands, ADamagedPayloadFailsTheWholeListing) {
+  enqueue("op-1");
+  enqueue("op-2");
+  testing::exec(inspector(),
+                "UPDATE sync_outbox SET payload_json = (SELECT payload_json FROM sync_outbox "
+                "WHERE operation_id = 'op-1') WHERE operation_id = 'op-2'");
+  EXPECT_EQ(call("get_desktop_outbox"), local_error_reply(testing::kIntegrityFailed));
+}
+
+TEST_F(StoreCommands, RetryPutsTheConflictBackAndAnswersTheWholeOutbox) {
+  enqueue("op-1");
+  enqueue("op-2");
+  ASSERT_TRUE(database::record_conflict(db(), "op-2", "REFUSED", "No."));
+
+  const auto list = testing::parsed(call("retry_desktop_operation", R"({"operationId":"op-2"})"));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1]["operationId"], "op-2");
+  EXPECT_EQ(list[1]["status"], "PENDING");
+  EXPECT_EQ(list[1]["attempts"], 1);
+  EXPECT_TRUE(list[1]["lastErrorCode"].is_null());
+  EXPECT_EQ(query_int(inspector(), "SELECT COUNT(*) FROM sync_conflicts"), 0);
+}
+
+TEST_F(StoreCommands, RetryOfSomethingNotInConflictChangesNothingAndStillLists) {
+  enqueue("op-1");
+  const auto before = call("get_desktop_outbox");
+  EXPECT_EQ(call("retry_desktop_operation", R"({"operationId":"op-1"})"), before);
+  EXPECT_EQ(call("retry_desktop_operation", R"({"operationId":"no-such-operation"})"), before);
+}
+
+TEST_F(StoreCommands, DiscardRemovesOnlyAConflictedChange) {
+  enqueue("op-1");
+  enqueue("op-2");
+  ASSERT_TRUE(database::record_conflict(db(), "op-2", "REFUSED", "No."));
+
+  // A pending change is refused with the store's sentence, and no list.
+  EXPECT_EQ(call("discard_desktop_operation", R"({"operationId":"op-1"})"),
+            local_error_reply("Only a conflicted local change can be discarded."));
+  EXPECT_EQ(query_int(inspector(), "SELECT COUNT(*) FROM sync_outbox"), 2);
+
+  const auto list = testing::parsed(call("discard_desktop_operation", R"({"operationId":"op-2"})"));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["operationId"], "op-1");
+  EXPECT_EQ(query_int(inspector(), "SELECT COUNT(*) FROM sync_conflicts"), 0);
+}
+
+TEST_F(StoreCommands, BadOperationIdsNeverReachTheStore) {
+  enqueue("op-1");
+  ASSERT_TRUE(database::record_conflict(db(), "op-1", "REFUSED", "No."));
+  EXPECT_EQ(call("retry_desktop_operation", "{}"),
+            rejected_with_text("invalid args `operationId` for command `retry_desktop_operation`: command "
+                               "retry_desktop_operation missing required key operationId"));
+  EXPECT_EQ(call("discard_desktop_operation", R"({"operationId":1})"),
+            rejected_with_text("invalid args `operationId` for command `discard_desktop_operation`: invalid type: "
+                               "an integer, expected a string"));
+  EXPECT_EQ(query_int(inspector(), "SELECT COUNT(*) FROM sync_conflicts"), 1);
+  EXPECT_EQ(testing::query_text(inspector(), "SELECT status FROM sync_outbox"), "CONFLICT");
+}
+
+}  // namespace
+}  // namespace korvane::app

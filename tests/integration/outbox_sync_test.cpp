@@ -1,0 +1,422 @@
+// The outbox replay against the fake cloud over loopback, with rows queued
+// through the store: order of sending, what each reply does to a row, the
+// stamp, and overlapping runs.
+#include <chrono>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app/dispatcher.h"
+#include "app/production_commands.h"
+#include "crypto/payload_context.h"
+#include "crypto/protected_value.h"
+#include "database/conflict_store.h"
+#include "database/desktop_status.h"
+#include "database/outbox_queue.h"
+#include "session_fixture.h"
+#include "support/command_replies.h"
+#include "support/fake_cloud/replay_routes.h"
+#include "support/legacy_store_fixture.h"
+#include "sync/outbox_sync.h"
+
+namespace korvane::sync {
+namespace {
+
+using nlohmann::json;
+using testing::api_path;
+
+const std::string kRestaurantOrders = api_path("pos/RESTAURANT/orders");
+const std::string kBarOrders = api_path("pos/BAR/orders");
+const std::string kReservations = api_path("reservations/desktop");
+const std::string kAttendance = api_path("staff/attendance");
+const std::string kMovements = api_path("inventory/movements");
+const std::string kCheckOut = api_path("assets/check-out");
+
+json pos_order(std::string_view reference) {
+  return {{"action", "SEND"},       {"clientReference", reference},
+          {"covers", 2},            {"customerName", nullptr},
+          {"items", json::array({{{"menuItemId", "item-7"}, {"notes", nullptr}, {"quantity", 2}}})},
+          {"notes", nullptr},       {"orderType", "DINE_IN"},
+          {"stayId", nullptr},      {"tableId", "T4"}};
+}
+
+json pos_payload(std::string_view outlet, std::string_view reference) {
+  return {{"order", pos_order(reference)}, {"outlet", outlet}};
+}
+
+json reservation_payload(std::string_view reference) {
+  return {{"adults", 2},
+          {"arrivalDate", "2026-12-20"},
+          {"children", 0},
+          {"clientReference", reference},
+          {"departureDate", "2026-12-22"},
+          {"depositRequired", false},
+          {"guest", {{"firstName", "Ada"}, {"lastName", "Byron"}}},
+          {"rooms", json::array({{{"adults", 2}, {"children", 0}, {"nightlyRate", 120.0}, {"roomId", "room-101"}}})}};
+}
+
+json attendance_payload() {
+  return {{"clockInAt", "2026-12-17T08:00:00Z"}, {"employeeId", "emp-3"}, {"status", "PRESENT"},
+          {"workDate", "2026-12-17"}};
+}
+
+json movement_payload(std::string_view reference) {
+  return {{"clientReference", reference}, {"movementType", "WASTAGE"}, {"productId", "prod-2"},
+          {"quantity", 3},                {"referenceId", "DESKTOP-1"}, {"referenceType", "DESKTOP_OPERATION"},
+          {"storeId", "store-1"},         {"unitCost", 0}};
+}
+
+class OutboxSync : public testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    if (IsSkipped()) return;
+    sign_in();
+    cloud_.clear_log();
+  }
+
+  void queue(std::string_view operation_id, std::string_view operation_type, const json& payload) {
+    const std::string_view aggregate_type = operation_type == kPosOrderCreate ? "POS_ORDER" : operation_type;
+    const database::NewOutboxOperation operation{
+        operation_id, testing::kSamplePropertyId, "user-1", aggregate_type, "aggregate-1", operation_type, payload};
+    auto queued = database::enqueue_operation(db(), operation);
+    ASSERT_TRUE(queued) << queued.error();
+  }
+  void queue_pos(std::string_view operation_id, std::string_view outlet, std::string_view reference) {
+    queue(operation_id, kPosOrderCreate, pos_payload(outlet, reference));
+  }
+
+  std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> run() {
+    return sync_desktop_outbox(db(), vault(), base_url());
+  }
+  std::vector<OutboxOperation> run_ok() {
+    auto answered = run();
+    EXPECT_TRUE(answered) << answered.error().code << " " << answered.error().message;
+    return answered ? *answered : std::vector<OutboxOperation>{};
+  }
+
+  std::vector<OutboxOperation> outbox() {
+    auto listed = database::list_outbox(db());
+    EXPECT_TRUE(listed) << listed.error();
+    return listed ? *listed : std::vector<OutboxOperation>{};
+  }
+  std::optional<OutboxOperation> row(std::string_view operation_id) {
+    for (OutboxOperation& operation : outbox()) {
+      if (operation.operation_id == operation_id) return operation;
+    }
+    return std::nullopt;
+  }
+  std::optional<std::string> last_sync() { return database::read_desktop_status(db()).value().last_successful_sync_at; }
+
+  // The data requests that reached the cloud, in the order they arrived.
+  std::vector<testing::RecordedRequest> replayed() {
+    std::vector<testing::RecordedRequest> found;
+    for (auto& request : cloud_.requests()) {
+      if (!request.path.starts_with(api_path("auth/"))) found.push_back(std::move(request));
+    }
+    return found;
+  }
+
+  testing::TestConnection inspector() { return testing::connect(folder_.path() / "vardeliqo-desktop.sqlite3"); }
+};
+
+std::vector<std::string> ids_of(const std::vector<OutboxOperation>& operations) {
+  std::vector<std::string> ids;
+  for (const auto& operation : operations) ids.push_back(operation.operation_id);
+  return ids;
+}
+
+TEST_F(OutboxSync, PosOrdersGoFirstThenOperationalChangesEachInTheOrderQueued) {
+  queue("res-1", "RESERVATION_CREATE", reservation_payload("ref-res-1"));
+  queue("att-1", "ATTENDANCE_RECORD", attendance_payload());
+  queue_pos("pos-1", "RESTAURANT", "DESKTOP-pos-1");
+  queue("mov-1", "INVENTORY_MOVEMENT", movement_payload("ref-mov-1"));
+  queue_pos("pos-2", "BAR", "DESKTOP-pos-2");
+  queue("res-2", "RESERVATION_CREATE", reservation_payload("ref-res-2"));
+  ASSERT_TRUE(database::record_conflict(db(), "res-2", "EARLIER", "Refused before."));
+  queue("other-1", "SOMETHING_ELSE", json{{"x", 1}});
+  ASSERT_FALSE(last_sync());
+
+  const auto left = run_ok();
+
+  const auto requests = replayed();
+  std::vector<std::string> paths;
+  for (const auto& request : requests) paths.push_back(request.method + " " + request.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"POST " + kRestaurantOrders, "POST " + kBarOrders, "POST " + kReservations,
+                                             "POST " + kAttendance, "POST " + kMovements}));
+  ASSERT_EQ(requests.size(), 5u);
+  // An order goes without its outlet wrapper; an operational change whole.
+  EXPECT_EQ(json::parse(requests[0].body), pos_order("DESKTOP-pos-1"));
+  EXPECT_EQ(json::parse(requests[2].body), reservation_payload("ref-res-1"));
+  EXPECT_EQ(requests[0].content_type, "application/json");
+
+  // The conflict and the unknown kind are never sent and stay.
+  EXPECT_EQ(ids_of(left), (std::vector<std::string>{"res-2", "other-1"}));
+  EXPECT_EQ(ids_of(outbox()), ids_of(left));
+  EXPECT_TRUE(last_sync());
+}
+
+TEST_F(OutboxSync, AnUnreachableCloudStopsEachPhaseAtItsFirstRowAndTheRunIsStillStamped) {
+  queue_pos("pos-1", "RESTAURANT", "DESKTOP-pos-1");
+  queue_pos("pos-2", "BAR", "DESKTOP-pos-2");
+  queue("res-1", "RESERVATION_CREATE", reservation_payload("ref-res-1"));
+  queue("att-1", "ATTENDANCE_RECORD", attendance_payload());
+  const auto before = outbox();
+  cloud_.close_connection("POST", kRestaurantOrders);
+  cloud_.close_connection("POST", kReservations);
+
+  const auto left = run_ok();
+
+  EXPECT_EQ(cloud_.count("POST", kRestaurantOrders), 1u);
+  EXPECT_EQ(cloud_.count("POST", kBarOrders), 0u);
+  EXPECT_EQ(cloud_.count("POST", kReservations), 1u);
+  EXPECT_EQ(cloud_.count("POST", kAttendance), 0u);
+  EXPECT_EQ(left, before);  // every row still PENDING, nothing counted as an attempt
+  EXPECT_TRUE(last_sync());
+
+  // Back online, the next run sends them all.
+  EXPECT_TRUE(run_ok().empty());
+  EXPECT_TRUE(outbox().empty());
+}
+
+TEST_F(OutboxSync, EachReplySettlesTheRowByItsPhase) {
+  struct Case {
+    const char* label;
+    std::string_view operation_type;
+    std::string route;
+    int status;
+    std::string body;
+    std::optional<std::string> conflict_code;  // none: the row leaves the outbox
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"order already created", kPosOrderCreate, kRestaurantOrders, 409,
+       R"({"code":"POS_ORDER_ALREADY_CREATED","message":"Already there."})", std::nullopt, ""},
+      {"reservation told an order code", "RESERVATION_CREATE", kReservations, 409,
+       R"({"code":"POS_ORDER_ALREADY_CREATED","message":"Already there."})", "POS_ORDER_ALREADY_CREATED",
+       "Already there."},
+      {"reservation told an asset code", "RESERVATION_CREATE", kReservations, 409,
+       R"({"code":"ASSET_ALREADY_ON_PREMISES","message":"Already in."})", std::nullopt, ""},
+      {"order told an asset code", kPosOrderCreate, kRestaurantOrders, 409,
+       R"({"code":"ASSET_ALREADY_OFF_PREMISES","message":"Already out."})", "ASSET_ALREADY_OFF_PREMISES",
+       "Already out."},
+      {"order code in lower case", kPosOrderCreate, kRestaurantOrders, 409,
+       R"({"code":"pos_order_already_created","message":"Already there."})", "pos_order_already_created",
+       "Already there."},
+      {"refusal with a code", "RESERVATION_CREATE", kReservations, 409,
+       R"({"code":"RESERVATION_ROOM_TAKEN","message":"Room 101 is no longer free."})", "RESERVATION_ROOM_TAKEN",
+       "Room 101 is no longer free."},
+      {"refusal without a code", kPosOrderCreate, kRestaurantOrders, 500, R"({"message":"Down for maintenance."})",
+       "DESKTOP_API_REQUEST_FAILED", "Down for maintenance."},
+      {"accepted without a body", "RESERVATION_CREATE", kReservations, 204, "", "DESKTOP_API_RESPONSE_INVALID",
+       "The cloud returned an invalid response."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string id = "op-" + std::to_string(++n);
+    const std::string reference = "DESKTOP-ref-" + std::to_string(n);
+    if (c.operation_type == kPosOrderCreate) {
+      queue_pos(id, "RESTAURANT", reference);
+    } else {
+      queue(id, c.operation_type, reservation_payload(reference));
+    }
+    cloud_.fail_with_status("POST", c.route, c.status, c.body);
+
+    run_ok();
+
+    EXPECT_EQ(testing::requests_with_client_reference(cloud_, reference), 1u);
+    const auto left = row(id);
+    if (!c.conflict_code) {
+      EXPECT_FALSE(left);
+      continue;
+    }
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->status, "CONFLICT");
+    EXPECT_EQ(left->attempts, 1);
+    EXPECT_EQ(left->last_error_code, c.conflict_code);
+    auto db = inspector();
+    const auto sealed = testing::query_text(
+        db.get(), "SELECT server_payload_json FROM sync_conflicts WHERE operation_id = '" + id + "'");
+    ASSERT_TRUE(sealed);
+    auto answer = crypto::unprotect_value(db_->key, *sealed, crypto::conflict_server_context(id));
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, (json{{"message", c.message}}));
+  }
+}
+
+TEST_F(OutboxSync, ARefusalAfterARetryCountsASecondAttempt) {
+  queue("res-1", "RESERVATION_CREATE", reservation_payload("ref-res-1"));
+  const std::string refusal = R"({"code":"RESERVATION_ROOM_TAKEN","message":"Room 101 is no longer free."})";
+  cloud_.fail_with_status("POST", kReservations, 409, refusal);
+  run_ok();
+  ASSERT_TRUE(row("res-1"));
+  EXPECT_EQ(row("res-1")->attempts, 1);
+
+  // A conflict is not sent again until the user retries it.
+  run_ok();
+  EXPECT_EQ(cloud_.count("POST", kReservations), 1u);
+
+  ASSERT_TRUE(database::retry_conflicted_operation(db(), "res-1"));
+  EXPECT_EQ(row("res-1")->status, "PENDING");
+  cloud_.fail_with_status("POST", kReservations, 409, refusal);
+  run_ok();
+  EXPECT_EQ(row("res-1")->status, "CONFLICT");
+  EXPECT_EQ(row("res-1")->attempts, 2);
+  EXPECT_EQ(row("res-1")->last_error_code, "RESERVATION_ROOM_TAKEN");
+
+  ASSERT_TRUE(database::retry_conflicted_operation(db(), "res-1"));
+  EXPECT_TRUE(run_ok().empty());
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, "ref-res-1"), 3u);
+}
+
+TEST_F(OutboxSync, APosOrderWithoutATextOutletOrAnOrderIsSkippedOnEveryRun) {
+  queue("bad-outlet", kPosOrderCreate, json{{"order", json::object()}, {"outlet", 5}});
+  queue("no-outlet", kPosOrderCreate, json{{"order", pos_order("DESKTOP-no-outlet")}});
+  queue("no-order", kPosOrderCreate, json{{"outlet", "BAR"}});
+  queue_pos("good", "BAR", "DESKTOP-good");
+
+  for (int run_number = 1; run_number <= 2; ++run_number) {
+    SCOPED_TRACE(run_number);
+    const auto left = run_ok();
+    EXPECT_EQ(ids_of(left), (std::vector<std::string>{"bad-outlet", "no-outlet", "no-order"}));
+    for (const auto& operation : left) {
+      EXPECT_EQ(operation.status, "PENDING");
+      EXPECT_EQ(operation.attempts, 0);
+    }
+  }
+  EXPECT_EQ(replayed().size(), 1u);
+  EXPECT_EQ(cloud_.count("POST", kBarOrders), 1u);
+}
+
+TEST_F(OutboxSync, AnOrderTheCloudAlreadyHoldsLeavesTheOutboxWithoutASecondOrder) {
+  // The same order queued twice (two offline submissions of one reference).
+  queue_pos("pos-1", "BAR", "DESKTOP-same");
+  queue_pos("pos-2", "BAR", "DESKTOP-same");
+  queue("out-1", "ASSET_CHECK_OUT", json{{"purpose", "Repair"}, {"qrCode", "ASSET-9"}});
+  queue("out-2", "ASSET_CHECK_OUT", json{{"purpose", "Repair"}, {"qrCode", "ASSET-9"}});
+
+  EXPECT_TRUE(run_ok().empty());
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, "DESKTOP-same"), 2u);
+  EXPECT_EQ(cloud_.count("POST", kCheckOut), 2u);
+}
+
+TEST_F(OutboxSync, AFailedStampFailsTheRunAfterTheRowsWereSent) {
+  queue_pos("pos-1", "BAR", "DESKTOP-pos-1");
+  auto db = inspector();
+  testing::exec(db.get(),
+                "CREATE TRIGGER refuse_stamp BEFORE UPDATE ON sync_state BEGIN SELECT RAISE(ABORT, 'no'); END");
+
+  const auto answered = run();
+  ASSERT_FALSE(answered);
+  EXPECT_EQ(answered.error(), auth::local_error("The synchronization time could not be saved."));
+  EXPECT_TRUE(outbox().empty());
+  EXPECT_FALSE(last_sync());
+}
+
+// The mend of overlapping triggers (timer, "online" event, panel buttons):
+// a second run waits for the first, so a row in flight is not sent again.
+TEST_F(OutboxSync, SerialisedRunsNeverSendOneRowTwice) {
+  queue_pos("pos-1", "RESTAURANT", "DESKTOP-pos-1");
+  queue("res-1", "RESERVATION_CREATE", reservation_payload("ref-res-1"));
+  queue("mov-1", "INVENTORY_MOVEMENT", movement_payload("ref-mov-1"));
+  cloud_.hold("POST", kRestaurantOrders);
+
+  std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> first;
+  std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> second;
+  std::thread first_run([&] { first = run(); });
+  const bool first_in_flight = cloud_.wait_for_held("POST", kRestaurantOrders, 1, std::chrono::seconds(30));
+  std::thread second_run([&] { second = run(); });
+  // Room for the second run to reach the cloud, were it not held back.
+  const bool second_in_flight = cloud_.wait_for_held("POST", kRestaurantOrders, 2, std::chrono::milliseconds(700));
+  cloud_.release("POST", kRestaurantOrders);
+  first_run.join();
+  second_run.join();
+
+  EXPECT_TRUE(first_in_flight);
+  EXPECT_FALSE(second_in_flight);
+  ASSERT_TRUE(first) << first.error().code;
+  ASSERT_TRUE(second) << second.error().code;
+  EXPECT_TRUE(first->empty());
+  EXPECT_TRUE(second->empty());
+  for (const char* reference : {"DESKTOP-pos-1", "ref-res-1", "ref-mov-1"}) {
+    EXPECT_EQ(testing::requests_with_client_reference(cloud_, reference), 1u) << reference;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Both commands as the page calls them, through the executable's table.
+
+class SyncCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) {
+      unsetenv(name);
+    }
+    auth::set_cached_access_token(std::nullopt);
+    ASSERT_TRUE(cloud_.start());
+    state_.vault = std::make_unique<testing::ServiceVault>();
+    auto opened = database::open_database(folder_.path() / "vardeliqo-desktop.sqlite3", *state_.vault);
+    ASSERT_TRUE(opened) << opened.error();
+    state_.database = std::move(*opened);
+  }
+  void TearDown() override { cloud_.stop(); }
+
+  // One asynchronous call, answered from the worker pool.
+  shell::CommandReply call(std::string command, const json& args) {
+    const std::size_t before = recorder_.count();
+    app::CommandCall call{std::move(command), app::CallPayload(args.dump())};
+    shell::ReplySink sink = recorder_.sink();
+    EXPECT_TRUE(app::invoke_handler(app::Dispatcher{table_, workers_, state_}, call, sink));
+    EXPECT_TRUE(recorder_.wait_for(before + 1));
+    const auto replies = recorder_.replies();
+    return replies.size() > before ? replies[before] : shell::CommandReply{};
+  }
+
+  testing::ReplyRecorder recorder_;
+  testing::TempFolder folder_;
+  testing::FakeCloud cloud_;
+  app::AppState state_;
+  const app::CommandTable table_ = app::production_command_table();
+  app::WorkerPool workers_{2};
+};
+
+TEST_F(SyncCommands, HealthAnswersTheRecordOrTheBareSentence) {
+  const auto healthy = call("check_cloud_health", {{"apiBaseUrl", cloud_.base_url()}});
+  ASSERT_TRUE(healthy.ok) << healthy.json;
+  const auto record = testing::parsed(healthy);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : record.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"state", "statusCode", "latencyMs", "message"}));
+  EXPECT_EQ(record["state"], "AVAILABLE");
+  EXPECT_EQ(record["statusCode"], 200);
+  EXPECT_TRUE(record["latencyMs"].is_number_unsigned());
+  EXPECT_EQ(record["message"], "The cloud API is available.");
+
+  EXPECT_EQ(call("check_cloud_health", {{"apiBaseUrl", "http://cloud.example.com/api/v1"}}),
+            testing::rejected_with_text("The cloud API must use HTTPS outside local development."));
+}
+
+TEST_F(SyncCommands, WithoutASessionEveryRowReachedBecomesAConflictAndTheRunIsStamped) {
+  for (const char* id : {"pos-1", "pos-2"}) {
+    const database::NewOutboxOperation operation{
+        id, "prop-1", "user-1", "POS_ORDER", "agg", "POS_ORDER_CREATE", pos_payload("BAR", id)};
+    ASSERT_TRUE(database::enqueue_operation(*state_.database, operation));
+  }
+
+  const auto reply = call("sync_desktop_outbox", {{"apiBaseUrl", cloud_.base_url()}});
+  ASSERT_TRUE(reply.ok) << reply.json;
+  const auto list = testing::parsed(reply);
+  ASSERT_EQ(list.size(), 2u);
+  for (const auto& operation : list) {
+    EXPECT_EQ(operation["status"], "CONFLICT");
+    EXPECT_EQ(operation["attempts"], 1);
+    EXPECT_EQ(operation["lastErrorCode"], "DESKTOP_AUTH_REQUIRED");
+  }
+  EXPECT_EQ(list[0]["payload"], nlohmann::ordered_json(pos_payload("BAR", "pos-1")));
+  EXPECT_EQ(cloud_.count("POST", kBarOrders), 0u);
+  EXPECT_TRUE(database::read_desktop_status(*state_.database).value().last_successful_sync_at);
+}
+
+}  // namespace
+}  // namespace korvane::sync

@@ -1,0 +1,101 @@
+#pragma once
+// Everything the fake cloud's routes share, behind one lock.
+#include <condition_variable>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/fake_cloud/sample_hotel.h"
+
+namespace korvane::testing {
+
+inline constexpr std::string_view kApiPrefix = "/api/v1";
+
+// "/api/v1/" + relative: the full path of an endpoint.
+[[nodiscard]] std::string api_path(std::string_view relative);
+
+// One request as it reached the cloud.
+struct RecordedRequest {
+  std::string method;
+  std::string path;    // without the query
+  std::string target;  // path and query as sent
+  std::string cookie;  // the Cookie header, "" when absent
+  std::string user_agent;
+  std::optional<std::string> content_type;
+  std::string body;
+  std::optional<std::string> authorization;
+};
+
+// What a scripted route answers instead of its normal reply.
+struct ScriptedAnswer {
+  enum class Kind {
+    Reply,  // status, body and content type exactly as given
+    Hang,   // no answer until released or the cloud stops
+    Close,  // the connection is dropped without any reply
+  };
+  Kind kind = Kind::Reply;
+  int status = 500;
+  std::string body;
+  std::string content_type = "application/json";
+  std::vector<std::pair<std::string, std::string>> headers;  // e.g. Location
+};
+
+// A signed-in session at the cloud: tokens rotate on every refresh.
+struct TokenSession {
+  std::string user_email;
+  std::string access_token;
+  std::string refresh_token;
+  bool access_valid = true;
+  bool refresh_valid = true;
+};
+
+struct CloudState {
+  using RouteKey = std::pair<std::string, std::string>;  // method, path
+
+  struct Script {
+    RouteKey route;
+    ScriptedAnswer answer;
+    int remaining = 1;  // -1: for every request
+  };
+  struct Hold {
+    RouteKey route;
+    bool released = false;
+    std::size_t waiting = 0;
+  };
+  struct JsonRoute {
+    int status = 200;
+    std::string body;
+  };
+
+  mutable std::mutex mutex;
+  std::condition_variable changed;
+  bool stopping = false;
+  std::size_t hang_generation = 0;
+
+  HotelSeed hotel;
+  std::vector<TokenSession> sessions;
+  std::vector<RecordedRequest> log;
+  std::vector<Script> scripts;
+  std::vector<Hold> holds;
+  std::map<RouteKey, JsonRoute> json_routes;
+
+  // These expect `mutex` held.
+  [[nodiscard]] const CloudUser* find_user(const std::string& email) const;
+  [[nodiscard]] const CloudProperty* find_property(const std::string& id) const;
+  [[nodiscard]] TokenSession* session_by_access(const std::string& token);
+  [[nodiscard]] TokenSession* session_by_refresh(const std::string& token);
+  // The body of a session reply for `user`.
+  [[nodiscard]] nlohmann::json api_session(const CloudUser& user) const;
+};
+
+// A fresh opaque token (64 hex digits).
+[[nodiscard]] std::string new_cloud_token();
+
+}  // namespace korvane::testing

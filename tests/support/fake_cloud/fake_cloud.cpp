@@ -1,0 +1,183 @@
+#include "support/fake_cloud/fake_cloud.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <memory>
+
+#include "support/fake_cloud/route_table.h"
+
+namespace korvane::testing {
+
+namespace {
+
+// Enough workers for many concurrent commands, each on its own connection.
+constexpr std::size_t kServerThreads = 64;
+
+}  // namespace
+
+FakeCloud::FakeCloud(HotelSeed seed) { state_.hotel = std::move(seed); }
+
+FakeCloud::~FakeCloud() { stop(); }
+
+bool FakeCloud::start(int port) {
+  if (server_) return false;
+  server_ = std::make_unique<httplib::Server>();
+  server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+
+  RouteTable routes(*server_, state_);
+  add_auth_routes(routes);
+  add_health_routes(routes);
+  add_replay_routes(routes);
+  routes.add_fallbacks();
+
+  if (port == 0) {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+  } else if (server_->bind_to_port("127.0.0.1", port)) {
+    port_ = port;
+  } else {
+    port_ = -1;
+  }
+  if (port_ <= 0) {
+    server_.reset();
+    return false;
+  }
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  thread_ = std::thread([server = server_.get(), ended] {
+    server->listen_after_bind();
+    *ended = true;
+  });
+  // stop() only reaches a server that is already listening.
+  while (!server_->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (*ended) {
+    thread_.join();
+    server_.reset();
+    return false;
+  }
+  return true;
+}
+
+void FakeCloud::stop() {
+  if (!server_) return;
+  {
+    std::lock_guard guard(state_.mutex);
+    state_.stopping = true;
+  }
+  state_.changed.notify_all();
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+  server_.reset();
+}
+
+std::string FakeCloud::base_url() const {
+  return "http://127.0.0.1:" + std::to_string(port_) + std::string(kApiPrefix);
+}
+
+void FakeCloud::update_user(const std::string& email, const std::function<void(CloudUser&)>& change) {
+  std::lock_guard guard(state_.mutex);
+  for (CloudUser& user : state_.hotel.users) {
+    if (user.email == email) change(user);
+  }
+}
+
+void FakeCloud::add_user(CloudUser user) {
+  std::lock_guard guard(state_.mutex);
+  state_.hotel.users.push_back(std::move(user));
+}
+
+void FakeCloud::expire_access_tokens() {
+  std::lock_guard guard(state_.mutex);
+  for (TokenSession& session : state_.sessions) session.access_valid = false;
+}
+
+void FakeCloud::revoke_refresh_tokens() {
+  std::lock_guard guard(state_.mutex);
+  for (TokenSession& session : state_.sessions) session.refresh_valid = false;
+}
+
+void FakeCloud::serve_json(std::string method, std::string path, int status, std::string body) {
+  std::lock_guard guard(state_.mutex);
+  state_.json_routes[{std::move(method), std::move(path)}] = CloudState::JsonRoute{status, std::move(body)};
+}
+
+void FakeCloud::script(std::string method, std::string path, ScriptedAnswer answer, int times) {
+  std::lock_guard guard(state_.mutex);
+  state_.scripts.push_back(CloudState::Script{{std::move(method), std::move(path)}, std::move(answer), times});
+}
+
+void FakeCloud::fail_with_status(std::string method, std::string path, int status, std::string body, int times) {
+  script(std::move(method), std::move(path), ScriptedAnswer{ScriptedAnswer::Kind::Reply, status, std::move(body)},
+         times);
+}
+
+void FakeCloud::answer_unauthorized_once(std::string method, std::string path) {
+  fail_with_status(std::move(method), std::move(path), 401,
+                   R"({"code":"AUTH_SESSION_EXPIRED","message":"Your session has expired. Sign in again."})");
+}
+
+void FakeCloud::hang(std::string method, std::string path, int times) {
+  script(std::move(method), std::move(path), ScriptedAnswer{ScriptedAnswer::Kind::Hang}, times);
+}
+
+void FakeCloud::close_connection(std::string method, std::string path, int times) {
+  script(std::move(method), std::move(path), ScriptedAnswer{ScriptedAnswer::Kind::Close}, times);
+}
+
+void FakeCloud::release_hangs() {
+  {
+    std::lock_guard guard(state_.mutex);
+    ++state_.hang_generation;
+  }
+  state_.changed.notify_all();
+}
+
+void FakeCloud::hold(std::string method, std::string path) {
+  std::lock_guard guard(state_.mutex);
+  state_.holds.push_back(CloudState::Hold{{std::move(method), std::move(path)}});
+}
+
+void FakeCloud::release(const std::string& method, const std::string& path) {
+  {
+    std::lock_guard guard(state_.mutex);
+    for (auto& hold : state_.holds) {
+      if (hold.route == CloudState::RouteKey{method, path}) hold.released = true;
+    }
+  }
+  state_.changed.notify_all();
+}
+
+bool FakeCloud::wait_for_held(const std::string& method, const std::string& path, std::size_t count,
+                              std::chrono::milliseconds limit) {
+  std::unique_lock lock(state_.mutex);
+  return state_.changed.wait_for(lock, limit, [&] {
+    for (const auto& hold : state_.holds) {
+      if (hold.route == CloudState::RouteKey{method, path} && !hold.released) return hold.waiting >= count;
+    }
+    return false;
+  });
+}
+
+std::vector<RecordedRequest> FakeCloud::requests() const {
+  std::lock_guard guard(state_.mutex);
+  return state_.log;
+}
+
+std::vector<RecordedRequest> FakeCloud::requests_to(std::string_view method, std::string_view path) const {
+  std::lock_guard guard(state_.mutex);
+  std::vector<RecordedRequest> found;
+  for (const RecordedRequest& request : state_.log) {
+    if (request.method == method && request.path == path) found.push_back(request);
+  }
+  return found;
+}
+
+std::size_t FakeCloud::count(std::string_view method, std::string_view path) const {
+  return requests_to(method, path).size();
+}
+
+void FakeCloud::clear_log() {
+  std::lock_guard guard(state_.mutex);
+  state_.log.clear();
+}
+
+}  // namespace korvane::testing

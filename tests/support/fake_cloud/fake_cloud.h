@@ -1,0 +1,87 @@
+#pragma once
+// The fake hotel cloud: a real HTTP server on 127.0.0.1, on a free port
+// chosen at start, speaking the cloud's contract (session cookies, {code,
+// message} error bodies) for a small seeded hotel. Tests script failures per
+// route, hold requests, and read the log of what reached the cloud.
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "support/fake_cloud/cloud_state.h"
+#include "support/fake_cloud/sample_hotel.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace korvane::testing {
+
+class FakeCloud {
+ public:
+  explicit FakeCloud(HotelSeed seed = sample_hotel());
+  FakeCloud(const FakeCloud&) = delete;
+  FakeCloud& operator=(const FakeCloud&) = delete;
+  ~FakeCloud();
+
+  // Starts serving on 127.0.0.1:`port` (0: a free port). False when the port
+  // cannot be bound.
+  [[nodiscard]] bool start(int port = 0);
+  // Stops serving; held and hanging requests are let go first. Idempotent.
+  void stop();
+
+  [[nodiscard]] int port() const { return port_; }
+  // "http://127.0.0.1:<port>/api/v1", the address the app takes as apiBaseUrl.
+  [[nodiscard]] std::string base_url() const;
+
+  // --- the hotel --------------------------------------------------------------
+  // Changes a seeded user (the lock is held while `change` runs).
+  void update_user(const std::string& email, const std::function<void(CloudUser&)>& change);
+  void add_user(CloudUser user);
+  // Every access token issued so far stops working (as when they expire):
+  // the next data request gets 401 and must refresh.
+  void expire_access_tokens();
+  // Every refresh token stops working: a refresh gets 401.
+  void revoke_refresh_tokens();
+
+  // A JSON route for data requests: answers `status` and `body` to a request
+  // with a valid access cookie, 401 {code, message} to any other. `path` is
+  // the full path ("/api/v1/...").
+  void serve_json(std::string method, std::string path, int status, std::string body);
+
+  // --- scripting ----------------------------------------------------------------
+  // The next `times` requests to the route (-1: all of them) get `answer`
+  // instead of their normal reply. Scripts of one route apply in order.
+  void script(std::string method, std::string path, ScriptedAnswer answer, int times = 1);
+  void fail_with_status(std::string method, std::string path, int status, std::string body = {}, int times = 1);
+  void answer_unauthorized_once(std::string method, std::string path);
+  void hang(std::string method, std::string path, int times = 1);
+  void close_connection(std::string method, std::string path, int times = 1);
+  // Lets every hanging request go (it answers 503).
+  void release_hangs();
+
+  // Requests to the route wait at the cloud until released.
+  void hold(std::string method, std::string path);
+  void release(const std::string& method, const std::string& path);
+  // Waits until `count` requests are held on the route; false after `limit`.
+  [[nodiscard]] bool wait_for_held(const std::string& method, const std::string& path, std::size_t count,
+                                   std::chrono::milliseconds limit);
+
+  // --- the request log ------------------------------------------------------------
+  [[nodiscard]] std::vector<RecordedRequest> requests() const;
+  [[nodiscard]] std::vector<RecordedRequest> requests_to(std::string_view method, std::string_view path) const;
+  [[nodiscard]] std::size_t count(std::string_view method, std::string_view path) const;
+  void clear_log();
+
+ private:
+  CloudState state_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+}  // namespace korvane::testing
