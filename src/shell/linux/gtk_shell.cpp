@@ -14,6 +14,7 @@
 #include "shell/builtin_access.h"
 #include "shell/linux/bridge_script.h"
 #include "shell/linux/gobject_ptr.h"
+#include "shell/window_icon.h"
 
 namespace korvane::shell::linux_gtk {
 
@@ -209,6 +210,11 @@ WebKitWebView* GtkShell::create_window() {
   gtk_window_set_decorated(GTK_WINDOW(window_), config.decorations ? TRUE : FALSE);
   if (config.center) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // The pixel data is static, so the pixbuf can borrow it.
+  GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(WINDOW_ICON_RGBA.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                      WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE * 4,
+                                                      nullptr, nullptr));
+  gtk_window_set_icon(GTK_WINDOW(window_), icon.get());
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkShell::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&GtkShell::on_create), this);
