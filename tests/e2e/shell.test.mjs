@@ -63,6 +63,15 @@ test("the command channel answers from the backend", async () => {
   assert.deepEqual(resize, { ok: false, error: "Command plugin:window|set_size not allowed by ACL" });
 });
 
+test("a hand-made message that repeats a key is refused before any command runs", async () => {
+  const reply = await app.session.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    window.webkit.messageHandlers.korvane
+      .postMessage('{"cmd":"get_desktop_status","cmd":"get_desktop_outbox","args":{}}')
+      .then((raw) => done(JSON.parse(raw)), (error) => done({ thrown: String(error) }));`);
+  assert.deepEqual(reply, { ok: false, error: "A command message must not repeat a key." });
+});
+
 test("closing the window ends the app with status 0 and leaves the store", async () => {
   assert.ok(existsSync(app.storeFile), "the store file was created");
   await app.session.close();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "common/json_reader.h"
 #include "platform/app_data_dir.h"
 #include "shell/asset_resolver.h"
 #include "shell/builtin_access.h"
@@ -344,11 +345,18 @@ gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* messag
 }
 
 void GtkShell::handle_message(const std::string& text, const std::shared_ptr<ReplyOnce>& sink) {
-  auto parsed = nlohmann::json::parse(text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
+  // The strict reader: a repeated key must be refused here, before a lenient
+  // parse could silently keep only one of its values.
+  auto read = common::read_json(text);
+  if (!read && read.error() == common::JsonReadError::DuplicateKey) {
+    sink->send({false, json_string("A command message must not repeat a key.")});
+    return;
+  }
+  if (!read || !read->is_object() || !read->contains("cmd") || !(*read)["cmd"].is_string()) {
     sink->send({false, json_string("A command message must name its command.")});
     return;
   }
+  const nlohmann::json& parsed = *read;
   const std::string command = parsed["cmd"].get<std::string>();
   if (is_builtin_command(command)) {
     sink->send(handle_builtin(command));
