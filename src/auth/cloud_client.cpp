@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "auth/api_url.h"
+#include "auth/http_status_line.h"
 #include "auth/proxy_environment.h"
 #include "common/url.h"
 
@@ -83,21 +84,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   auto* state = static_cast<ExchangeState*>(user);
   const std::size_t length = size * count;
   const std::string_view line(data, length);
-  if (line.starts_with("HTTP/")) {
+  if (is_status_line(line)) {
     // A new head: after an interim 1xx reply, or the first one.
     state->headers.clear();
     state->head_complete = false;
-    state->status = 0;
-    const std::size_t space = line.find(' ');
-    if (space != std::string_view::npos && line.size() >= space + 4) {
-      long status = 0;
-      for (std::size_t i = space + 1; i < space + 4; ++i) {
-        const char c = line[i];
-        if (c < '0' || c > '9') return length;
-        status = status * 10 + (c - '0');
-      }
-      state->status = status;
-    }
+    state->status = status_code_of(line);
     return length;
   }
   const std::string_view content = trim_blanks(line);

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "auth/api_url.h"
+#include "auth/http_status_line.h"
 #include "auth/proxy_environment.h"
 #include "common/text_trim.h"
 #include "common/url.h"
@@ -48,17 +49,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   auto* head = static_cast<HeadState*>(user);
   const std::size_t length = size * count;
   const std::string_view line(data, length);
-  if (line.starts_with("HTTP/")) {
-    head->status = 0;
-    const std::size_t space = line.find(' ');
-    if (space == std::string_view::npos || line.size() < space + 4) return length;
-    long status = 0;
-    for (std::size_t i = space + 1; i < space + 4; ++i) {
-      const char c = line[i];
-      if (c < '0' || c > '9') return length;
-      status = status * 10 + (c - '0');
-    }
-    head->status = status;
+  if (auth::is_status_line(line)) {
+    head->status = auth::status_code_of(line);
     return length;
   }
   if ((line == "\r\n" || line == "\n") && head->status >= 200) {
