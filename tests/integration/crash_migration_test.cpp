@@ -37,8 +37,8 @@ using nlohmann::json;
 
 // Enough rows that sealing them takes a good part of a second even in an
 // optimised build, so most kill points land inside the transaction.
-constexpr int kOutboxRows = 12000;
-constexpr int kSnapshotRows = 3000;
+constexpr int kOutboxRows = 8000;
+constexpr int kSnapshotRows = 2000;
 constexpr int kConflictEvery = 10;  // every tenth queued change has a conflict
 constexpr int kKills = 8;
 constexpr std::string_view kProperty = "prop-1";
@@ -290,40 +290,61 @@ TEST(CrashDuringMigration, AKilledSealingLeavesVersion2UntouchedOrVersion3Comple
   std::string detail;
   ASSERT_EQ(classify(look_at(store), legacy, detail), StoreState::Version2Untouched) << detail;
 
-  // One undisturbed run on a copy measures how long opening this store takes
-  // here; the kill points are drawn across that span. The copy shares the
-  // device id, so it also makes the key that the real store then finds, as
-  // a start whose migration failed would have.
+  // One undisturbed run on a copy shows how far the write-ahead log grows
+  // while this store is sealed: the sealing transaction spills its pages
+  // there long before it commits, so the log's size tells how far a run has
+  // got. The copy shares the device id, so it also makes the key that the
+  // real store then finds, as a start whose migration failed would have.
   const auto probe = folder.path() / "probe.sqlite3";
   std::filesystem::copy_file(store, probe);
-  const auto probe_started = std::chrono::steady_clock::now();
   {
     ChildProcess driver(sync_driver(), {"open", probe.string()}, driver_environment());
     const auto status = driver.wait_for_exit(120s);
     ASSERT_EQ(status, 0) << driver.standard_error();
   }
-  const auto span = std::chrono::steady_clock::now() - probe_started;
-  std::printf("[ migration  ] an undisturbed open took %lld ms\n",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()));
+  const auto log_of = [](std::filesystem::path file) {
+    file += "-wal";
+    std::error_code missing;
+    const auto bytes = std::filesystem::file_size(file, missing);
+    return missing ? std::uintmax_t{0} : bytes;
+  };
+  const std::uintmax_t full_log = log_of(probe);
+  std::printf("[ migration  ] an undisturbed open wrote %ju bytes of log\n", full_log);
+  ASSERT_GT(full_log, 4u << 20) << "the store is too small for the sealing to take a while";
 
-  std::uniform_real_distribution<double> fraction(0.05, 0.9);
+  // Most kills come once the log has reached a random size short of the
+  // commit; some come after a random pause from the start, while the
+  // process is still starting, finding its key or beginning the sealing.
+  std::uniform_int_distribution<int> early(0, 3);
+  std::uniform_int_distribution<int> pause_ms(0, 200);
+  std::uniform_int_distribution<std::uintmax_t> log_size(64u << 10, full_log * 6 / 10);
   int found_version2 = 0;
   for (int kill = 0; kill < kKills; ++kill) {
-    const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(span * fraction(random));
+    // The look at the store after the previous kill closed the last
+    // connection, which removes the log: each run starts from none.
+    ASSERT_EQ(log_of(store), 0u);
+    const bool at_start = early(random) == 0;
+    const auto pause = std::chrono::milliseconds(pause_ms(random));
+    const std::uintmax_t threshold = log_size(random);
     ChildProcess driver(sync_driver(), {"open", store.string()}, driver_environment());
     ASSERT_TRUE(driver.started());
-    std::this_thread::sleep_for(delay);
-    driver.send_signal(SIGKILL);
-    const auto status = driver.wait_for_exit(30s);
-    std::error_code ignored;
-    auto wal = store;
-    wal += "-wal";
-    const auto wal_bytes = std::filesystem::file_size(wal, ignored);
+    std::optional<int> status;
+    if (at_start) {
+      std::this_thread::sleep_for(pause);
+    } else {
+      while (log_of(store) < threshold && !(status = driver.wait_for_exit(0ms))) std::this_thread::sleep_for(1ms);
+    }
+    const std::uintmax_t log_at_kill = log_of(store);
+    if (!status) {
+      driver.send_signal(SIGKILL);
+      status = driver.wait_for_exit(30s);
+    }
 
     const StoreState state = classify(look_at(store), legacy, detail);
-    std::printf("[ migration  ] kill %d after %lld ms (%s, WAL %lld bytes): %s\n", kill,
-                static_cast<long long>(delay.count() / 1000),
-                status ? "it had already finished" : "killed", static_cast<long long>(ignored ? 0 : wal_bytes),
+    std::printf("[ migration  ] kill %d %s: %s with %ju bytes of log; %s\n", kill,
+                at_start ? ("after " + std::to_string(pause.count()) + " ms").c_str()
+                         : ("at " + std::to_string(threshold) + " bytes of log").c_str(),
+                status ? "it had already finished" : "killed", log_at_kill,
                 state == StoreState::Version2Untouched   ? "version 2 untouched"
                 : state == StoreState::Version3Complete ? "version 3 complete"
                                                          : "MIXED");

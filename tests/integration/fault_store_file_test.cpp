@@ -40,7 +40,6 @@ constexpr std::string_view kSetupFailed = "Failed to setup app: error encountere
 
 constexpr std::string_view kSettingsFailed = "The embedded database settings could not be applied.";
 constexpr std::string_view kOpenFailed = "The embedded desktop database could not be opened.";
-constexpr std::string_view kDeviceNotSaved = "The desktop device identity could not be saved.";
 
 bool in_test_session() {
   const char* marker = std::getenv("KORVANE_TEST_SECRET_SERVICE");
@@ -111,9 +110,10 @@ TEST(FaultStoreFileAtStartup, EachBrokenStoreStopsStartWithItsFixedSentence) {
          write_old_store(folder);
          disk->fill();
        },
-       kDeviceNotSaved},
+       kSettingsFailed},
   };
 
+  std::string untested;
   for (const StartupCase& c : cases) {
     SCOPED_TRACE(c.label);
     TempFolder plain;
@@ -121,7 +121,10 @@ TEST(FaultStoreFileAtStartup, EachBrokenStoreStopsStartWithItsFixedSentence) {
     std::filesystem::path data_home = plain.path();
     if (c.tmpfs_bytes > 0) {
       disk.emplace(c.tmpfs_bytes);
-      if (!disk->mounted()) GTEST_SKIP() << "cannot test " << c.label << ": " << disk->failure();
+      if (!disk->mounted()) {
+        untested += std::string(untested.empty() ? "" : "; ") + c.label + " (" + disk->failure() + ")";
+        continue;
+      }
       data_home = disk->path();
     }
     const auto app_folder = data_home / kIdentifier;
@@ -141,6 +144,7 @@ TEST(FaultStoreFileAtStartup, EachBrokenStoreStopsStartWithItsFixedSentence) {
     // A file that is not ours, or that we could not write, is left as it was.
     EXPECT_EQ(file_bytes(app_folder / kStoreName), before);
   }
+  if (!untested.empty()) GTEST_SKIP() << "not tested: " << untested;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,13 +1,66 @@
 // The local sample cloud: the fake cloud with its seeded hotel, for trying
-// the app by hand (scripts/run points the app at it). Not a real cloud.
+// the app by hand (scripts/run points the app at it) and for the end-to-end
+// tests. Not a real cloud.
 //   korvane-sample-cloud [--port N]
+//
+// Signals: SIGINT or SIGTERM end it. SIGUSR1 takes it off the network (the
+// listening socket closes, so connections are refused, as with a cloud that
+// is down) and SIGUSR2 puts it back on the same port; it prints "offline" or
+// "online" once the change is done. Its memory (signed-in sessions, applied
+// orders) lives on in between, as a real cloud's database would, so the app's
+// session still works when it comes back.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "support/fake_cloud/fake_cloud.h"
+
+namespace {
+
+// The server binds with SO_REUSEPORT, which would let a second sample cloud
+// share a busy port and split the requests with the first. A plain bind
+// (SO_REUSEADDR only, so old TIME_WAIT connections do not count) tells a
+// port that someone listens on.
+bool port_is_free(int port) {
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  if (probe < 0) return false;
+  const int yes = 1;
+  setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool bound = bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(probe);
+  return bound;
+}
+
+bool start_on(korvane::testing::FakeCloud& cloud, int port) {
+  if (port != 0 && !port_is_free(port)) {
+    std::fprintf(stderr, "korvane-sample-cloud: 127.0.0.1:%d is already in use\n", port);
+    return false;
+  }
+  if (!cloud.start(port)) {
+    std::fprintf(stderr, "korvane-sample-cloud: cannot listen on 127.0.0.1:%d\n", port);
+    return false;
+  }
+  return true;
+}
+
+void announce(const char* line) {
+  std::printf("%s\n", line);
+  std::fflush(stdout);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   int port = 0;
@@ -26,28 +79,40 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Wait for the stop signal on this thread; the server's threads never see it.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  // Wait for signals on this thread; the server's threads never see them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGUSR1);
+  sigaddset(&signals, SIGUSR2);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   korvane::testing::FakeCloud cloud;
-  if (!cloud.start(port)) {
-    std::fprintf(stderr, "korvane-sample-cloud: cannot listen on 127.0.0.1:%d\n", port);
-    return 1;
-  }
+  if (!start_on(cloud, port)) return 1;
+  port = cloud.port();  // a free port chosen at start stays this cloud's port
   std::printf("Local sample cloud (test data only) at %s\n", cloud.base_url().c_str());
   std::printf("Sample accounts:\n");
   for (const auto& user : korvane::testing::sample_hotel().users) {
     std::printf("  %-28s password %-20s %s %s\n", user.email.c_str(), user.password.c_str(),
                 user.first_name.c_str(), user.last_name.c_str());
   }
-  std::fflush(stdout);
+  announce("online");
 
-  int received = 0;
-  sigwait(&stop_signals, &received);
+  bool online = true;
+  for (;;) {
+    int received = 0;
+    if (sigwait(&signals, &received) != 0) continue;
+    if (received == SIGINT || received == SIGTERM) break;
+    if (received == SIGUSR1 && online) {
+      cloud.stop();
+      online = false;
+    } else if (received == SIGUSR2 && !online) {
+      if (!start_on(cloud, port)) return 1;
+      online = true;
+    }
+    announce(online ? "online" : "offline");
+  }
   cloud.stop();
   return 0;
 }
