@@ -1,7 +1,7 @@
 // Starts the real executable through WebKitWebDriver, each test with its own
 // data folder, and hands back a selenium session on its one window.
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, existsSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, existsSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
@@ -9,6 +9,10 @@ import { fileURLToPath } from "node:url";
 import { Builder } from "selenium-webdriver";
 
 const here = dirname(fileURLToPath(import.meta.url));
+
+// Where screenshots and other files worth keeping from a run go.
+export const artefactsDir =
+  process.env.KORVANE_E2E_ARTEFACTS ?? join(here, "..", "..", "..", "build", "test-artefacts");
 
 export const executable = process.env.KORVANE_EXECUTABLE;
 if (!executable) throw new Error("KORVANE_EXECUTABLE must name the test build of korvane-erp-desktop");
@@ -79,8 +83,10 @@ export async function startDesktopApp({ dataHome } = {}) {
       } catch {
         // the window may already be gone
       }
+      // Ending the session ends the app; its files are let go once it is gone.
+      await this.waitForExit();
       driver.kill("SIGTERM");
-      rmSync(root, { recursive: true, force: true });
+      rmSync(root, { recursive: true, force: true, maxRetries: 5 });
     },
   };
 }
@@ -95,4 +101,16 @@ export async function invokeFromPage(session, command, args = {}) {
     command,
     args,
   );
+}
+
+// Writes what the window shows to `<artefacts>/<name>.png` and answers the path.
+export async function saveScreenshot(session, name) {
+  // The window's pixels can trail the page by a second or more under Xvfb;
+  // once the page has drawn a few frames they show what the DOM holds.
+  await session.executeAsyncScript(`const done = arguments[arguments.length - 1];
+    requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
+  mkdirSync(artefactsDir, { recursive: true });
+  const path = join(artefactsDir, `${name}.png`);
+  writeFileSync(path, Buffer.from(await session.takeScreenshot(), "base64"));
+  return path;
 }

@@ -1,0 +1,140 @@
+// The sign-in and lock screens, the status strip and the outbox panel in the
+// real window, driven with clicks and key presses against the local sample
+// cloud. The tests run in order on one workstation.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { randomUUID } from "node:crypto";
+import { promisify } from "node:util";
+import { startDesktopApp, invokeFromPage, saveScreenshot } from "./support/desktop-app.mjs";
+import { apiBaseUrl, cloudAccessCookie, manager, startSampleCloud } from "./support/sample-cloud.mjs";
+import {
+  alertText,
+  click,
+  fieldValue,
+  outboxRows,
+  pageHasText,
+  signIn,
+  statusTiles,
+  unlock,
+  waitForAlert,
+  waitForLock,
+  waitForSignIn,
+  waitForTile,
+  waitForWorkspace,
+  SCREEN_LIMIT_MS,
+} from "./support/workspace-ui.mjs";
+
+const storeTool = process.env.KORVANE_STORE_TOOL;
+if (!storeTool) throw new Error("KORVANE_STORE_TOOL must name the korvane-test-store-tool program");
+
+const FIRST_SETUP_NOTE = "First setup requires an administrator account.";
+const NOT_SYNCED = "Not synced yet";
+
+let cloud;
+let app;
+
+before(async () => {
+  cloud = await startSampleCloud();
+  app = await startDesktopApp();
+});
+
+after(async () => {
+  try {
+    await app?.stop();
+  } finally {
+    await cloud?.stop();
+  }
+});
+
+// A formatted time, not one of the placeholders.
+const synced = (tile) => tile.detail !== NOT_SYNCED && tile.detail !== "Sync time unavailable";
+
+test("a new user signs in, sees the workspace, locks, unlocks and signs out", async () => {
+  const { session } = app;
+  await waitForSignIn(session);
+  assert.equal(await pageHasText(session, FIRST_SETUP_NOTE), true, "an unlinked workstation shows the setup note");
+
+  await signIn(session, manager);
+  await waitForWorkspace(session);
+  // The workspace checks the cloud as it opens and runs a sync.
+  await waitForTile(session, "Cloud connection", (t) => t.value === "Available", "Available");
+  await waitForTile(session, "Sync queue", (t) => t.value === "Clear" && synced(t), "a last sync time");
+  const tiles = await statusTiles(session);
+  assert.deepEqual(Object.keys(tiles), ["Cloud connection", "Local database", "Sync queue", "Workstation"]);
+  assert.match(tiles["Cloud connection"].detail, /^\d+ ms$/);
+  assert.deepEqual(tiles["Local database"], { value: "Schema v3", detail: "AES-256-GCM \u00b7 OS credential vault" });
+  assert.deepEqual(tiles["Workstation"], { value: "Approved", detail: manager.email });
+  assert.equal(await outboxRows(session), null, "no outbox panel while nothing waits");
+  const shot = await saveScreenshot(session, "signed-in-workspace");
+  console.log(`# screenshot of the signed-in workspace: ${shot}`);
+
+  await click(session, "Lock");
+  await waitForLock(session);
+  assert.equal(await pageHasText(session, manager.email), true, "the lock screen names the user");
+
+  await unlock(session, "harbour-manager-2025");
+  await waitForAlert(session, "That password does not unlock this workstation.");
+  assert.equal(await fieldValue(session, "unlock-password"), "", "a refused password is cleared");
+  await waitForLock(session);
+
+  await unlock(session, manager.password);
+  await waitForWorkspace(session);
+  await waitForTile(session, "Workstation", (t) => t.detail === manager.email, "the user");
+
+  await click(session, "Sign out");
+  await waitForSignIn(session);
+  assert.equal(await alertText(session), null);
+  // Now linked to the hotel, the workstation no longer asks for first setup.
+  assert.equal(await pageHasText(session, FIRST_SETUP_NOTE), false);
+  assert.deepEqual(await invokeFromPage(session, "restore_desktop_session", { apiBaseUrl }), { ok: true, value: null });
+});
+
+test("with the cloud stopped a queued order waits in the outbox panel and is sent when it is back", async () => {
+  const { session } = app;
+  await signIn(session, manager);
+  await waitForWorkspace(session);
+  await waitForTile(session, "Cloud connection", (t) => t.value === "Available", "Available");
+
+  await cloud.goOffline();
+  // An order taken while the cloud is away is queued (as the point of sale does).
+  const clientReference = `E2E-${randomUUID()}`;
+  const { stdout } = await promisify(execFile)(storeTool, ["enqueue-pos-order", app.storeFile, clientReference]);
+  assert.match(stdout.trim(), /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+
+  // Locking and unlocking needs no cloud; the workspace opens again and its
+  // panel reads the outbox.
+  await click(session, "Lock");
+  await unlock(session, manager.password);
+  await waitForWorkspace(session);
+  await waitForTile(session, "Cloud connection", (t) => t.value === "Offline", "Offline");
+  await session.wait(async () => (await outboxRows(session)) !== null, SCREEN_LIMIT_MS, "no outbox panel");
+  const pendingRow = {
+    title: "Pos Order Create",
+    aggregateId: clientReference,
+    status: "pending",
+    errorCode: null,
+    buttons: [],
+  };
+  assert.deepEqual(await outboxRows(session), [pendingRow]);
+
+  // Retrying while the cloud is away leaves the order waiting, not in conflict.
+  await click(session, "Retry pending");
+  await waitForTile(session, "Sync queue", (t) => t.value === "1 waiting", "1 waiting");
+  assert.deepEqual(await outboxRows(session), [pendingRow]);
+
+  await cloud.goOnline();
+  await click(session, "Retry pending");
+  await session.wait(async () => (await outboxRows(session)) === null, SCREEN_LIMIT_MS, "the panel stayed");
+  await waitForTile(session, "Sync queue", (t) => t.value === "Clear" && synced(t), "Clear after the sync");
+  assert.deepEqual(await invokeFromPage(session, "get_desktop_outbox", {}), { ok: true, value: [] });
+
+  // The cloud holds the order: the same reference again is already created.
+  const again = await fetch(`${apiBaseUrl}/pos/RESTAURANT/orders`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", Cookie: await cloudAccessCookie(manager) },
+    body: JSON.stringify({ clientReference }),
+  });
+  assert.equal(again.status, 409);
+  assert.equal((await again.json()).code, "POS_ORDER_ALREADY_CREATED");
+});

@@ -1,0 +1,80 @@
+// The local sample cloud (korvane-sample-cloud) on the fixed loopback port the
+// test build's front end was built against. It can be taken off the network
+// and put back while keeping its memory, so the app's session survives.
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import { createInterface } from "node:readline";
+
+export const sampleCloudProgram = process.env.KORVANE_SAMPLE_CLOUD;
+export const cloudPort = Number(process.env.KORVANE_E2E_CLOUD_PORT);
+if (!sampleCloudProgram) throw new Error("KORVANE_SAMPLE_CLOUD must name the korvane-sample-cloud program");
+if (!Number.isInteger(cloudPort) || cloudPort <= 0) {
+  throw new Error("KORVANE_E2E_CLOUD_PORT must be the port the test build's front end talks to");
+}
+
+// The address the page passes as "apiBaseUrl" (the build setting of the test build).
+export const apiBaseUrl = `http://127.0.0.1:${cloudPort}/api/v1`;
+
+// The seeded hotel's general manager, who may approve a new workstation.
+export const manager = { email: "manager@harbourview.test", password: "harbour-manager-2024" };
+
+export async function startSampleCloud({ limitMs = 10_000 } = {}) {
+  const child = spawn(sampleCloudProgram, ["--port", String(cloudPort)], { stdio: ["ignore", "pipe", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (chunk) => {
+    stderr += chunk;
+  });
+  const exited = once(child, "exit");
+
+  // Each state change ends with one "online" or "offline" line.
+  const waiting = [];
+  const lines = createInterface({ input: child.stdout });
+  lines.on("line", (line) => {
+    if (line === "online" || line === "offline") waiting.shift()?.(line);
+  });
+  const nextState = () =>
+    new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error("the sample cloud did not answer")), limitMs);
+      waiting.push((line) => {
+        clearTimeout(timer);
+        resolve(line);
+      });
+      exited.then(([code]) => reject(new Error(`the sample cloud ended (${code}): ${stderr.trim()}`)));
+    });
+
+  const first = await nextState();
+  if (first !== "online") throw new Error(`the sample cloud did not start: ${stderr.trim()}`);
+
+  return {
+    baseUrl: apiBaseUrl,
+    // Closes its listening socket: connections are refused until goOnline().
+    async goOffline() {
+      const state = nextState();
+      child.kill("SIGUSR1");
+      if ((await state) !== "offline") throw new Error("the sample cloud stayed online");
+    },
+    async goOnline() {
+      const state = nextState();
+      child.kill("SIGUSR2");
+      if ((await state) !== "online") throw new Error("the sample cloud stayed offline");
+    },
+    async stop() {
+      if (child.exitCode !== null || child.signalCode !== null) return;
+      child.kill("SIGTERM");
+      await exited;
+    },
+  };
+}
+
+// Signs in at the cloud directly (not through the app) and answers the
+// Cookie header of a data request.
+export async function cloudAccessCookie({ email, password }) {
+  const reply = await fetch(`${apiBaseUrl}/auth/login`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ email, password }),
+  });
+  if (!reply.ok) throw new Error(`sign-in at the sample cloud failed: ${reply.status}`);
+  const access = reply.headers.getSetCookie().find((cookie) => cookie.startsWith("vardeliqo_access="));
+  return access.split(";")[0];
+}
