@@ -26,6 +26,7 @@
 
 #include "auth/authorized_request.h"
 #include "auth/session_vault.h"
+#include "bench_memory_vault.h"
 #include "bench_timing.h"
 #include "database/open_database.h"
 #include "platform/credential_vault.h"
@@ -34,27 +35,7 @@ namespace {
 
 using namespace korvane;
 
-// The vault in memory: the bench needs a store key, not the Secret Service.
-class BenchVault final : public platform::CredentialVault {
- public:
-  std::expected<std::optional<std::string>, platform::VaultError> read_secret(
-      const platform::VaultEntry& entry) override {
-    auto found = secrets_.find(entry.target_name);
-    if (found == secrets_.end()) return std::optional<std::string>{};
-    return found->second;
-  }
-  std::expected<void, platform::VaultError> write_secret(const platform::VaultEntry& entry,
-                                                        std::string_view secret) override {
-    secrets_[entry.target_name] = std::string(secret);
-    return {};
-  }
-  std::expected<bool, platform::VaultError> delete_secret(const platform::VaultEntry& entry) override {
-    return secrets_.erase(entry.target_name) > 0;
-  }
-
- private:
-  std::map<std::string, std::string> secrets_;
-};
+using bench::BenchVault;
 
 void die(const char* what) {
   std::fprintf(stderr, "bench_authorized_request: %s\n", what);
