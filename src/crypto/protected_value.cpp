@@ -1,5 +1,7 @@
 #include "crypto/protected_value.h"
 
+#include <optional>
+
 #include "common/json_reader.h"
 #include "common/json_writer.h"
 #include "crypto/envelope.h"
@@ -23,6 +25,19 @@ std::span<const unsigned char> bytes_of(const std::string& text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
+// Columns written by protect_value are one string literal of ASCII without
+// escapes. Reading those directly spares a JSON parse per row when the outbox
+// is listed; anything else goes through the full reader.
+std::optional<std::string_view> plain_string_literal(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
+  const std::string_view inner = text.substr(1, text.size() - 2);
+  for (const char c : inner) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\' || byte < 0x20 || byte >= 0x80) return std::nullopt;
+  }
+  return inner;
+}
+
 }  // namespace
 
 std::expected<std::string, std::string> protect_value(const DataProtectionKey& key,
@@ -41,9 +56,15 @@ std::expected<std::string, std::string> protect_value(const DataProtectionKey& k
 std::expected<nlohmann::json, std::string> unprotect_value(const DataProtectionKey& key,
                                                            std::string_view column_text,
                                                            std::string_view context) {
-  auto column = common::read_json(column_text);
-  if (!column || !column->is_string()) return fail(kNoEnvelope);
-  auto plaintext = decrypt_payload(key, column->get_ref<const std::string&>(), context);
+  std::string parsed_envelope;
+  std::optional<std::string_view> envelope = plain_string_literal(column_text);
+  if (!envelope) {
+    auto column = common::read_json(column_text);
+    if (!column || !column->is_string()) return fail(kNoEnvelope);
+    parsed_envelope = std::move(column->get_ref<std::string&>());
+    envelope = parsed_envelope;
+  }
+  auto plaintext = decrypt_payload(key, *envelope, context);
   if (!plaintext) return std::unexpected(std::move(plaintext.error()));
   const std::string_view text(reinterpret_cast<const char*>(plaintext->data()), plaintext->size());
   auto value = common::read_json(text, common::kJsonMaxDepth);

@@ -101,3 +101,30 @@ TEST(PayloadContext, JoinsThePiecesAsGiven) {
 
 }  // namespace
 }  // namespace korvane::crypto
+
+namespace korvane::crypto {
+namespace {
+
+// Columns are read directly when they are a plain literal; any other JSON
+// string spelling of the same envelope must open to the same value.
+TEST(ProtectedValue, EveryJsonSpellingOfTheEnvelopeOpensAlike) {
+  const DataProtectionKey key = test_key();
+  const auto context = operation_context("op-7");
+  auto value = common::read_json(R"({"outlet":"BAR","order":{"items":[1,2]}})").value();
+  const std::string column = protect_value(key, value, context).value();
+  const std::string envelope = column.substr(1, column.size() - 2);
+  const std::string escaped_colon = "\"enc\\u003av1:" + envelope.substr(7) + "\"";
+
+  for (const std::string& spelling : {column, " " + column + "\n", escaped_colon}) {
+    auto opened = unprotect_value(key, spelling, context);
+    ASSERT_TRUE(opened) << spelling << ": " << opened.error();
+    EXPECT_EQ(*opened, value) << spelling;
+  }
+  for (const std::string& broken : {std::string("\"") + envelope, "\"" + envelope + "\\\"", std::string("\"\"")}) {
+    auto opened = unprotect_value(key, broken, context);
+    ASSERT_FALSE(opened) << broken;
+  }
+}
+
+}  // namespace
+}  // namespace korvane::crypto
