@@ -14,6 +14,7 @@
 #include "shell/asset_resolver.h"
 #include "shell/builtin_access.h"
 #include "shell/linux/bridge_script.h"
+#include "shell/linux/builtin_queries.h"
 #include "shell/linux/gobject_ptr.h"
 #include "shell/window_icon.h"
 
@@ -376,50 +377,7 @@ CommandReply GtkShell::handle_builtin(const std::string& command) {
   if (auto allowed = check_builtin_command(context_.access, window_config_->label, command); !allowed) {
     return {false, json_string(allowed.error())};
   }
-  const std::string_view name = std::string_view(command).substr(BUILTIN_COMMAND_PREFIX.size());
-  GtkWindow* window = GTK_WINDOW(window_);
-  GdkWindow* gdk_window = window_ != nullptr ? gtk_widget_get_window(window_) : nullptr;
-  const GdkWindowState state = gdk_window != nullptr ? gdk_window_get_state(gdk_window) : GdkWindowState{};
-  auto size_json = [](int width, int height) { return nlohmann::json{{"width", width}, {"height", height}}.dump(); };
-  auto flag = [](bool value) { return std::string(value ? "true" : "false"); };
-
-  const auto& identity = context_.config.identity;
-  if (name == "app|name") return {true, json_string(identity.product_name)};
-  if (name == "app|version") return {true, json_string(identity.version)};
-  if (name == "app|identifier") return {true, json_string(identity.identifier)};
-  if (name == "window|title") return {true, json_string(gtk_window_get_title(window) ? gtk_window_get_title(window) : "")};
-  if (name == "window|inner_size") {
-    GtkAllocation allocation;
-    gtk_widget_get_allocation(GTK_WIDGET(view_), &allocation);
-    return {true, size_json(allocation.width, allocation.height)};
-  }
-  if (name == "window|outer_size") {
-    int width = 0, height = 0;
-    gtk_window_get_size(window, &width, &height);
-    return {true, size_json(width, height)};
-  }
-  if (name == "window|inner_position" || name == "window|outer_position") {
-    int x = 0, y = 0;
-    gtk_window_get_position(window, &x, &y);
-    return {true, nlohmann::json{{"x", x}, {"y", y}}.dump()};
-  }
-  if (name == "window|scale_factor") return {true, std::to_string(gtk_widget_get_scale_factor(window_))};
-  if (name == "window|is_maximized") return {true, flag(gtk_window_is_maximized(window))};
-  if (name == "window|is_minimized") return {true, flag((state & GDK_WINDOW_STATE_ICONIFIED) != 0)};
-  if (name == "window|is_fullscreen") return {true, flag((state & GDK_WINDOW_STATE_FULLSCREEN) != 0)};
-  if (name == "window|is_focused") return {true, flag(gtk_window_is_active(window))};
-  if (name == "window|is_decorated") return {true, flag(gtk_window_get_decorated(window))};
-  if (name == "window|is_resizable") return {true, flag(gtk_window_get_resizable(window))};
-  if (name == "window|is_visible") return {true, flag(gtk_widget_get_visible(window_))};
-  if (name == "window|toggle_maximize") {
-    if (gtk_window_is_maximized(window)) {
-      gtk_window_unmaximize(window);
-    } else {
-      gtk_window_maximize(window);
-    }
-    return {true, "null"};
-  }
-  return {false, json_string("Command " + command + " not allowed by ACL")};
+  return answer_builtin_query(command, GTK_WINDOW(window_), view_, context_.config.identity);
 }
 
 gboolean GtkShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
