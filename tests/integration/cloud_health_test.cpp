@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "support/loopback_only.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "sync/cloud_health.h"
 
@@ -18,9 +19,7 @@ class CloudHealthProbe : public ::testing::Test {
  protected:
   void SetUp() override {
     // Only loopback here: a proxy from the environment must not get in.
-    for (const char* name : {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) {
-      unsetenv(name);
-    }
+    testing::clear_proxy_environment();
     ASSERT_TRUE(cloud_.start());
   }
   void TearDown() override { cloud_.stop(); }

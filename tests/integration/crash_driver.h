@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/loopback_only.h"
+
 namespace korvane::testing {
 
 // The driver opens stores with the real Secret Service: the data key must
@@ -28,9 +30,7 @@ inline std::filesystem::path sync_driver() { return KORVANE_SYNC_DRIVER; }
 // and the fake cloud.
 inline std::map<std::string, std::optional<std::string>> driver_environment() {
   std::map<std::string, std::optional<std::string>> env;
-  for (const char* name : {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) {
-    env[name] = std::nullopt;
-  }
+  for (const char* name : kProxyVariables) env[name] = std::nullopt;
   return env;
 }
 

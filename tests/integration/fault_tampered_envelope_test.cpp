@@ -19,6 +19,7 @@
 #include "database/outbox_queue.h"
 #include "database/snapshot_cache.h"
 #include "session_fixture.h"
+#include "support/loopback_only.h"
 #include "support/command_replies.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/legacy_store_fixture.h"
@@ -99,9 +100,7 @@ std::string sql_text(std::string_view text) {
 class FaultTamperedEnvelope : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) {
-      unsetenv(name);
-    }
+    testing::clear_proxy_environment();
     auth::set_cached_access_token(std::nullopt);
     ASSERT_TRUE(cloud_.start());
     state_.vault = std::make_unique<ServiceVault>();

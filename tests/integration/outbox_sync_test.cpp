@@ -14,6 +14,7 @@
 #include "database/desktop_status.h"
 #include "database/outbox_queue.h"
 #include "session_fixture.h"
+#include "support/loopback_only.h"
 #include "support/command_replies.h"
 #include "support/fake_cloud/replay_routes.h"
 #include "support/legacy_store_fixture.h"
@@ -350,9 +351,7 @@ TEST_F(OutboxSync, SerialisedRunsNeverSendOneRowTwice) {
 class SyncCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) {
-      unsetenv(name);
-    }
+    testing::clear_proxy_environment();
     auth::set_cached_access_token(std::nullopt);
     ASSERT_TRUE(cloud_.start());
     state_.vault = std::make_unique<testing::ServiceVault>();

@@ -24,6 +24,7 @@
 #include "database/session_profile_store.h"
 #include "platform/credential_vault.h"
 #include "platform/linux/secret_service_vault.h"
+#include "support/loopback_only.h"
 #include "support/child_process.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/memory_vault.h"
@@ -98,9 +99,7 @@ class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Only loopback here: a proxy from the environment must not get in.
-    for (const char* name : {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) {
-      unsetenv(name);
-    }
+    testing::clear_proxy_environment();
     auth::set_cached_access_token(std::nullopt);
     vault_ = make_vault();
     if (!vault_) GTEST_SKIP() << "needs the private session bus with gnome-keyring: run under scripts/with-test-session";
