@@ -1,9 +1,10 @@
-import { LoaderCircle, LockKeyhole, TriangleAlert } from "lucide-react";
+import { LoaderCircle, LockKeyhole } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { AppHeader } from "../../components/ui/AppHeader";
 import { Button } from "../../components/ui/Button";
 import { Input } from "../../components/ui/Input";
 import type { Theme } from "../../lib/theme";
+import { FormErrorAlert } from "./FormErrorAlert";
 
 export interface LockScreenProps {
   email: string;
@@ -53,15 +54,7 @@ export function LockScreen({ email, onUnlock, onSignOut, theme, onToggleTheme }:
 
           <div className="rounded-lg border bg-card p-6 text-card-foreground shadow-xs">
             <form onSubmit={submit} className="flex flex-col gap-4">
-              {error && (
-                <div
-                  role="alert"
-                  className="flex items-start gap-2 rounded-md border border-destructive/20 bg-destructive/10 p-3 text-sm text-destructive"
-                >
-                  <TriangleAlert className="mt-0.5 size-4 shrink-0" aria-hidden="true" />
-                  <p>{error}</p>
-                </div>
-              )}
+              {error && <FormErrorAlert message={error} />}
               <div className="flex flex-col gap-2">
                 <label htmlFor="unlock-password" className="text-sm font-medium">
                   Account password

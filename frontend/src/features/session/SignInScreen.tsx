@@ -5,7 +5,6 @@ import {
   LockKeyhole,
   Mail,
   ShieldCheck,
-  TriangleAlert,
 } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { AppHeader } from "../../components/ui/AppHeader";
@@ -13,6 +12,7 @@ import { Button } from "../../components/ui/Button";
 import { Input } from "../../components/ui/Input";
 import type { DesktopStatus } from "../../lib/status-commands";
 import type { Theme } from "../../lib/theme";
+import { FormErrorAlert } from "./FormErrorAlert";
 
 export interface SignInValues {
   email: string;
@@ -88,16 +88,7 @@ export function SignInScreen({
 
           <div className="rounded-lg border bg-card p-6 text-card-foreground shadow-xs">
             <form noValidate onSubmit={submit} className="flex flex-col gap-4">
-              {shownError && (
-                <div
-                  role="alert"
-                  aria-live="polite"
-                  className="flex items-start gap-2 rounded-md border border-destructive/20 bg-destructive/10 p-3 text-sm text-destructive"
-                >
-                  <TriangleAlert className="mt-0.5 size-4 shrink-0" aria-hidden="true" />
-                  <p>{shownError}</p>
-                </div>
-              )}
+              {shownError && <FormErrorAlert message={shownError} live />}
 
               <div className="flex flex-col gap-2">
                 <label htmlFor="email" className="text-sm font-medium">
