@@ -70,6 +70,7 @@ std::string run_until_store_is_open(const std::filesystem::path& data_home, cons
   ChildProcess app(KORVANE_EXECUTABLE, {}, {{"XDG_DATA_HOME", data_home.string()}, {"WEBKIT_INSPECTOR_SERVER", std::nullopt}});
   EXPECT_TRUE(app.started());
   std::string device;
+  EXPECT_TRUE(eventually([&] { return store_is_in_wal_mode(store); }, 30s)) << app.standard_error();
   const bool open = eventually(
       [&] {
         const StoreState state = peek_store(store);

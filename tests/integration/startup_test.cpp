@@ -65,11 +65,7 @@ TEST(Startup, FirstStartCreatesFolderAndStoreThenSecondStartReopensIt) {
   for (int start = 0; start < 2; ++start) {
     ChildProcess app(KORVANE_EXECUTABLE, {"--ignored-argument"}, env_with_data_home(data_home));
     ASSERT_TRUE(app.started());
-    // Only look inside once the app has switched the file to WAL: a reader
-    // before that would make the app's journal-mode change fail.
-    auto wal = store;
-    wal += "-wal";
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(wal); }, 30s)) << app.standard_error();
+    ASSERT_TRUE(eventually([&] { return store_is_in_wal_mode(store); }, 30s)) << app.standard_error();
     // The store is complete once the device row is there; the window is up by then.
     ASSERT_TRUE(eventually([&] { return read_store(store).device_rows == 1; }, 30s)) << app.standard_error();
     EXPECT_FALSE(app.wait_for_exit(300ms).has_value()) << "the app ended by itself: " << app.standard_error();

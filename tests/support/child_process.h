@@ -67,4 +67,13 @@ bool eventually(Condition condition, std::chrono::milliseconds limit) {
   return condition();
 }
 
+// True once a running app has switched its store at `store` to WAL. Tests
+// that watch another process's store must not open it before then: a reader
+// at that moment makes the app's journal-mode change, and so its start, fail.
+inline bool store_is_in_wal_mode(const std::filesystem::path& store) {
+  auto wal = store;
+  wal += "-wal";
+  return std::filesystem::exists(wal);
+}
+
 }  // namespace korvane::testing
