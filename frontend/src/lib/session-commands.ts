@@ -1,6 +1,6 @@
 import { z } from "zod";
+import { defineCommand } from "./define-command";
 import { toDesktopAuthError } from "./desktop-auth-error";
-import { invokeCommand } from "./invoke-command";
 
 const nonEmptyText = z.string().min(1);
 
@@ -31,35 +31,46 @@ export interface LoginInput {
   rememberDevice: boolean;
 }
 
-export async function loginDesktop(input: LoginInput): Promise<DesktopSession> {
-  try {
-    return desktopSessionSchema.parse(await invokeCommand("login_desktop", input));
-  } catch (failure) {
-    throw toDesktopAuthError(failure);
-  }
+// Session failures that are not the backend's own record read as a failed sign-in request.
+const sessionFallback = toDesktopAuthError;
+const apiArgs = z.object({ apiBaseUrl: z.string() });
+
+export const loginDesktop: (input: LoginInput) => Promise<DesktopSession> = defineCommand({
+  name: "login_desktop",
+  args: z.object({ apiBaseUrl: z.string(), email: z.string(), password: z.string(), rememberDevice: z.boolean() }),
+  reply: desktopSessionSchema,
+  mapFailure: sessionFallback,
+});
+
+const restoreCommand = defineCommand({
+  name: "restore_desktop_session",
+  args: apiArgs,
+  reply: desktopSessionSchema.nullable(),
+  mapFailure: sessionFallback,
+});
+
+export function restoreDesktopSession(apiBaseUrl: string): Promise<DesktopSession | null> {
+  return restoreCommand({ apiBaseUrl });
 }
 
-export async function restoreDesktopSession(apiBaseUrl: string): Promise<DesktopSession | null> {
-  try {
-    const reply = await invokeCommand("restore_desktop_session", { apiBaseUrl });
-    return reply === null ? null : desktopSessionSchema.parse(reply);
-  } catch (failure) {
-    throw toDesktopAuthError(failure);
-  }
+const unlockCommand = defineCommand({
+  name: "unlock_desktop",
+  args: z.object({ password: z.string() }),
+  reply: desktopSessionSchema,
+  mapFailure: sessionFallback,
+});
+
+export function unlockDesktop(password: string): Promise<DesktopSession> {
+  return unlockCommand({ password });
 }
 
-export async function unlockDesktop(password: string): Promise<DesktopSession> {
-  try {
-    return desktopSessionSchema.parse(await invokeCommand("unlock_desktop", { password }));
-  } catch (failure) {
-    throw toDesktopAuthError(failure);
-  }
-}
+const logoutCommand = defineCommand({
+  name: "logout_desktop",
+  args: apiArgs,
+  reply: z.unknown(),
+  mapFailure: sessionFallback,
+});
 
 export async function logoutDesktop(apiBaseUrl: string): Promise<void> {
-  try {
-    await invokeCommand("logout_desktop", { apiBaseUrl });
-  } catch (failure) {
-    throw toDesktopAuthError(failure);
-  }
+  await logoutCommand({ apiBaseUrl });
 }

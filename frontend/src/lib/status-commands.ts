@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { invokeCommand } from "./invoke-command";
+import { defineCommand, noArguments } from "./define-command";
 
 export const desktopStatusSchema = z.object({
   deviceId: z.uuid(),
@@ -38,29 +38,41 @@ export const outboxOperationSchema = z.object({
 export type OutboxOperation = z.infer<typeof outboxOperationSchema>;
 
 const outboxListSchema = z.array(outboxOperationSchema);
+const apiArgs = z.object({ apiBaseUrl: z.string() });
+// The status strip shows these failures as they come: bare backend text, or
+// the schema's issue list.
+const asTheyCome = (failure: unknown) => failure;
+const operationArgs = z.object({ operationId: z.string() });
 
-export async function getDesktopStatus(): Promise<DesktopStatus> {
-  return desktopStatusSchema.parse(await invokeCommand("get_desktop_status"));
+const statusCommand = defineCommand({ name: "get_desktop_status", args: noArguments, reply: desktopStatusSchema, mapFailure: asTheyCome });
+const healthCommand = defineCommand({ name: "check_cloud_health", args: apiArgs, reply: cloudHealthSchema, mapFailure: asTheyCome });
+const syncCommand = defineCommand({ name: "sync_desktop_outbox", args: apiArgs, reply: outboxListSchema, mapFailure: asTheyCome });
+const outboxCommand = defineCommand({ name: "get_desktop_outbox", args: noArguments, reply: outboxListSchema, mapFailure: asTheyCome });
+const retryCommand = defineCommand({ name: "retry_desktop_operation", args: operationArgs, reply: outboxListSchema, mapFailure: asTheyCome });
+const discardCommand = defineCommand({ name: "discard_desktop_operation", args: operationArgs, reply: outboxListSchema, mapFailure: asTheyCome });
+
+export function getDesktopStatus(): Promise<DesktopStatus> {
+  return statusCommand({});
 }
 
-export async function checkCloudHealth(apiBaseUrl: string): Promise<CloudHealth> {
-  return cloudHealthSchema.parse(await invokeCommand("check_cloud_health", { apiBaseUrl }));
+export function checkCloudHealth(apiBaseUrl: string): Promise<CloudHealth> {
+  return healthCommand({ apiBaseUrl });
 }
 
-export async function syncDesktopOutbox(apiBaseUrl: string): Promise<OutboxOperation[]> {
-  return outboxListSchema.parse(await invokeCommand("sync_desktop_outbox", { apiBaseUrl }));
+export function syncDesktopOutbox(apiBaseUrl: string): Promise<OutboxOperation[]> {
+  return syncCommand({ apiBaseUrl });
 }
 
-export async function getDesktopOutbox(): Promise<OutboxOperation[]> {
-  return outboxListSchema.parse(await invokeCommand("get_desktop_outbox"));
+export function getDesktopOutbox(): Promise<OutboxOperation[]> {
+  return outboxCommand({});
 }
 
 /** Puts a conflicted change back in the queue; the next replay sends it. */
-export async function retryDesktopOperation(operationId: string): Promise<OutboxOperation[]> {
-  return outboxListSchema.parse(await invokeCommand("retry_desktop_operation", { operationId }));
+export function retryDesktopOperation(operationId: string): Promise<OutboxOperation[]> {
+  return retryCommand({ operationId });
 }
 
 /** Drops a conflicted change for good, keeping the cloud's version. */
-export async function discardDesktopOperation(operationId: string): Promise<OutboxOperation[]> {
-  return outboxListSchema.parse(await invokeCommand("discard_desktop_operation", { operationId }));
+export function discardDesktopOperation(operationId: string): Promise<OutboxOperation[]> {
+  return discardCommand({ operationId });
 }
