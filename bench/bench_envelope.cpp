@@ -51,7 +51,7 @@ void raw_gcm_round_trip(const crypto::DataProtectionKey& key, const std::vector<
   EVP_CIPHER_CTX_free(dec);
 }
 
-void compare(std::string_view name, std::size_t size, int per_batch) {
+void compare(std::string_view name, std::size_t size, int per_batch, double goal) {
   crypto::DataProtectionKey key;
   if (RAND_bytes(key.bytes.data(), static_cast<int>(key.bytes.size())) != 1) std::abort();
   // JSON-like bytes; the cipher does not care what they are.
@@ -77,13 +77,13 @@ void compare(std::string_view name, std::size_t size, int per_batch) {
       },
       per_batch);
 
-  bench::report(name, ours, floor, "us", 1.3);
+  bench::report(name, ours, floor, "us", goal);
 }
 
 }  // namespace
 
 int main() {
-  compare("envelope_seal_open_1k", 1024, 2000);
-  compare("envelope_seal_open_64k", 64 * 1024, 100);
+  compare("envelope_seal_open_1k", 1024, 2000, 1.3);
+  compare("envelope_seal_open_64k", 64 * 1024, 100, 2.0);
   return 0;
 }

@@ -1,10 +1,9 @@
 #include "crypto/base64.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include <openssl/evp.h>
+#include "crypto/base64_paths.h"
 
 namespace korvane::crypto {
 
@@ -35,24 +34,67 @@ std::uint32_t at(const std::array<std::uint32_t, 256>& table, char c) {
   return table[static_cast<unsigned char>(c)];
 }
 
-// Input per EVP_EncodeBlock call: a multiple of 3 so that no padding lands
-// in the middle, and small enough for its int arguments.
-constexpr std::size_t kEncodeChunk = 3 * 1024 * 1024;
+// Two characters for every 12-bit value: one lookup per half of a group.
+constexpr std::array<std::array<char, 2>, 4096> make_pair_table() {
+  std::array<std::array<char, 2>, 4096> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = {base64_detail::kAlphabet[i >> 6], base64_detail::kAlphabet[i & 63]};
+  }
+  return table;
+}
+
+constexpr std::array<std::array<char, 2>, 4096> kPairs = make_pair_table();
 
 }  // namespace
+
+namespace base64_detail {
+
+std::size_t encode_groups_portable(const unsigned char* in, std::size_t size, char* out) {
+  const std::size_t used = size / 3 * 3;
+  for (std::size_t i = 0; i < used; i += 3, out += 4) {
+    const std::uint32_t v = std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
+    const auto& first = kPairs[v >> 12];
+    const auto& second = kPairs[v & 0xFFF];
+    out[0] = first[0];
+    out[1] = first[1];
+    out[2] = second[0];
+    out[3] = second[1];
+  }
+  return used;
+}
+
+std::size_t decode_groups_portable(const char* in, std::size_t size, unsigned char* out) {
+  std::size_t used = 0;
+  for (; size - used >= 4; used += 4, out += 3) {
+    const char* src = in + used;
+    const std::uint32_t v = at(kDecode0, src[0]) | at(kDecode1, src[1]) | at(kDecode2, src[2]) | at(kDecode3, src[3]);
+    if ((v & kBad) != 0) break;
+    out[0] = static_cast<unsigned char>(v >> 16);
+    out[1] = static_cast<unsigned char>(v >> 8);
+    out[2] = static_cast<unsigned char>(v);
+  }
+  return used;
+}
+
+}  // namespace base64_detail
 
 void append_base64(std::string& out, std::span<const unsigned char> bytes) {
   const std::size_t start = out.size();
   out.resize(start + base64_encoded_size(bytes.size()));
-  std::size_t written = start;
-  for (std::size_t offset = 0; offset < bytes.size(); offset += kEncodeChunk) {
-    const std::size_t chunk = std::min(kEncodeChunk, bytes.size() - offset);
-    // EVP_EncodeBlock writes a terminating NUL after its output; the buffer
-    // of a std::string always has room for one more byte at the very end.
-    written += static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
-                                                        bytes.data() + offset, static_cast<int>(chunk)));
+  char* dst = out.data() + start;
+  std::size_t used = 0;
+  if (base64_detail::avx2_available()) used = base64_detail::encode_groups_avx2(bytes.data(), bytes.size(), dst);
+  used += base64_detail::encode_groups_portable(bytes.data() + used, bytes.size() - used, dst + used / 3 * 4);
+  dst += used / 3 * 4;
+  // One or two bytes left over make one padded group.
+  const std::size_t rest = bytes.size() - used;
+  if (rest > 0) {
+    const std::uint32_t v = std::uint32_t{bytes[used]} << 16 | (rest == 2 ? std::uint32_t{bytes[used + 1]} << 8 : 0);
+    dst[0] = base64_detail::kAlphabet[v >> 18];
+    dst[1] = base64_detail::kAlphabet[(v >> 12) & 63];
+    dst[2] = rest == 2 ? base64_detail::kAlphabet[(v >> 6) & 63] : '=';
+    dst[3] = '=';
   }
-  out.resize(written);
 }
 
 std::string base64_encode(std::span<const unsigned char> bytes) {
@@ -71,16 +113,14 @@ std::optional<SecureBytes> base64_decode(std::string_view text) {
   unsigned char* dst = out.data();
 
   // Every group but the last: four alphabet characters, three bytes. Padding
-  // is outside the alphabet here, so "=" in the middle is refused.
-  const std::size_t full_groups = text.size() / 4 - 1;
-  const char* src = text.data();
-  for (std::size_t g = 0; g < full_groups; ++g, src += 4, dst += 3) {
-    const std::uint32_t v = at(kDecode0, src[0]) | at(kDecode1, src[1]) | at(kDecode2, src[2]) | at(kDecode3, src[3]);
-    if ((v & kBad) != 0) return std::nullopt;
-    dst[0] = static_cast<unsigned char>(v >> 16);
-    dst[1] = static_cast<unsigned char>(v >> 8);
-    dst[2] = static_cast<unsigned char>(v);
-  }
+  // is outside the alphabet there, so "=" in the middle is refused.
+  const std::size_t body = text.size() - 4;
+  std::size_t used = 0;
+  if (base64_detail::avx2_available()) used = base64_detail::decode_groups_avx2(text.data(), body, dst);
+  used += base64_detail::decode_groups_portable(text.data() + used, body - used, dst + used / 4 * 3);
+  if (used != body) return std::nullopt;
+  const char* src = text.data() + body;
+  dst += body / 4 * 3;
 
   // The last group carries the padding. The bits of its last data character
   // that fall past the data must be zero in a canonical encoding.
