@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 
 #include "platform/app_data_dir.h"
 #include "shell/asset_resolver.h"
