@@ -104,9 +104,13 @@ function findAppPid(dataHome) {
   throw new Error("the app's process was not found");
 }
 
-function pssKiB(pid) {
+// PSS (shared pages divided among the processes that map them, so it moves
+// when other programs load the same libraries) and the private pages alone,
+// which move only with the process's own memory.
+function memoryKiB(pid) {
   const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-  return Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]);
+  const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(rollup)?.[1] ?? 0);
+  return { pss: field("Pss"), private: field("Private_Clean") + field("Private_Dirty") };
 }
 
 function childPids(pid) {
@@ -124,19 +128,34 @@ function childPids(pid) {
   return children;
 }
 
-// PSS of the app (the UI process) and of it with its web-engine processes.
+// The app (the UI process) alone and with its web-engine processes.
 function memory(pid) {
-  const app = pssKiB(pid);
-  let engine = 0;
+  const app = memoryKiB(pid);
+  const total = { ...app };
   for (const child of childPids(pid)) {
     try {
-      engine += pssKiB(child);
+      const engine = memoryKiB(child);
+      total.pss += engine.pss;
+      total.private += engine.private;
     } catch {
       // gone meanwhile
     }
   }
-  return { appMiB: app / 1024, totalMiB: (app + engine) / 1024 };
+  const toMiB = (kib) => kib / 1024;
+  return {
+    appMiB: toMiB(app.pss),
+    appPrivateMiB: toMiB(app.private),
+    totalMiB: toMiB(total.pss),
+    totalPrivateMiB: toMiB(total.private),
+  };
 }
+
+const describe = (m) =>
+  `app PSS ${mib(m.appMiB)} (private ${mib(m.appPrivateMiB)}), with engine PSS ${mib(m.totalMiB)} ` +
+  `(private ${mib(m.totalPrivateMiB)})`;
+// More than this growth of the app's own private memory over the run is
+// reported as a failure: well above what caches and the allocator account for.
+const growthLimitMiB = (start) => Math.max(16, start * 0.25);
 
 const mib = (value) => `${value.toFixed(1)} MiB`;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -161,7 +180,7 @@ try {
   await sleep(5_000);
   const start = memory(pid);
   const began = Date.now();
-  console.log(`soak: ${minutes} min, app pid ${pid}, PSS at start: app ${mib(start.appMiB)}, with engine ${mib(start.totalMiB)}`);
+  console.log(`soak: ${minutes} min, app pid ${pid}, at start: ${describe(start)}`);
 
   const end = began + minutes * 60_000;
   while (Date.now() < end) {
@@ -172,7 +191,7 @@ try {
     const elapsed = ((Date.now() - began) / 60_000).toFixed(1);
     console.log(
       `soak: ${elapsed} min sent=${stats.sent} answered=${stats.answered} in-flight=${stats.sent - stats.answered} ` +
-        `PSS app ${mib(now.appMiB)}, with engine ${mib(now.totalMiB)}`,
+        describe(now),
     );
   }
 
@@ -188,13 +207,17 @@ try {
     window.__KORVANE_IPC__.invoke("get_desktop_status", {}).then((v) => done(Boolean(v.deviceId)), () => done(false));`);
 
   console.log(`soak: calls sent ${stats.sent}, answered ${stats.answered}, by kind ${JSON.stringify(stats.byKind)}`);
+  console.log(`soak: memory at start: ${describe(start)}`);
+  console.log(`soak: memory at end:   ${describe(finish)}`);
+  const growth = finish.appPrivateMiB - start.appPrivateMiB;
   console.log(
-    `soak: PSS app ${mib(start.appMiB)} -> ${mib(finish.appMiB)} (${(finish.appMiB - start.appMiB).toFixed(1)} MiB), ` +
-      `with engine ${mib(start.totalMiB)} -> ${mib(finish.totalMiB)} (${(finish.totalMiB - start.totalMiB).toFixed(1)} MiB)`,
+    `soak: app PSS ${(finish.appMiB - start.appMiB).toFixed(1)} MiB, app private ${growth.toFixed(1)} MiB ` +
+      `(limit ${growthLimitMiB(start.appPrivateMiB).toFixed(1)} MiB)`,
   );
   if (stats.answered !== stats.sent) throw new Error(`${stats.sent - stats.answered} calls were never answered`);
   if (stats.wrong.length > 0) throw new Error(`wrong answers: ${stats.wrong.join("; ")}`);
   if (!check) throw new Error("the app no longer answers");
+  if (growth > growthLimitMiB(start.appPrivateMiB)) throw new Error(`the app's private memory grew by ${growth.toFixed(1)} MiB`);
   console.log("soak: ok");
 } catch (error) {
   console.error(`soak: FAILED: ${error.message}`);

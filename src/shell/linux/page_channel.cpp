@@ -125,12 +125,15 @@ void PageChannel::deliver(std::uint64_t generation, std::uint64_t id, const Comm
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(id)));
   g_variant_builder_add(&arguments, "{sv}", "reply", text_variant(std::move(text)));
+  // The engine only borrows the arguments (it does not sink a floating
+  // reference): they are ours to release, or every reply would stay in memory.
+  GVariant* owned = g_variant_ref_sink(g_variant_builder_end(&arguments));
   const std::string body(REPLY_CALL_BODY);
   // Nothing is awaited: the page settles its own promise; a page that has gone
   // meanwhile simply does not run the call.
-  webkit_web_view_call_async_javascript_function(view_, body.c_str(), static_cast<gssize>(body.size()),
-                                                 g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
-                                                 nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(view_, body.c_str(), static_cast<gssize>(body.size()), owned,
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
+  g_variant_unref(owned);
 }
 
 }  // namespace korvane::shell::linux_gtk
