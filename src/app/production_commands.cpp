@@ -6,6 +6,7 @@
 #include "app/session_commands.h"
 #include "app/store_commands.h"
 #include "app/sync_commands.h"
+#include "printer/printer_commands.h"
 
 namespace korvane::app {
 
@@ -34,6 +35,7 @@ CommandTable production_command_table() {
   add(table, "logout_desktop", &logout_desktop_command);
   add(table, "check_cloud_health", &check_cloud_health_command);
   add(table, "sync_desktop_outbox", &sync_desktop_outbox_command);
+  if (!printer::register_printer_commands(table)) std::abort();
   return table;
 }
 
