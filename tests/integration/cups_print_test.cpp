@@ -209,6 +209,11 @@ TEST_F(CupsPrint, TheDefaultComesFromLpdestBeforeTheServerDefault) {
   ASSERT_TRUE(bytes);
   EXPECT_EQ(*bytes, job_bytes("to the default\r\n"));
   EXPECT_TRUE(front.received().empty());
+
+  // An instance that was never saved still names its queue.
+  ::setenv("LPDEST", "Front/draft", 1);
+  EXPECT_EQ(list(),
+            (shell::CommandReply{true, R"({"supported":true,"defaultPrinter":"Front","printers":["Bar","Front"]})"}));
 }
 
 }  // namespace

@@ -30,13 +30,18 @@ struct DestinationCloser {
 };
 
 // The user's default when cupsGetDests2 marks none: with saved instances in
-// lpoptions and no "Default" line, it leaves even the server's default
-// unmarked. cupsGetNamedDest without a name walks LPDEST, PRINTER, lpoptions
-// and the server default itself.
+// lpoptions and no "Default" line it leaves even the server's default
+// unmarked. cupsGetDefault2 walks LPDEST, PRINTER and the server default
+// (lpoptions' own "Default" line is always marked). cupsGetNamedDest would
+// do as well but leaks inside libcups on this path.
 std::optional<std::string> looked_up_default(http_t* http) {
-  const std::unique_ptr<cups_dest_t, DestinationCloser> dest(cupsGetNamedDest(http, nullptr, nullptr));
-  if (!dest || dest->name == nullptr) return std::nullopt;
-  return std::string(dest->name);
+  const char* name = cupsGetDefault2(http);
+  if (name == nullptr || *name == '\0') return std::nullopt;
+  std::string queue(name);
+  // "queue/instance" names the queue.
+  if (const auto slash = queue.find('/'); slash != std::string::npos) queue.resize(slash);
+  if (queue.empty()) return std::nullopt;
+  return queue;
 }
 
 }  // namespace
