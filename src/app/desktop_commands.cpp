@@ -3,6 +3,7 @@
 #include "app/session_commands.h"
 #include "app/store_commands.h"
 #include "app/sync_commands.h"
+#include "printer/printer_commands.h"
 
 namespace korvane::app {
 
@@ -13,6 +14,7 @@ constexpr AreaRegistration kAreaRegistrations[] = {
     &register_session_commands,
     &register_store_commands,
     &register_sync_commands,
+    &printer::register_printer_commands,
 };
 
 }  // namespace
