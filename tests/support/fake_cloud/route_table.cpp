@@ -271,8 +271,13 @@ RouteHandler model_route(CloudState& state, std::vector<std::string> permissions
         bool admitted = permissions.empty();
         for (const std::string& permission : permissions) admitted = admitted || caller.may(permission);
         if (user->property_id != state.model.property_id) admitted = false;
-        reply = admitted ? handler(caller, request)
-                         : refuse(403, kPermissionDeniedCode, "You do not have permission to perform this action.");
+        try {
+          reply = admitted ? handler(caller, request)
+                           : refuse(403, kPermissionDeniedCode, "You do not have permission to perform this action.");
+        } catch (const nlohmann::json::exception&) {
+          // A member of the wrong JSON type (adults as a text, say).
+          reply = invalid("A member of the request body has the wrong type.");
+        }
       }
     }
     send_json(response, reply.status, reply.body);
