@@ -6,6 +6,8 @@
 #include "app/session_commands.h"
 #include "app/store_commands.h"
 #include "app/sync_commands.h"
+#include "communications/communication_commands.h"
+#include "finance/finance_commands.h"
 
 namespace korvane::app {
 
@@ -34,6 +36,8 @@ CommandTable production_command_table() {
   add(table, "logout_desktop", &logout_desktop_command);
   add(table, "check_cloud_health", &check_cloud_health_command);
   add(table, "sync_desktop_outbox", &sync_desktop_outbox_command);
+  finance::register_finance_commands(table);
+  communications::register_communication_commands(table);
   return table;
 }
 
