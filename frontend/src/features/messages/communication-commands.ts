@@ -26,7 +26,8 @@ export type StaffMessage = z.infer<typeof staffMessageSchema>;
 const optionalText = z
   .string()
   .nullish()
-  .transform((text) => text ?? undefined);
+  .transform((text) => text ?? undefined)
+  .optional();
 
 export const conversationSchema = z.object({
   id: z.string(),

@@ -224,7 +224,7 @@ describe("OwnerHouseScreen settlement", () => {
     await user.click(screen.getByRole("button", { name: "Post settlement" }));
 
     expect(settle).toHaveBeenCalledTimes(1);
-    const sent = settle.mock.calls[0][0];
+    const sent = settle.mock.calls[0]![0];
     expect(sent).toEqual({
       clientReference: expect.stringMatching(/^desktop-owner-[0-9a-f-]{36}$/),
       beneficiary: "Owner/MD",
@@ -263,7 +263,7 @@ describe("OwnerHouseScreen settlement", () => {
     await fill(user, "10");
     settle.mockResolvedValueOnce(undefined);
     await user.click(screen.getByRole("button", { name: "Post settlement" }));
-    expect(settle.mock.calls[2][0].clientReference).not.toBe(first);
+    expect(settle.mock.calls[2]![0].clientReference).not.toBe(first);
   });
 
   it("starts a new reference when the form is cancelled and opened again", async () => {
