@@ -1,34 +1,49 @@
 #include "communications/communications.h"
 
-#include "auth/authorized_request.h"
-
 namespace korvane::communications {
 
 namespace {
 
+// The request layer's part, once the input has passed: the base address, then
+// the call.
+template <typename Call>
+CloudAnswer send(database::Database& database, platform::CredentialVault& vault, std::string_view api_base_url,
+                 Call call) {
+  auto api = auth::read_api_base(api_base_url);
+  if (!api) return std::unexpected(std::move(api.error()));
+  return call(auth::CloudCaller{database, vault, *api});
+}
+
+CloudAnswer get(database::Database& database, platform::CredentialVault& vault, std::string_view api_base_url,
+                std::string_view path) {
+  return send(database, vault, api_base_url,
+              [&](const auth::CloudCaller& caller) { return auth::cloud_get(caller, path); });
+}
+
 CloudAnswer post(database::Database& database, platform::CredentialVault& vault, std::string_view api_base_url,
                  std::expected<CloudCall, auth::DesktopAuthError> call) {
   if (!call) return std::unexpected(std::move(call.error()));
-  return auth::post_json(database, vault, api_base_url, call->path, call->body);
+  return send(database, vault, api_base_url,
+              [&](const auth::CloudCaller& caller) { return auth::cloud_post(caller, call->path, call->body); });
 }
 
 }  // namespace
 
 CloudAnswer load_communication_staff(database::Database& database, platform::CredentialVault& vault,
                                      std::string_view api_base_url) {
-  return auth::get_json(database, vault, api_base_url, "communications/staff");
+  return get(database, vault, api_base_url, "communications/staff");
 }
 
 CloudAnswer load_communication_conversations(database::Database& database, platform::CredentialVault& vault,
                                              std::string_view api_base_url) {
-  return auth::get_json(database, vault, api_base_url, "communications/conversations");
+  return get(database, vault, api_base_url, "communications/conversations");
 }
 
 CloudAnswer load_communication_messages(database::Database& database, platform::CredentialVault& vault,
                                         std::string_view api_base_url, std::string_view conversation_id) {
   auto path = messages_path(conversation_id);
   if (!path) return std::unexpected(std::move(path.error()));
-  return auth::get_json(database, vault, api_base_url, *path);
+  return get(database, vault, api_base_url, *path);
 }
 
 CloudAnswer create_communication_conversation(database::Database& database, platform::CredentialVault& vault,

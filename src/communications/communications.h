@@ -1,20 +1,21 @@
 #pragma once
 // Staff conversations at the cloud. No local permission check and nothing
 // kept or queued: who may read or write what is the cloud's to decide, and a
-// workstation without a session is refused by the request layer itself.
+// workstation without a session is refused by the request layer itself. The
+// base address is read only once the input has passed its check.
 #include <expected>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include "auth/desktop_auth_error.h"
+#include "auth/cloud_call.h"
 #include "communications/communication_inputs.h"
 #include "database/database.h"
 #include "platform/credential_vault.h"
 
 namespace korvane::communications {
 
-using CloudAnswer = std::expected<nlohmann::json, auth::DesktopAuthError>;
+using auth::CloudAnswer;
 
 [[nodiscard]] CloudAnswer load_communication_staff(database::Database& database, platform::CredentialVault& vault,
                                                    std::string_view api_base_url);

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/dispatcher.h"
-#include "app/production_commands.h"
+#include "app/desktop_commands.h"
 #include "session_fixture.h"
 #include "support/command_replies.h"
 
@@ -67,20 +67,28 @@ class CommunicationCommands : public testing::SessionTest {
     return {false, ordered_json{{"code", "DESKTOP_COMMUNICATIONS_INVALID"}, {"message", message}}.dump()};
   }
 
-  const CommandTable table_ = production_command_table();
+  const CommandTable table_ = desktop_command_table();
   AppState state_;
   WorkerPool workers_{2};
 };
 
 TEST_F(CommunicationCommands, TheReadsPassTheCloudsAnswerThrough) {
   EXPECT_EQ(call("load_communication_staff", ordered_json{{"apiBaseUrl", base_url()}}),
-            (shell::CommandReply{true, R"([{"firstName":"Rui","id":"a"}])"}));
+            (shell::CommandReply{true, R"([{"id":"a","firstName":"Rui"}])"}));  // as the cloud wrote it
   EXPECT_EQ(call("load_communication_conversations", ordered_json{{"apiBaseUrl", base_url()}}),
             (shell::CommandReply{true, "[]"}));
   EXPECT_EQ(call("load_communication_messages", ordered_json{{"apiBaseUrl", base_url()}, {"conversationId", kConversation}}),
             (shell::CommandReply{true, R"({"items":[],"nextCursor":null})"}));
   // No paging parameters.
   EXPECT_EQ(cloud_.requests_to("GET", kMessages).at(0).target, kMessages);
+}
+
+TEST_F(CommunicationCommands, TheInputIsCheckedBeforeTheBaseAddress) {
+  EXPECT_EQ(call("mark_communication_read", ordered_json{{"apiBaseUrl", "not a url"}, {"conversationId", "x"}}),
+            invalid("The selected conversation is invalid."));
+  const auto address = call("mark_communication_read", ordered_json{{"apiBaseUrl", "not a url"}, {"conversationId", kConversation}});
+  EXPECT_FALSE(address.ok);
+  EXPECT_NE(address.json.find("DESKTOP_API_INVALID"), std::string::npos) << address.json;
 }
 
 TEST_F(CommunicationCommands, ConversationIdsInEachFormAreUsedAsReceived) {

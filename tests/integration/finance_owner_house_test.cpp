@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/dispatcher.h"
-#include "app/production_commands.h"
+#include "app/desktop_commands.h"
 #include "session_fixture.h"
 #include "support/command_replies.h"
 
@@ -63,7 +63,7 @@ class OwnerHouseCommands : public testing::SessionTest {
     return {false, ordered_json{{"code", code}, {"message", message}}.dump()};
   }
 
-  const CommandTable table_ = production_command_table();
+  const CommandTable table_ = desktop_command_table();
   AppState state_;
   WorkerPool workers_{2};
 };
@@ -75,6 +75,8 @@ TEST_F(OwnerHouseCommands, WithoutAProfileEveryCommandAsksForSignInBeforeLooking
   EXPECT_EQ(settle(nullptr), kSignInFirst);
   EXPECT_EQ(reverse("nope", "x"), kSignInFirst);
   EXPECT_EQ(load("2025-07"), kSignInFirst);
+  EXPECT_EQ(call("load_owner_house", ordered_json{{"apiBaseUrl", "ftp://cloud.example/api/v1"}, {"month", "2025-7"}}),
+            kSignInFirst);
   EXPECT_TRUE(cloud_.requests().empty());
 }
 
@@ -87,6 +89,16 @@ TEST_F(OwnerHouseCommands, WithoutThePermissionInvalidInputStillGetsPermissionDe
   EXPECT_EQ(settle("text"), denied);
   EXPECT_EQ(reverse("nope", "x"), denied);
   EXPECT_TRUE(cloud_.requests().empty());
+}
+
+TEST_F(OwnerHouseCommands, TheBaseAddressIsReadOnlyAfterTheLocalChecks) {
+  const ordered_json bad_month{{"apiBaseUrl", "ftp://cloud.example/api/v1"}, {"month", "2025-7"}};
+  sign_in_as(testing::kManagerEmail, testing::kManagerPassword);
+  EXPECT_EQ(call("load_owner_house", bad_month),
+            refused("DESKTOP_OWNER_HOUSE_MONTH_INVALID", "Select a valid reporting month."));
+  const auto insecure = call("load_owner_house", ordered_json{{"apiBaseUrl", "ftp://cloud.example/api/v1"}, {"month", "2025-07"}});
+  EXPECT_FALSE(insecure.ok);
+  EXPECT_NE(insecure.json.find("DESKTOP_API_INSECURE"), std::string::npos) << insecure.json;
 }
 
 TEST_F(OwnerHouseCommands, ThePermissionIsComparedExactly) {
