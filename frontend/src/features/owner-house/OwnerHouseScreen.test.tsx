@@ -183,12 +183,17 @@ async function openForm(user: ReturnType<typeof userEvent.setup>) {
   return screen.getByRole("form", { name: "Record Owner settlement" });
 }
 
-async function fill(user: ReturnType<typeof userEvent.setup>, amount = "200.25") {
-  await user.type(screen.getByLabelText("Amount"), amount);
-  await user.selectOptions(screen.getByLabelText("Received into"), "acc-1");
-  await user.type(screen.getByLabelText("Settlement reference"), "BANK-77");
-  await user.selectOptions(screen.getByLabelText("Approved by"), "ap-1");
-  await user.type(screen.getByLabelText("Approval reference"), "BOARD-3");
+// Entries set as a whole: typing each key is slow and adds nothing here.
+async function fill(_user: ReturnType<typeof userEvent.setup>, amount = "200.25") {
+  const entries: Array<[string, string]> = [
+    ["Amount", amount],
+    ["Received into", "acc-1"],
+    ["Settlement reference", "BANK-77"],
+    ["Approved by", "ap-1"],
+    ["Approval reference", "BOARD-3"],
+  ];
+  for (const [label, value] of entries) fireEvent.change(screen.getByLabelText(label), { target: { value } });
+  await act(async () => {});
 }
 
 describe("OwnerHouseScreen settlement", () => {
