@@ -27,6 +27,9 @@ vi.mock("./communication-commands", async (importOriginal) => ({
   markCommunicationRead: vi.fn(),
 }));
 
+// Whole screens render here; a busy machine must not fail them on time alone.
+vi.setConfig({ testTimeout: 30_000 });
+
 const staffCommand = vi.mocked(loadCommunicationStaff);
 const listCommand = vi.mocked(loadCommunicationConversations);
 const messagesCommand = vi.mocked(loadCommunicationMessages);

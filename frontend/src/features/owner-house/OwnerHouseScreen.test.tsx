@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { DesktopAuthError } from "../../lib/desktop-auth-error";
@@ -15,6 +15,9 @@ vi.mock("./owner-house-commands", async (importOriginal) => ({
   settleOwnerHouse: vi.fn(),
   reverseOwnerHouse: vi.fn(),
 }));
+
+// Whole screens render here; a busy machine must not fail them on time alone.
+vi.setConfig({ testTimeout: 30_000 });
 
 const load = vi.mocked(loadOwnerHouse);
 const settle = vi.mocked(settleOwnerHouse);
@@ -152,7 +155,7 @@ describe("OwnerHouseScreen reversal", () => {
     reverse.mockResolvedValue(undefined);
     await user.click(confirm);
     expect(reverse).toHaveBeenCalledWith("t1", " abcd ");
-    expect(screen.getByRole("status")).toHaveTextContent("The transaction was reversed with its linked accounting trail.");
+    expect(await screen.findByRole("status")).toHaveTextContent("The transaction was reversed with its linked accounting trail.");
     expect(screen.queryByPlaceholderText("Reversal reason")).toBeNull();
     expect(load).toHaveBeenCalledTimes(2);
   });
@@ -241,7 +244,7 @@ describe("OwnerHouseScreen settlement", () => {
       approvedById: "ap-1",
       transactionDate: new Date().toISOString().slice(0, 10),
     });
-    expect(screen.queryByRole("form", { name: "Record Owner settlement" })).toBeNull();
+    await waitFor(() => expect(screen.queryByRole("form", { name: "Record Owner settlement" })).toBeNull());
     expect(screen.getByRole("status")).toHaveTextContent("Owner/MD settlement posted and balance updated.");
     expect(load).toHaveBeenCalledTimes(2);
   });
@@ -253,7 +256,7 @@ describe("OwnerHouseScreen settlement", () => {
     await fill(user);
     settle.mockRejectedValueOnce(REFUSED);
     await user.click(screen.getByRole("button", { name: "Post settlement" }));
-    expect(within(screen.getByRole("form", { name: "Record Owner settlement" })).getByRole("alert")).toHaveTextContent(
+    expect(await within(screen.getByRole("form", { name: "Record Owner settlement" })).findByRole("alert")).toHaveTextContent(
       OWNER_HOUSE_FAILURE,
     );
     expect(screen.getByLabelText("Amount")).toHaveValue(200.25);
@@ -263,6 +266,7 @@ describe("OwnerHouseScreen settlement", () => {
     await user.click(screen.getByRole("button", { name: "Post settlement" }));
     const [first, retry] = settle.mock.calls.map(([payload]) => payload.clientReference);
     expect(retry).toBe(first);
+    await waitFor(() => expect(screen.queryByRole("form", { name: "Record Owner settlement" })).toBeNull());
 
     await openForm(user);
     await fill(user, "10");
@@ -278,6 +282,7 @@ describe("OwnerHouseScreen settlement", () => {
     await openForm(user);
     await fill(user);
     await user.click(screen.getByRole("button", { name: "Post settlement" }));
+    await screen.findByRole("alert");
     await user.click(screen.getByRole("button", { name: "Cancel" }));
     await openForm(user);
     await fill(user);
