@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <thread>
+
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/fake_cloud/hotel_money.h"
 #include "support/fake_cloud/hotel_seed.h"
@@ -254,6 +256,16 @@ TEST_F(FakeCloudHotel, BusinessRulesRefuseWithTheirOwnCodes) {
       {"reverse unknown", &manager, "POST",
        "finance/owner-house/transactions/00000000-0000-4000-8000-000000000000/reverse", {{"reason", "Wrong account"}},
        404, "OWNER_HOUSE_TRANSACTION_NOT_FOUND"},
+      {"a member of the wrong type", &manager, "POST", "reservations/desktop",
+       {{"clientReference", "r-typed"}, {"guest", {{"firstName", "Ada"}, {"lastName", "Obi"}}},
+        {"arrivalDate", "2030-01-02"}, {"departureDate", "2030-01-03"},
+        {"rooms", json::array({{{"roomId", seeded::kFreeRoom}, {"adults", "two"}}})}},
+       422, "VALIDATION_ERROR"},
+      {"reserve a room out of order", &manager, "POST", "reservations/desktop",
+       {{"clientReference", "r-broken"}, {"guest", {{"firstName", "Ada"}, {"lastName", "Obi"}}},
+        {"arrivalDate", "2030-01-02"}, {"departureDate", "2030-01-03"},
+        {"rooms", json::array({{{"roomId", seeded::kOutOfOrderRoom}, {"adults", 1}}})}},
+       409, "ROOM_NOT_AVAILABLE"},
       {"a stakeholder may not settle", &stakeholder, "POST", "finance/owner-house/settlements", json::object(), 403,
        "PERMISSION_DENIED"},
       {"a cashier may not void", &cashier, "POST",
@@ -321,6 +333,27 @@ TEST_F(FakeCloudHotel, TheControlRouteScriptsFaultsOverHttp) {
   EXPECT_EQ(bad.body["code"], "CONTROL_INVALID");
   // Control requests are not in the log the tests count.
   for (const auto& request : cloud_.requests()) EXPECT_FALSE(request.path.starts_with("/__control"));
+}
+
+TEST_F(FakeCloudHotel, AHoldSetAgainAfterARestartAndAReleaseStillHolds) {
+  const std::string bar = sign_in(testing::kBartenderEmail, testing::kBartenderPassword);
+  const std::string orders = testing::api_path("pos/BAR/orders");
+  cloud_.hold("POST", orders);
+  cloud_.release("POST", orders);
+  // Off the network and back, as the sample cloud does on SIGUSR1/SIGUSR2.
+  const int port = cloud_.port();
+  cloud_.stop();
+  ASSERT_TRUE(cloud_.start(port));
+  cloud_.hold("POST", orders);
+  std::thread held([&] { call(bar, "POST", "pos/BAR/orders", order("DESKTOP-held-1", seeded::kChapman, 1)); });
+  ASSERT_TRUE(cloud_.wait_for_held("POST", orders, 1, std::chrono::seconds(30)));
+  bool made = true;
+  cloud_.with_hotel([&](testing::HotelModel& hotel) { made = hotel.order_by_reference("BAR", "DESKTOP-held-1"); });
+  EXPECT_FALSE(made);
+  cloud_.release("POST", orders);
+  held.join();
+  cloud_.with_hotel([&](testing::HotelModel& hotel) { made = hotel.order_by_reference("BAR", "DESKTOP-held-1"); });
+  EXPECT_TRUE(made);
 }
 
 TEST(HotelMoney, DecimalTextRoundTripsAndRefusesWhatIsNotAnAmount) {
