@@ -4,6 +4,8 @@
 #include "app/store_commands.h"
 #include "app/sync_commands.h"
 #include "printer/printer_commands.h"
+#include "communications/communication_commands.h"
+#include "finance/finance_commands.h"
 
 namespace korvane::app {
 
@@ -15,6 +17,8 @@ constexpr AreaRegistration kAreaRegistrations[] = {
     &register_store_commands,
     &register_sync_commands,
     &printer::register_printer_commands,
+    &finance::register_finance_commands,
+    &communications::register_communication_commands,
 };
 
 }  // namespace

@@ -12,10 +12,12 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import type { ReactNode } from "react";
+import { StaffMessagesScreen } from "../features/messages/StaffMessagesScreen";
 import { OverviewDashboard } from "../features/overview/OverviewDashboard";
+import { OwnerHouseScreen } from "../features/owner-house/OwnerHouseScreen";
 import type { DesktopSession } from "../lib/session-commands";
 import type { CloudHealth, DesktopStatus } from "../lib/status-commands";
-import type { WorkspaceScreen } from "../lib/workspace-access";
+import { hasPermission, type WorkspaceScreen } from "../lib/workspace-access";
 
 export interface WorkspaceNavigationEntry {
   label: string;
@@ -72,4 +74,6 @@ export const BUILT_WORKSPACE_SCREENS: WorkspaceScreenRegistry = {
       status={context.status}
     />
   ),
+  MESSAGES: (context) => <StaffMessagesScreen session={context.session} />,
+  OWNER_HOUSE: (context) => <OwnerHouseScreen canManage={hasPermission(context.session, "finance.owner_house.manage")} canReverse={hasPermission(context.session, "finance.reverse")} currentUserId={context.session.user.id} />,
 };
