@@ -6,6 +6,7 @@
 #include "app/production_commands.h"
 #include "auth/login_desktop.h"
 #include "database/open_database.h"
+#include "database/session_profile_store.h"
 #include "session_fixture.h"
 #include "support/command_replies.h"
 #include "support/loopback_only.h"
@@ -43,6 +44,14 @@ class OperationsCommands : public ::testing::Test {
   void answer(std::string method, std::string_view relative, int status, const json& body) {
     cloud_.script(std::move(method), testing::api_path(relative),
                   testing::ScriptedAnswer{testing::ScriptedAnswer::Kind::Reply, status, body.dump()}, -1);
+  }
+
+  // The local profile no longer holds `permission`.
+  void drop_permission(std::string_view permission) {
+    auto stored = database::load_session_profile(*state_.database).value();
+    ASSERT_TRUE(stored);
+    std::erase(stored->permissions, std::string(permission));
+    ASSERT_TRUE(database::save_session_profile(*state_.database, *stored));
   }
 
   shell::CommandReply call(std::string command, json args) {
@@ -83,6 +92,7 @@ TEST_F(OperationsCommands, RepliesKeepTheirDeclaredKeyOrder) {
   EXPECT_TRUE(result["data"].is_null());
   EXPECT_EQ(result["message"], "Back soon.");
 
+  drop_permission("finance.owner_house.manage");
   answer("GET", "stays/stay-1/checkout-summary", 200, {{"balance", 0}});
   answer("GET", "stays/payment-methods", 200, json::array());
   const auto detail = call("load_front_desk_detail", {{"stayId", "stay-1"}});
@@ -98,7 +108,7 @@ TEST_F(OperationsCommands, ActionAnswersTheCloudReplyOrTheError) {
   ASSERT_TRUE(checked_in.ok) << checked_in.json;
   EXPECT_EQ(checked_in.json, R"({"amount":2.0,"stay":{"id":"stay-7","status":"IN_HOUSE"}})");
 
-  // The manager holds no "reservations.update".
+  drop_permission("reservations.update");
   const auto denied = call("submit_front_desk_action",
                            {{"action", {{"kind", "TRANSFER_ROOM"}, {"resourceId", "stay-7"}, {"payload", json::object()}}}});
   EXPECT_FALSE(denied.ok);
