@@ -9,7 +9,10 @@ namespace korvane::app {
 [[nodiscard]] CommandResult submit_operational_mutation_command(const CommandInput& input);
 // A stay's folio (`apiBaseUrl`, `stayId`): summary, payment methods, approvers.
 [[nodiscard]] CommandResult load_front_desk_detail_command(const CommandInput& input);
-// One front-desk action (`apiBaseUrl`, `action`): the cloud's reply.
+// One front-desk action (`apiBaseUrl`, `action`): the cloud's reply as it came.
 [[nodiscard]] CommandResult submit_front_desk_action_command(const CommandInput& input);
+
+// Adds the four hotel-operations commands.
+void register_operations_commands(CommandTable& table);
 
 }  // namespace korvane::app

@@ -4,7 +4,7 @@
 
 #include "auth/session_check.h"
 #include "common/text_trim.h"
-#include "operations/path_segment.h"
+#include "cloud/path_segment.h"
 
 namespace korvane::operations {
 
@@ -76,7 +76,7 @@ const FrontDeskAction& front_desk_action(FrontDeskActionKind kind) {
 
 std::optional<std::string> front_desk_action_path(const FrontDeskAction& action, std::string_view resource_id) {
   if (!action.addresses_resource) return std::string(action.prefix);
-  auto segment = encode_path_segment(resource_id);
+  auto segment = cloud::encode_path_segment(resource_id);
   if (!segment) return std::nullopt;
   return std::string(action.prefix) + *segment + std::string(action.suffix);
 }
@@ -87,8 +87,8 @@ std::optional<auth::DesktopAuthError> check_front_desk_action(const FrontDeskAct
   return std::nullopt;
 }
 
-std::expected<nlohmann::json, auth::DesktopAuthError> submit_front_desk_action(const OperationsCloud& cloud,
-                                                                               const FrontDeskActionInput& input) {
+std::expected<common::CheckedJson, auth::DesktopAuthError> submit_front_desk_action(
+    const OperationsCloud& cloud, const FrontDeskActionInput& input) {
   if (auto refused = check_front_desk_action(input)) return std::unexpected(std::move(*refused));
 
   auto profile = auth::require_session_profile(cloud.database);
@@ -102,8 +102,8 @@ std::expected<nlohmann::json, auth::DesktopAuthError> submit_front_desk_action(c
   const auto path = front_desk_action_path(action, input.resource_id);
   if (!path) return std::unexpected(incomplete_action());
 
-  auto reply = action.method == auth::HttpMethod::Patch ? cloud_patch(cloud, *path, input.payload)
-                                                        : cloud_post(cloud, *path, input.payload);
+  auto reply = action.method == cloud::HttpMethod::Patch ? auth::cloud_patch(cloud, *path, input.payload)
+                                                         : auth::cloud_post(cloud, *path, input.payload);
   if (!reply && is_unreachable(reply.error())) {
     // The transport cannot tell a request that never left from one whose
     // answer was lost (a time-out after sending): the cloud may have applied

@@ -8,7 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "auth/cloud_client.h"
+#include "cloud/cloud_client.h"
+#include "common/json_reader.h"
 #include "auth/desktop_auth_error.h"
 #include "operations/operational_records.h"
 #include "operations/operations_cloud.h"
@@ -20,7 +21,7 @@ inline constexpr std::string_view kFrontDeskRequiresCloudCode = "DESKTOP_FRONT_D
 
 struct FrontDeskAction {
   FrontDeskActionKind kind;
-  auth::HttpMethod method;
+  cloud::HttpMethod method;
   // The path is `prefix` + the encoded identifier + `suffix` when
   // `addresses_resource`, else `prefix` alone (the identifier then travels
   // only in the body the page built).
@@ -31,25 +32,25 @@ struct FrontDeskAction {
 };
 
 inline constexpr FrontDeskAction kFrontDeskActions[] = {
-    {FrontDeskActionKind::CheckIn, auth::HttpMethod::Post, "stays/check-in", false, "", "stays.check_in"},
-    {FrontDeskActionKind::CheckOut, auth::HttpMethod::Post, "stays/check-out", false, "", "stays.check_out"},
-    {FrontDeskActionKind::RoomStatus, auth::HttpMethod::Patch, "rooms/", true, "/status", "rooms.change_status"},
-    {FrontDeskActionKind::RecordPayment, auth::HttpMethod::Post, "stays/", true, "/payments", "payments.receive"},
-    {FrontDeskActionKind::RecordSplitPayment, auth::HttpMethod::Post, "stays/", true, "/payments/split",
+    {FrontDeskActionKind::CheckIn, cloud::HttpMethod::Post, "stays/check-in", false, "", "stays.check_in"},
+    {FrontDeskActionKind::CheckOut, cloud::HttpMethod::Post, "stays/check-out", false, "", "stays.check_out"},
+    {FrontDeskActionKind::RoomStatus, cloud::HttpMethod::Patch, "rooms/", true, "/status", "rooms.change_status"},
+    {FrontDeskActionKind::RecordPayment, cloud::HttpMethod::Post, "stays/", true, "/payments", "payments.receive"},
+    {FrontDeskActionKind::RecordSplitPayment, cloud::HttpMethod::Post, "stays/", true, "/payments/split",
      "payments.receive"},
-    {FrontDeskActionKind::AddCharge, auth::HttpMethod::Post, "stays/", true, "/charges", "payments.receive"},
-    {FrontDeskActionKind::ExtendStay, auth::HttpMethod::Post, "stays/", true, "/extend", "reservations.update"},
-    {FrontDeskActionKind::TransferRoom, auth::HttpMethod::Post, "stays/", true, "/transfer-room",
+    {FrontDeskActionKind::AddCharge, cloud::HttpMethod::Post, "stays/", true, "/charges", "payments.receive"},
+    {FrontDeskActionKind::ExtendStay, cloud::HttpMethod::Post, "stays/", true, "/extend", "reservations.update"},
+    {FrontDeskActionKind::TransferRoom, cloud::HttpMethod::Post, "stays/", true, "/transfer-room",
      "reservations.update"},
-    {FrontDeskActionKind::UpdateGuest, auth::HttpMethod::Patch, "guests/", true, "", "guests.update"},
-    {FrontDeskActionKind::OwnerHouseTransfer, auth::HttpMethod::Post, "stays/", true, "/owner-house-transfer",
+    {FrontDeskActionKind::UpdateGuest, cloud::HttpMethod::Patch, "guests/", true, "", "guests.update"},
+    {FrontDeskActionKind::OwnerHouseTransfer, cloud::HttpMethod::Post, "stays/", true, "/owner-house-transfer",
      "finance.owner_house.manage"},
 };
 
 [[nodiscard]] const FrontDeskAction& front_desk_action(FrontDeskActionKind kind);
 
 // The action's path with `resource_id` as received (not trimmed) as one
-// encoded segment; nullopt when the identifier is "." or "..".
+// encoded segment; nullopt when the identifier cannot be one ("." or "..").
 [[nodiscard]] std::optional<std::string> front_desk_action_path(const FrontDeskAction& action,
                                                                 std::string_view resource_id);
 
@@ -58,7 +59,7 @@ inline constexpr FrontDeskAction kFrontDeskActions[] = {
 [[nodiscard]] std::optional<auth::DesktopAuthError> check_front_desk_action(const FrontDeskActionInput& input);
 
 // The command body: the cloud's reply, unchanged.
-[[nodiscard]] std::expected<nlohmann::json, auth::DesktopAuthError> submit_front_desk_action(
+[[nodiscard]] std::expected<common::CheckedJson, auth::DesktopAuthError> submit_front_desk_action(
     const OperationsCloud& cloud, const FrontDeskActionInput& input);
 
 }  // namespace korvane::operations

@@ -1,9 +1,10 @@
 #include "operations/front_desk_detail.h"
 
 #include "auth/session_check.h"
+#include "cloud/path_segment.h"
+#include "common/json_writer.h"
 #include "common/text_trim.h"
 #include "operations/front_desk_actions.h"
-#include "operations/path_segment.h"
 #include "operations/payment_methods.h"
 
 namespace korvane::operations {
@@ -14,8 +15,8 @@ auth::DesktopAuthError no_stay() { return auth::auth_error(kFrontDeskInvalidCode
 
 }  // namespace
 
-std::expected<nlohmann::ordered_json, auth::DesktopAuthError> load_front_desk_detail(const OperationsCloud& cloud,
-                                                                                     std::string_view stay_id) {
+std::expected<common::CheckedJson, auth::DesktopAuthError> load_front_desk_detail(const OperationsCloud& cloud,
+                                                                                  std::string_view stay_id) {
   if (common::trim_white_space(stay_id).empty()) return std::unexpected(no_stay());
 
   auto profile = auth::require_session_profile(cloud.database);
@@ -24,9 +25,9 @@ std::expected<nlohmann::ordered_json, auth::DesktopAuthError> load_front_desk_de
     return std::unexpected(auth::auth_error("DESKTOP_PERMISSION_DENIED", "This account cannot view guest folios."));
   }
 
-  const auto segment = encode_path_segment(stay_id);
+  const auto segment = cloud::encode_path_segment(stay_id);
   if (!segment) return std::unexpected(no_stay());
-  auto summary = cloud_get(cloud, "stays/" + *segment + "/checkout-summary");
+  auto summary = auth::cloud_get(cloud, "stays/" + *segment + "/checkout-summary");
   if (!summary) {
     if (is_unreachable(summary.error())) {
       return std::unexpected(
@@ -35,17 +36,24 @@ std::expected<nlohmann::ordered_json, auth::DesktopAuthError> load_front_desk_de
     return std::unexpected(std::move(summary.error()));
   }
 
-  nlohmann::json payment_methods = load_payment_methods(cloud, *profile);
-  nlohmann::json approvers = nlohmann::json::array();
+  const nlohmann::json payment_methods = load_payment_methods(cloud, *profile);
+  std::string approvers = "[]";
   if (auth::has_permission(*profile, "finance.owner_house.manage")) {
-    if (auto listed = cloud_get(cloud, "finance/owner-house/approvers")) approvers = std::move(*listed);
+    if (auto listed = auth::cloud_get(cloud, "finance/owner-house/approvers")) approvers = std::move(*listed).take_text();
   }
 
-  nlohmann::ordered_json reply = nlohmann::ordered_json::object();
-  reply["summary"] = nlohmann::ordered_json(*summary);
-  reply["paymentMethods"] = nlohmann::ordered_json(payment_methods);
-  reply["ownerHouseApprovers"] = nlohmann::ordered_json(approvers);
-  return reply;
+  // Both carried texts are checked JSON and the methods are written by the
+  // same writer, so the joined object is one valid value.
+  std::string reply = R"({"summary":)";
+  reply += std::move(*summary).take_text();
+  reply += R"(,"paymentMethods":)";
+  reply += common::write_json(payment_methods).value_or("[]");
+  reply += R"(,"ownerHouseApprovers":)";
+  reply += approvers;
+  reply += "}";
+  auto checked = common::check_json(std::move(reply));
+  if (!checked) return std::unexpected(auth::auth_error("DESKTOP_API_RESPONSE_INVALID", "The cloud returned an invalid response."));
+  return std::move(*checked);
 }
 
 }  // namespace korvane::operations

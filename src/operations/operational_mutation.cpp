@@ -3,6 +3,7 @@
 #include "auth/session_check.h"
 #include "common/uuid.h"
 #include "database/conflict_store.h"
+#include "database/outbox_in_flight.h"
 #include "database/outbox_queue.h"
 #include "operations/mutation_endpoints.h"
 
@@ -14,9 +15,13 @@ auth::DesktopAuthError invalid_operation() {
   return auth::auth_error("DESKTOP_OPERATION_INVALID", "The local operation is incomplete.");
 }
 
+MutationResult queued_result(std::string operation_id) {
+  return MutationResult{std::move(operation_id), SubmissionState::Queued, nullptr, "Saved locally and waiting to sync."};
+}
+
 // Settles the queued row by the cloud's answer.
 std::expected<MutationResult, auth::DesktopAuthError> settle(database::Database& database,
-                                                             std::string operation_id, CloudAnswer answer) {
+                                                             std::string operation_id, CloudValue answer) {
   if (answer) {
     if (auto cleared = database::clear_synchronized_operation(database, operation_id); !cleared) {
       return std::unexpected(auth::local_error(std::move(cleared.error())));
@@ -25,10 +30,7 @@ std::expected<MutationResult, auth::DesktopAuthError> settle(database::Database&
                           "Saved to the cloud."};
   }
   auth::DesktopAuthError& error = answer.error();
-  if (is_unreachable(error)) {
-    return MutationResult{std::move(operation_id), SubmissionState::Queued, nullptr,
-                          "Saved locally and waiting to sync."};
-  }
+  if (is_unreachable(error)) return queued_result(std::move(operation_id));
   if (auto recorded = database::record_conflict(database, operation_id, error.code, error.message); !recorded) {
     return std::unexpected(auth::local_error(std::move(recorded.error())));
   }
@@ -62,7 +64,12 @@ std::expected<MutationResult, auth::DesktopAuthError> submit_operational_mutatio
   if (auto queued = database::enqueue_operation(cloud.database, row); !queued) {
     return std::unexpected(auth::local_error(std::move(queued.error())));
   }
-  return settle(cloud.database, std::move(*operation_id), cloud_post(cloud, endpoint.path, payload));
+  // Held until the row is settled, so a replay running meanwhile leaves the
+  // row to this call. Missing only when a replay took the row between the
+  // queueing and here: it is being sent, by the replay.
+  const auto in_flight = database::mark_in_flight(*operation_id);
+  if (!in_flight) return queued_result(std::move(*operation_id));
+  return settle(cloud.database, std::move(*operation_id), post_value(cloud, endpoint.path, payload));
 }
 
 }  // namespace korvane::operations

@@ -50,7 +50,7 @@ std::expected<SnapshotEnvelope, auth::DesktopAuthError> load_operational_snapsho
 
   nlohmann::json data = nlohmann::json::object();
   for (const std::string_view path : plan.paths) {
-    auto body = cloud_get(cloud, path);
+    auto body = get_value(cloud, path);
     if (!body) {
       if (is_unreachable(body.error())) return load_cached_operational_area(cloud.database, profile, area);
       return std::unexpected(std::move(body.error()));

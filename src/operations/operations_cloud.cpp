@@ -1,20 +1,15 @@
 #include "operations/operations_cloud.h"
 
-#include "auth/authorized_request.h"
 #include "auth/cloud_error.h"
 
 namespace korvane::operations {
 
-CloudAnswer cloud_get(const OperationsCloud& cloud, std::string_view path) {
-  return auth::get_json(cloud.database, cloud.vault, cloud.api_base_url, path);
+CloudValue get_value(const OperationsCloud& cloud, std::string_view path) {
+  return auth::cloud_value(auth::cloud_get(cloud, path));
 }
 
-CloudAnswer cloud_post(const OperationsCloud& cloud, std::string_view path, const nlohmann::json& body) {
-  return auth::post_json(cloud.database, cloud.vault, cloud.api_base_url, path, body);
-}
-
-CloudAnswer cloud_patch(const OperationsCloud& cloud, std::string_view path, const nlohmann::json& body) {
-  return auth::patch_json(cloud.database, cloud.vault, cloud.api_base_url, path, body);
+CloudValue post_value(const OperationsCloud& cloud, std::string_view path, const nlohmann::json& body) {
+  return auth::cloud_value(auth::cloud_post(cloud, path, body));
 }
 
 bool is_unreachable(const auth::DesktopAuthError& error) { return error.code == auth::kCloudUnreachableCode; }

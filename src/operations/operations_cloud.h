@@ -6,24 +6,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "auth/cloud_call.h"
 #include "auth/desktop_auth_error.h"
-#include "database/database.h"
-#include "platform/credential_vault.h"
 
 namespace korvane::operations {
 
-struct OperationsCloud {
-  database::Database& database;
-  platform::CredentialVault& vault;
-  std::string_view api_base_url;
-};
+using OperationsCloud = auth::CloudCaller;
 
-using CloudAnswer = std::expected<nlohmann::json, auth::DesktopAuthError>;
+using CloudValue = std::expected<nlohmann::json, auth::DesktopAuthError>;
 
-[[nodiscard]] CloudAnswer cloud_get(const OperationsCloud& cloud, std::string_view path);
-[[nodiscard]] CloudAnswer cloud_post(const OperationsCloud& cloud, std::string_view path, const nlohmann::json& body);
-[[nodiscard]] CloudAnswer cloud_patch(const OperationsCloud& cloud, std::string_view path, const nlohmann::json& body);
+// The reply read as a value, for the bodies that look inside it or store it.
+[[nodiscard]] CloudValue get_value(const OperationsCloud& cloud, std::string_view path);
+[[nodiscard]] CloudValue post_value(const OperationsCloud& cloud, std::string_view path, const nlohmann::json& body);
 
+// No reply at all (whole code, case-sensitive): the only failure that falls
+// back to the cache or the queue.
 [[nodiscard]] bool is_unreachable(const auth::DesktopAuthError& error);
 
 }  // namespace korvane::operations

@@ -3,7 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/dispatcher.h"
-#include "app/production_commands.h"
+#include "app/desktop_commands.h"
+#include "auth/cloud_call.h"
 #include "auth/login_desktop.h"
 #include "database/open_database.h"
 #include "database/session_profile_store.h"
@@ -32,7 +33,9 @@ class OperationsCommands : public ::testing::Test {
     auto opened = database::open_database(folder_.path() / "vardeliqo-desktop.sqlite3", *state_.vault);
     ASSERT_TRUE(opened) << opened.error();
     state_.database = std::move(*opened);
-    auto session = auth::login_desktop(*state_.database, *state_.vault, cloud_.base_url(), testing::kManagerEmail,
+    const auto api = auth::read_api_base(cloud_.base_url());
+    ASSERT_TRUE(api);
+    auto session = auth::login_desktop(*state_.database, *state_.vault, *api, testing::kManagerEmail,
                                        testing::kManagerPassword, true);
     ASSERT_TRUE(session) << session.error().code;
   }
@@ -69,7 +72,7 @@ class OperationsCommands : public ::testing::Test {
   testing::TempFolder folder_;
   testing::FakeCloud cloud_;
   AppState state_;
-  const CommandTable table_ = production_command_table();
+  const CommandTable table_ = desktop_command_table();
   WorkerPool workers_{2};
 };
 

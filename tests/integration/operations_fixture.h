@@ -2,12 +2,14 @@
 // A signed-in workstation for the hotel-operations commands against the fake
 // cloud: the local permissions are set per test, and routes answer what the
 // test scripts.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "auth/cloud_call.h"
 #include "database/outbox_queue.h"
 #include "database/session_profile_store.h"
 #include "operations/operations_cloud.h"
@@ -39,6 +41,8 @@ class OperationsTest : public SessionTest {
     if (IsSkipped()) return;
     base_url_ = base_url();
     unreachable_ = unreachable_url();
+    api_.emplace(auth::read_api_base(base_url_).value());
+    offline_api_.emplace(auth::read_api_base(unreachable_).value());
     sign_in();
     cloud_.clear_log();
   }
@@ -52,8 +56,9 @@ class OperationsTest : public SessionTest {
     ASSERT_TRUE(database::save_session_profile(db(), *stored));
   }
 
-  operations::OperationsCloud cloud() { return {db(), vault(), base_url_}; }
-  operations::OperationsCloud offline() { return {db(), vault(), unreachable_}; }
+  operations::OperationsCloud cloud() { return {db(), vault(), *api_}; }
+  operations::OperationsCloud offline() { return {db(), vault(), *offline_api_}; }
+  const cloud::ApiBase& api() { return *api_; }
 
   // "METHOD target" of each data request that reached the cloud, in order.
   std::vector<std::string> data_requests() {
@@ -73,6 +78,8 @@ class OperationsTest : public SessionTest {
 
   std::string base_url_;
   std::string unreachable_;  // a loopback port where nothing listens
+  std::optional<cloud::ApiBase> api_;
+  std::optional<cloud::ApiBase> offline_api_;
 };
 
 }  // namespace korvane::testing

@@ -46,13 +46,13 @@ class FrontDeskDay : public testing::OperationsTest {
         submit_front_desk_action(cloud(), FrontDeskActionInput{kind, std::string(resource_id), std::move(payload)});
     EXPECT_TRUE(reply) << action_kind_name(kind) << ": "
                        << (reply ? "" : reply.error().code + " " + reply.error().message);
-    return reply ? *reply : json();
+    return reply ? json::parse(reply->text()) : json();
   }
 
   json folio(std::string_view stay_id) {
     auto detail = load_front_desk_detail(cloud(), stay_id);
     EXPECT_TRUE(detail) << (detail ? "" : detail.error().code);
-    return detail ? json(*detail) : json();
+    return detail ? json::parse(detail->text()) : json();
   }
 };
 
@@ -134,7 +134,7 @@ TEST_F(FrontDeskDay, AReservationBookedOfflineIsListedOnceAfterTheReplay) {
   EXPECT_EQ(listed_bookings(), 0u);
 
   for (int run = 0; run < 2; ++run) {
-    auto replayed = sync::sync_desktop_outbox(db(), vault(), base_url_);
+    auto replayed = sync::sync_desktop_outbox(db(), vault(), api());
     ASSERT_TRUE(replayed) << replayed.error().code;
     EXPECT_TRUE(replayed->empty());
   }

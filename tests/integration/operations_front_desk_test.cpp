@@ -25,9 +25,13 @@ class FrontDeskActions : public testing::OperationsTest {
     grant(kEveryActionPermission);
   }
 
+  // The reply read back as a value.
   std::expected<json, auth::DesktopAuthError> act(FrontDeskActionKind kind, std::string resource_id,
                                                   json payload = json::object()) {
-    return submit_front_desk_action(cloud(), FrontDeskActionInput{kind, std::move(resource_id), std::move(payload)});
+    auto reply =
+        submit_front_desk_action(cloud(), FrontDeskActionInput{kind, std::move(resource_id), std::move(payload)});
+    if (!reply) return std::unexpected(std::move(reply.error()));
+    return json::parse(reply->text());
   }
 };
 
@@ -160,19 +164,27 @@ class FrontDeskDetail : public testing::OperationsTest {
     answer("GET", "stays/payment-methods", 200, kCash);
   }
 
-  std::expected<nlohmann::ordered_json, auth::DesktopAuthError> detail(std::string_view stay_id) {
-    return load_front_desk_detail(cloud(), stay_id);
+  // The reply as text, key order and all.
+  std::expected<std::string, auth::DesktopAuthError> detail_text(std::string_view stay_id) {
+    auto loaded = load_front_desk_detail(cloud(), stay_id);
+    if (!loaded) return std::unexpected(std::move(loaded.error()));
+    return std::move(*loaded).take_text();
+  }
+  std::expected<json, auth::DesktopAuthError> detail(std::string_view stay_id) {
+    auto text = detail_text(stay_id);
+    if (!text) return std::unexpected(std::move(text.error()));
+    return json::parse(*text);
   }
 };
 
 TEST_F(FrontDeskDetail, SummaryMethodsAndApproversInThatOrder) {
   answer("GET", "finance/owner-house/approvers", 200, kApprovers);
-  auto loaded = detail("stay-1");
+  auto loaded = detail_text("stay-1");
   ASSERT_TRUE(loaded) << loaded.error().code;
-  EXPECT_EQ(loaded->dump(), nlohmann::ordered_json({{"summary", kSummary},
-                                                    {"paymentMethods", kCash},
-                                                    {"ownerHouseApprovers", kApprovers}})
-                                .dump());
+  EXPECT_EQ(*loaded, nlohmann::ordered_json({{"summary", kSummary},
+                                             {"paymentMethods", kCash},
+                                             {"ownerHouseApprovers", kApprovers}})
+                         .dump());
   EXPECT_EQ(data_requests(), (std::vector<std::string>{"GET stays/stay-1/checkout-summary",
                                                        "GET stays/payment-methods",
                                                        "GET finance/owner-house/approvers"}));
@@ -182,7 +194,7 @@ TEST_F(FrontDeskDetail, ApproversOnlyForThoseWhoMayUseTheHouseAccountAndNeverFat
   grant({"stays.view"});
   auto without = detail("stay-1");
   ASSERT_TRUE(without);
-  EXPECT_EQ((*without)["ownerHouseApprovers"], nlohmann::ordered_json::array());
+  EXPECT_EQ((*without)["ownerHouseApprovers"], json::array());
   EXPECT_EQ(data_requests(),
             (std::vector<std::string>{"GET stays/stay-1/checkout-summary", "GET stays/payment-methods"}));
 
@@ -190,7 +202,7 @@ TEST_F(FrontDeskDetail, ApproversOnlyForThoseWhoMayUseTheHouseAccountAndNeverFat
   refuse("GET", "finance/owner-house/approvers", 500, "BOOM", "Down.");
   auto failed = detail("stay-1");
   ASSERT_TRUE(failed);
-  EXPECT_EQ((*failed)["ownerHouseApprovers"], nlohmann::ordered_json::array());
+  EXPECT_EQ((*failed)["ownerHouseApprovers"], json::array());
 }
 
 TEST_F(FrontDeskDetail, RefusedOrUnreachableSummaryEndsIt) {

@@ -57,7 +57,7 @@ class OperationalMutation : public testing::OperationsTest {
   }
 
   std::vector<database::OutboxOperation> sync() {
-    auto replayed = sync::sync_desktop_outbox(db(), vault(), base_url_);
+    auto replayed = sync::sync_desktop_outbox(db(), vault(), api());
     EXPECT_TRUE(replayed) << (replayed ? "" : replayed.error().code);
     return replayed ? *replayed : std::vector<database::OutboxOperation>{};
   }
@@ -96,7 +96,7 @@ TEST_F(OperationalMutation, QueuedOfflineIsSentOnceWhenTheCloudReturns) {
   EXPECT_EQ(testing::requests_with_client_reference(cloud_, queued.operation_id), 1u);
 }
 
-TEST_F(OperationalMutation, DISABLED_ASyncRunDuringTheSubmitDoesNotSendItAgain) {
+TEST_F(OperationalMutation, ASyncRunDuringTheSubmitDoesNotSendItAgain) {
   cloud_.hold("POST", kReservations);
   const OperationalMutationInput input = reservation();
   auto submitted = std::async(std::launch::async, [&] { return submit_operational_mutation(cloud(), input); });
@@ -104,7 +104,7 @@ TEST_F(OperationalMutation, DISABLED_ASyncRunDuringTheSubmitDoesNotSendItAgain) 
 
   // The row is queued and its request is at the cloud: a replay now must
   // leave it to the command that sent it.
-  auto replayed = std::async(std::launch::async, [&] { return sync::sync_desktop_outbox(db(), vault(), base_url_); });
+  auto replayed = std::async(std::launch::async, [&] { return sync::sync_desktop_outbox(db(), vault(), api()); });
   const auto listed = replayed.get();
   ASSERT_TRUE(listed) << listed.error().code;
   cloud_.release("POST", kReservations);

@@ -6,7 +6,6 @@
 #include "operations/area_resources.h"
 #include "operations/front_desk_actions.h"
 #include "operations/mutation_endpoints.h"
-#include "operations/path_segment.h"
 
 namespace korvane::operations {
 namespace {
@@ -106,37 +105,26 @@ TEST(OperationsRules, EveryQueuedKindHasOneEndpoint) {
   EXPECT_FALSE(mutation_endpoint(OperationalMutationKind::AssetCheckIn).sets_client_reference);
 }
 
-TEST(OperationsRules, PathSegmentsStayOneSegment) {
-  EXPECT_EQ(encode_path_segment("stay-1"), "stay-1");
-  EXPECT_EQ(encode_path_segment("a/b?c#d e"), "a%2Fb%3Fc%23d%20e");
-  EXPECT_EQ(encode_path_segment(" lead"), "%20lead");
-  EXPECT_EQ(encode_path_segment("..."), "...");
-  EXPECT_EQ(encode_path_segment("%2ex"), "%252ex");
-  for (const char* dots : {".", "..", "%2e", "%2E%2e", ".%2E"}) {
-    EXPECT_EQ(encode_path_segment(dots), std::nullopt) << dots;
-  }
-}
-
 TEST(OperationsRules, FrontDeskActionsMethodsAndPaths) {
   struct Case {
     FrontDeskActionKind kind;
-    auth::HttpMethod method;
+    cloud::HttpMethod method;
     const char* path;
     const char* permission;
   };
   const Case cases[] = {
-      {FrontDeskActionKind::CheckIn, auth::HttpMethod::Post, "stays/check-in", "stays.check_in"},
-      {FrontDeskActionKind::CheckOut, auth::HttpMethod::Post, "stays/check-out", "stays.check_out"},
-      {FrontDeskActionKind::RoomStatus, auth::HttpMethod::Patch, "rooms/x%2Fy/status", "rooms.change_status"},
-      {FrontDeskActionKind::RecordPayment, auth::HttpMethod::Post, "stays/x%2Fy/payments", "payments.receive"},
-      {FrontDeskActionKind::RecordSplitPayment, auth::HttpMethod::Post, "stays/x%2Fy/payments/split",
+      {FrontDeskActionKind::CheckIn, cloud::HttpMethod::Post, "stays/check-in", "stays.check_in"},
+      {FrontDeskActionKind::CheckOut, cloud::HttpMethod::Post, "stays/check-out", "stays.check_out"},
+      {FrontDeskActionKind::RoomStatus, cloud::HttpMethod::Patch, "rooms/x%2Fy/status", "rooms.change_status"},
+      {FrontDeskActionKind::RecordPayment, cloud::HttpMethod::Post, "stays/x%2Fy/payments", "payments.receive"},
+      {FrontDeskActionKind::RecordSplitPayment, cloud::HttpMethod::Post, "stays/x%2Fy/payments/split",
        "payments.receive"},
-      {FrontDeskActionKind::AddCharge, auth::HttpMethod::Post, "stays/x%2Fy/charges", "payments.receive"},
-      {FrontDeskActionKind::ExtendStay, auth::HttpMethod::Post, "stays/x%2Fy/extend", "reservations.update"},
-      {FrontDeskActionKind::TransferRoom, auth::HttpMethod::Post, "stays/x%2Fy/transfer-room",
+      {FrontDeskActionKind::AddCharge, cloud::HttpMethod::Post, "stays/x%2Fy/charges", "payments.receive"},
+      {FrontDeskActionKind::ExtendStay, cloud::HttpMethod::Post, "stays/x%2Fy/extend", "reservations.update"},
+      {FrontDeskActionKind::TransferRoom, cloud::HttpMethod::Post, "stays/x%2Fy/transfer-room",
        "reservations.update"},
-      {FrontDeskActionKind::UpdateGuest, auth::HttpMethod::Patch, "guests/x%2Fy", "guests.update"},
-      {FrontDeskActionKind::OwnerHouseTransfer, auth::HttpMethod::Post, "stays/x%2Fy/owner-house-transfer",
+      {FrontDeskActionKind::UpdateGuest, cloud::HttpMethod::Patch, "guests/x%2Fy", "guests.update"},
+      {FrontDeskActionKind::OwnerHouseTransfer, cloud::HttpMethod::Post, "stays/x%2Fy/owner-house-transfer",
        "finance.owner_house.manage"},
   };
   for (const Case& c : cases) {
@@ -149,6 +137,8 @@ TEST(OperationsRules, FrontDeskActionsMethodsAndPaths) {
   // identifier cannot misroute them; every other kind refuses it.
   EXPECT_EQ(front_desk_action_path(front_desk_action(FrontDeskActionKind::CheckIn), ".."), "stays/check-in");
   EXPECT_EQ(front_desk_action_path(front_desk_action(FrontDeskActionKind::UpdateGuest), ".."), std::nullopt);
+  EXPECT_EQ(front_desk_action_path(front_desk_action(FrontDeskActionKind::AddCharge), "%2E"), std::nullopt);
+  EXPECT_EQ(front_desk_action_path(front_desk_action(FrontDeskActionKind::AddCharge), " s-1"), "stays/%20s-1/charges");
 }
 
 TEST(OperationsRules, ActionChecksRefuseIncompleteInputAndUnmethodedMoney) {
