@@ -9,6 +9,7 @@
 #include "common/uuid.h"
 #include "database/conflict_store.h"
 #include "operations/operational_mutation.h"
+#include "operations/operations_cloud.h"
 #include "operations_fixture.h"
 #include "support/fake_cloud/replay_routes.h"
 #include "sync/outbox_sync.h"
@@ -115,6 +116,25 @@ TEST_F(OperationalMutation, ASyncRunDuringTheSubmitDoesNotSendItAgain) {
   EXPECT_TRUE(outbox().empty());
   EXPECT_EQ(cloud_.count("POST", kReservations), 1u);
   EXPECT_EQ(testing::requests_with_client_reference(cloud_, result->operation_id), 1u);
+}
+
+// No answer within the time-out counts as an unreachable cloud: the change
+// stays queued, no longer marked as being sent, and the replay delivers it;
+// the reference lets the cloud see the two sends as one reservation.
+TEST_F(OperationalMutation, ARequestThatHangsPastTheTimeOutStaysQueuedForTheReplay) {
+  cloud_.hang("POST", kReservations);
+  const MutationResult queued = submit_ok(cloud(), reservation());
+  cloud_.release_hangs();
+  EXPECT_EQ(queued.state, SubmissionState::Queued);
+  EXPECT_EQ(row(queued.operation_id)->status, "PENDING");
+
+  EXPECT_TRUE(sync().empty());
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, queued.operation_id), 2u);
+  const auto listed = get_value(cloud(), "reservations");
+  ASSERT_TRUE(listed) << listed.error().code;
+  std::size_t booked = 0;
+  for (const json& entry : *listed) booked += entry.value("clientReference", json()) == queued.operation_id ? 1 : 0;
+  EXPECT_EQ(booked, 1u);
 }
 
 TEST_F(OperationalMutation, RefusedReservationBecomesAConflictToRetryOrDiscard) {
