@@ -168,7 +168,9 @@ TEST_F(FakeCloudHotel, ARepeatedClientReferenceNeverMakesASecondOrderSettlementO
   // Stock was taken once: 48 - 2.
   for (const json& category : bootstrap["categories"]) {
     for (const json& item : category["items"]) {
-      if (item["id"] == seeded::kStarLager) EXPECT_EQ(item["availableQuantity"], "46.00");
+      if (item["id"] == seeded::kStarLager) {
+        EXPECT_EQ(item["availableQuantity"], "46.00");
+      }
     }
   }
 
@@ -252,6 +254,16 @@ TEST_F(FakeCloudHotel, BusinessRulesRefuseWithTheirOwnCodes) {
       {"reverse unknown", &manager, "POST",
        "finance/owner-house/transactions/00000000-0000-4000-8000-000000000000/reverse", {{"reason", "Wrong account"}},
        404, "OWNER_HOUSE_TRANSACTION_NOT_FOUND"},
+      {"a member of the wrong type", &manager, "POST", "reservations/desktop",
+       {{"clientReference", "r-typed"}, {"guest", {{"firstName", "Ada"}, {"lastName", "Obi"}}},
+        {"arrivalDate", "2030-01-02"}, {"departureDate", "2030-01-03"},
+        {"rooms", json::array({{{"roomId", seeded::kFreeRoom}, {"adults", "two"}}})}},
+       422, "VALIDATION_ERROR"},
+      {"reserve a room out of order", &manager, "POST", "reservations/desktop",
+       {{"clientReference", "r-broken"}, {"guest", {{"firstName", "Ada"}, {"lastName", "Obi"}}},
+        {"arrivalDate", "2030-01-02"}, {"departureDate", "2030-01-03"},
+        {"rooms", json::array({{{"roomId", seeded::kOutOfOrderRoom}, {"adults", 1}}})}},
+       409, "ROOM_NOT_AVAILABLE"},
       {"a stakeholder may not settle", &stakeholder, "POST", "finance/owner-house/settlements", json::object(), 403,
        "PERMISSION_DENIED"},
       {"a cashier may not void", &cashier, "POST",
