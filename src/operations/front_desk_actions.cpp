@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "auth/session_check.h"
-#include "common/text_trim.h"
 #include "cloud/path_segment.h"
+#include "common/text_trim.h"
 
 namespace korvane::operations {
 
@@ -30,7 +30,8 @@ bool is_positive_amount(const nlohmann::json& value) {
 
 bool has_payment_method(const nlohmann::json& object) {
   const auto found = object.find("paymentMethodId");
-  return found != object.end() && found->is_string() && !common::trim_white_space(found->get_ref<const std::string&>()).empty();
+  return found != object.end() && found->is_string() &&
+         !common::trim_white_space(found->get_ref<const std::string&>()).empty();
 }
 
 // True when `object` holds an amount above 0 under `amount_key` but no
@@ -87,8 +88,8 @@ std::optional<auth::DesktopAuthError> check_front_desk_action(const FrontDeskAct
   return std::nullopt;
 }
 
-std::expected<common::CheckedJson, auth::DesktopAuthError> submit_front_desk_action(
-    const OperationsCloud& cloud, const FrontDeskActionInput& input) {
+std::expected<common::CheckedJson, auth::DesktopAuthError> submit_front_desk_action(const OperationsCloud& cloud,
+                                                                                    const FrontDeskActionInput& input) {
   if (auto refused = check_front_desk_action(input)) return std::unexpected(std::move(*refused));
 
   auto profile = auth::require_session_profile(cloud.database);
@@ -108,9 +109,9 @@ std::expected<common::CheckedJson, auth::DesktopAuthError> submit_front_desk_act
     // The transport cannot tell a request that never left from one whose
     // answer was lost (a time-out after sending): the cloud may have applied
     // it, so saying it was not saved could make the clerk take a payment twice.
-    return std::unexpected(auth::auth_error(
-        kFrontDeskRequiresCloudCode,
-        "The cloud did not confirm this change. Check the guest folio before trying it again."));
+    return std::unexpected(
+        auth::auth_error(kFrontDeskRequiresCloudCode,
+                         "The cloud did not confirm this change. Check the guest folio before trying it again."));
   }
   return reply;
 }

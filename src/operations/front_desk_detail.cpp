@@ -39,7 +39,9 @@ std::expected<common::CheckedJson, auth::DesktopAuthError> load_front_desk_detai
   const nlohmann::json payment_methods = load_payment_methods(cloud, *profile);
   std::string approvers = "[]";
   if (auth::has_permission(*profile, "finance.owner_house.manage")) {
-    if (auto listed = auth::cloud_get(cloud, "finance/owner-house/approvers")) approvers = std::move(*listed).take_text();
+    if (auto listed = auth::cloud_get(cloud, "finance/owner-house/approvers")) {
+      approvers = std::move(*listed).take_text();
+    }
   }
 
   // Both carried texts are checked JSON and the methods are written by the
@@ -52,7 +54,10 @@ std::expected<common::CheckedJson, auth::DesktopAuthError> load_front_desk_detai
   reply += approvers;
   reply += "}";
   auto checked = common::check_json(std::move(reply));
-  if (!checked) return std::unexpected(auth::auth_error("DESKTOP_API_RESPONSE_INVALID", "The cloud returned an invalid response."));
+  if (!checked) {
+    // Only a summary nested right at the depth limit gets here.
+    return std::unexpected(auth::auth_error("DESKTOP_API_RESPONSE_INVALID", "The cloud returned an invalid response."));
+  }
   return std::move(*checked);
 }
 

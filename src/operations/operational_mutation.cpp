@@ -16,18 +16,18 @@ auth::DesktopAuthError invalid_operation() {
 }
 
 MutationResult queued_result(std::string operation_id) {
-  return MutationResult{std::move(operation_id), SubmissionState::Queued, nullptr, "Saved locally and waiting to sync."};
+  return MutationResult{std::move(operation_id), SubmissionState::Queued, nullptr,
+                        "Saved locally and waiting to sync."};
 }
 
 // Settles the queued row by the cloud's answer.
-std::expected<MutationResult, auth::DesktopAuthError> settle(database::Database& database,
-                                                             std::string operation_id, CloudValue answer) {
+std::expected<MutationResult, auth::DesktopAuthError> settle(database::Database& database, std::string operation_id,
+                                                             CloudValue answer) {
   if (answer) {
     if (auto cleared = database::clear_synchronized_operation(database, operation_id); !cleared) {
       return std::unexpected(auth::local_error(std::move(cleared.error())));
     }
-    return MutationResult{std::move(operation_id), SubmissionState::Synced, std::move(*answer),
-                          "Saved to the cloud."};
+    return MutationResult{std::move(operation_id), SubmissionState::Synced, std::move(*answer), "Saved to the cloud."};
   }
   auth::DesktopAuthError& error = answer.error();
   if (is_unreachable(error)) return queued_result(std::move(operation_id));
@@ -58,9 +58,9 @@ std::expected<MutationResult, auth::DesktopAuthError> submit_operational_mutatio
   nlohmann::json payload = input.payload;
   if (endpoint.sets_client_reference) payload["clientReference"] = *operation_id;
 
-  const database::NewOutboxOperation row{*operation_id,           profile->property_id, profile->user_id,
-                                         endpoint.operation_type, input.aggregate_id,   endpoint.operation_type,
-                                         payload};
+  const database::NewOutboxOperation row{
+      *operation_id,      profile->property_id,    profile->user_id, endpoint.operation_type,
+      input.aggregate_id, endpoint.operation_type, payload};
   if (auto queued = database::enqueue_operation(cloud.database, row); !queued) {
     return std::unexpected(auth::local_error(std::move(queued.error())));
   }

@@ -2,17 +2,22 @@
 // The records the hotel-operations commands exchange with the page: the
 // areas, the kinds of queued change and of front-desk action, the two inputs
 // that carry a kind, an identifier and a payload, and the two replies.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace korvane::operations {
 
 enum class OperationalArea { FrontDesk, Inventory, Attendance, Assets };
 
-enum class OperationalMutationKind { ReservationCreate, AttendanceRecord, InventoryMovement, AssetCheckOut, AssetCheckIn };
+enum class OperationalMutationKind {
+  ReservationCreate,
+  AttendanceRecord,
+  InventoryMovement,
+  AssetCheckOut,
+  AssetCheckIn
+};
 
 enum class FrontDeskActionKind {
   CheckIn,

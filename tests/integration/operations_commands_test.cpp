@@ -2,8 +2,8 @@
 // executable's command table: the reply forms and key orders.
 #include <nlohmann/json.hpp>
 
-#include "app/dispatcher.h"
 #include "app/desktop_commands.h"
+#include "app/dispatcher.h"
 #include "auth/cloud_call.h"
 #include "auth/login_desktop.h"
 #include "database/open_database.h"
@@ -86,8 +86,9 @@ TEST_F(OperationsCommands, RepliesKeepTheirDeclaredKeyOrder) {
   EXPECT_EQ(envelope["data"].dump(), R"({"rooms":[],"stays":[]})");
 
   answer("POST", "reservations/desktop", 503, {{"code", "MAINTENANCE"}, {"message", "Back soon."}});
-  const auto mutation = call("submit_operational_mutation",
-                             {{"mutation", {{"kind", "RESERVATION_CREATE"}, {"aggregateId", "r-1"}, {"payload", json::object()}}}});
+  const auto mutation =
+      call("submit_operational_mutation",
+           {{"mutation", {{"kind", "RESERVATION_CREATE"}, {"aggregateId", "r-1"}, {"payload", json::object()}}}});
   ASSERT_TRUE(mutation.ok) << mutation.json;
   const auto result = testing::parsed(mutation);
   EXPECT_EQ(keys(result), (std::vector<std::string>{"operationId", "state", "data", "message"}));
@@ -105,17 +106,21 @@ TEST_F(OperationsCommands, RepliesKeepTheirDeclaredKeyOrder) {
 
 TEST_F(OperationsCommands, ActionAnswersTheCloudReplyOrTheError) {
   answer("POST", "stays/check-in", 201, {{"stay", {{"id", "stay-7"}, {"status", "IN_HOUSE"}}}, {"amount", 2.0}});
-  const auto checked_in = call("submit_front_desk_action",
-                               {{"action", {{"kind", "CHECK_IN"}, {"resourceId", "res-1"},
-                                            {"payload", {{"reservationId", "res-1"}, {"roomId", "room-101"}}}}}});
+  const auto checked_in =
+      call("submit_front_desk_action", {{"action",
+                                         {{"kind", "CHECK_IN"},
+                                          {"resourceId", "res-1"},
+                                          {"payload", {{"reservationId", "res-1"}, {"roomId", "room-101"}}}}}});
   ASSERT_TRUE(checked_in.ok) << checked_in.json;
   EXPECT_EQ(checked_in.json, R"({"amount":2.0,"stay":{"id":"stay-7","status":"IN_HOUSE"}})");
 
   drop_permission("reservations.update");
-  const auto denied = call("submit_front_desk_action",
-                           {{"action", {{"kind", "TRANSFER_ROOM"}, {"resourceId", "stay-7"}, {"payload", json::object()}}}});
+  const auto denied =
+      call("submit_front_desk_action",
+           {{"action", {{"kind", "TRANSFER_ROOM"}, {"resourceId", "stay-7"}, {"payload", json::object()}}}});
   EXPECT_FALSE(denied.ok);
-  EXPECT_EQ(denied.json, R"({"code":"DESKTOP_PERMISSION_DENIED","message":"This account cannot perform that front desk action."})");
+  EXPECT_EQ(denied.json,
+            R"({"code":"DESKTOP_PERMISSION_DENIED","message":"This account cannot perform that front desk action."})");
 
   const auto undecodable = call("submit_front_desk_action",
                                 {{"action", {{"kind", "check_in"}, {"resourceId", "r"}, {"payload", json::object()}}}});

@@ -14,7 +14,7 @@ namespace {
 using nlohmann::json;
 
 const std::vector<std::string> kEveryActionPermission = {
-    "stays.check_in",      "stays.check_out", "rooms.change_status", "payments.receive",
+    "stays.check_in",      "stays.check_out", "rooms.change_status",       "payments.receive",
     "reservations.update", "guests.update",   "finance.owner_house.manage"};
 
 class FrontDeskActions : public testing::OperationsTest {
@@ -95,9 +95,9 @@ TEST_F(FrontDeskActions, ChecksComeBeforeTheStoreAndPermissionsBeforeTheCloud) {
   grant({"payments.receive"});
   answer("POST", "stays/stay-1/charges", 201, {{"id", "charge-1"}});
   EXPECT_TRUE(act(FrontDeskActionKind::AddCharge, "stay-1", {{"unitPrice", 10}}));
-  EXPECT_EQ(act(FrontDeskActionKind::OwnerHouseTransfer, "stay-1").error(),
-            (auth::DesktopAuthError{"DESKTOP_PERMISSION_DENIED",
-                                    "This account cannot perform that front desk action."}));
+  EXPECT_EQ(
+      act(FrontDeskActionKind::OwnerHouseTransfer, "stay-1").error(),
+      (auth::DesktopAuthError{"DESKTOP_PERMISSION_DENIED", "This account cannot perform that front desk action."}));
   cloud_.clear_log();
 
   // Money with nowhere to go is refused here, not sent for the cloud to guess.
@@ -181,12 +181,10 @@ TEST_F(FrontDeskDetail, SummaryMethodsAndApproversInThatOrder) {
   answer("GET", "finance/owner-house/approvers", 200, kApprovers);
   auto loaded = detail_text("stay-1");
   ASSERT_TRUE(loaded) << loaded.error().code;
-  EXPECT_EQ(*loaded, nlohmann::ordered_json({{"summary", kSummary},
-                                             {"paymentMethods", kCash},
-                                             {"ownerHouseApprovers", kApprovers}})
+  EXPECT_EQ(*loaded, nlohmann::ordered_json(
+                         {{"summary", kSummary}, {"paymentMethods", kCash}, {"ownerHouseApprovers", kApprovers}})
                          .dump());
-  EXPECT_EQ(data_requests(), (std::vector<std::string>{"GET stays/stay-1/checkout-summary",
-                                                       "GET stays/payment-methods",
+  EXPECT_EQ(data_requests(), (std::vector<std::string>{"GET stays/stay-1/checkout-summary", "GET stays/payment-methods",
                                                        "GET finance/owner-house/approvers"}));
 }
 
@@ -221,7 +219,8 @@ TEST_F(FrontDeskDetail, StayChecksAndIdentifiers) {
             (auth::DesktopAuthError{"DESKTOP_PERMISSION_DENIED", "This account cannot view guest folios."}));
   grant({"stays.view"});
   for (const char* refused : {"  ", ".", ".."}) {
-    EXPECT_EQ(detail(refused).error(), (auth::DesktopAuthError{"DESKTOP_FRONT_DESK_INVALID", "Select an in-house stay."}))
+    EXPECT_EQ(detail(refused).error(),
+              (auth::DesktopAuthError{"DESKTOP_FRONT_DESK_INVALID", "Select an in-house stay."}))
         << refused;
   }
   EXPECT_TRUE(data_requests().empty());

@@ -2,9 +2,8 @@
 // outbox row each leaves, the replay that sends a queued change once, and a
 // refusal kept as a conflict to retry or discard.
 #include <future>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "common/uuid.h"
 #include "database/conflict_store.h"
@@ -178,8 +177,8 @@ TEST_F(OperationalMutation, RefusalsWithoutACodeAndInvalidRepliesAreConflictsToo
 
   cloud_.script("POST", testing::api_path("staff/attendance"),
                 testing::ScriptedAnswer{testing::ScriptedAnswer::Kind::Reply, 200, "not json"});
-  const json attendance = {{"employeeId", "emp-3"}, {"workDate", "2026-12-17"}, {"status", "ABSENT"},
-                           {"clientReference", "kept"}};
+  const json attendance = {
+      {"employeeId", "emp-3"}, {"workDate", "2026-12-17"}, {"status", "ABSENT"}, {"clientReference", "kept"}};
   const MutationResult invalid =
       submit_ok(cloud(), {OperationalMutationKind::AttendanceRecord, "emp-3-2026-12-17", attendance});
   EXPECT_EQ(invalid.state, SubmissionState::Conflict);
@@ -201,10 +200,14 @@ TEST_F(OperationalMutation, InputAndPermissionChecksWriteNothing) {
       {"empty identifier", {OperationalMutationKind::AssetCheckOut, "", json::object()}, {"assets.manage"}, incomplete},
       {"array payload", {OperationalMutationKind::AssetCheckOut, "QR", json::array()}, {"assets.manage"}, incomplete},
       {"text payload", {OperationalMutationKind::AssetCheckOut, "QR", "x"}, {"assets.manage"}, incomplete},
-      {"adjustment in needs receive", {OperationalMutationKind::InventoryMovement, "s-p", {{"movementType", "ADJUSTMENT_IN"}}},
-       {"inventory.adjust"}, denied},
-      {"adjustment out needs adjust", {OperationalMutationKind::InventoryMovement, "s-p", {{"movementType", "ADJUSTMENT_OUT"}}},
-       {"inventory.receive", "inventory.issue"}, denied},
+      {"adjustment in needs receive",
+       {OperationalMutationKind::InventoryMovement, "s-p", {{"movementType", "ADJUSTMENT_IN"}}},
+       {"inventory.adjust"},
+       denied},
+      {"adjustment out needs adjust",
+       {OperationalMutationKind::InventoryMovement, "s-p", {{"movementType", "ADJUSTMENT_OUT"}}},
+       {"inventory.receive", "inventory.issue"},
+       denied},
       {"reservation", {OperationalMutationKind::ReservationCreate, "r", json::object()}, {"reservations.view"}, denied},
   };
   for (const Case& c : cases) {
@@ -220,14 +223,15 @@ TEST_F(OperationalMutation, InputAndPermissionChecksWriteNothing) {
   ASSERT_TRUE(database::clear_session_profile(db()));
   auto early = submit_operational_mutation(cloud(), {OperationalMutationKind::AssetCheckIn, "QR", json::array()});
   EXPECT_EQ(early.error(), incomplete);
-  auto unsigned_in = submit_operational_mutation(cloud(), {OperationalMutationKind::AssetCheckIn, "QR", json::object()});
+  auto unsigned_in =
+      submit_operational_mutation(cloud(), {OperationalMutationKind::AssetCheckIn, "QR", json::object()});
   EXPECT_EQ(unsigned_in.error(), (auth::DesktopAuthError{"DESKTOP_AUTH_REQUIRED", "Sign in first."}));
 }
 
 TEST_F(OperationalMutation, BlankIdentifierAndStockMovementAreKeptAsGiven) {
   grant({"inventory.receive"});
-  const json movement = {{"storeId", "store-1"}, {"productId", "prod-2"}, {"movementType", "ADJUSTMENT_IN"},
-                         {"quantity", 3}};
+  const json movement = {
+      {"storeId", "store-1"}, {"productId", "prod-2"}, {"movementType", "ADJUSTMENT_IN"}, {"quantity", 3}};
   const MutationResult queued = submit_ok(offline(), {OperationalMutationKind::InventoryMovement, "   ", movement});
   EXPECT_EQ(queued.state, SubmissionState::Queued);
   const auto pending = row(queued.operation_id);

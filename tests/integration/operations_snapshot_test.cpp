@@ -29,7 +29,10 @@ class OperationalSnapshot : public testing::OperationsTest {
     answer("GET", "stays", 200, kStays);
     answer("GET", "stays/payment-methods", 200, kCash);
     answer("GET", "stays/front-desk-bootstrap", 200,
-           {{"rooms", kRooms}, {"reservations", kReservations}, {"stays", kStays}, {"paymentMethods", kCash},
+           {{"rooms", kRooms},
+            {"reservations", kReservations},
+            {"stays", kStays},
+            {"paymentMethods", kCash},
             {"guests", json::array({{{"id", "guest-1"}}})}});
     answer("GET", "assets", 200, {{"items", json::array()}, {"total", 0}});
     answer("GET", "assets/summary", 200, {{"totalAssets", 0}});
@@ -120,15 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     {"GET rooms", "GET stays", "GET stays/payment-methods"},
                     {{"rooms", kRooms}, {"stays", kStays}, {"paymentMethods", kCash}}},
-        RequestCase{"payment methods from the restaurant, not the settings",
-                    OperationalArea::FrontDesk,
-                    {"rooms.view", "pos.view", "settings.manage"},
-                    [](testing::OperationsTest& test) {
-                      payment_methods_refused(test);
-                      test_answer(test, "pos/RESTAURANT/bootstrap", {{"paymentMethods", kCard}, {"menu", json::array()}});
-                    },
-                    {"GET rooms", "GET stays/payment-methods", "GET pos/RESTAURANT/bootstrap"},
-                    {{"rooms", kRooms}, {"paymentMethods", kCard}}},
+        RequestCase{
+            "payment methods from the restaurant, not the settings",
+            OperationalArea::FrontDesk,
+            {"rooms.view", "pos.view", "settings.manage"},
+            [](testing::OperationsTest& test) {
+              payment_methods_refused(test);
+              test_answer(test, "pos/RESTAURANT/bootstrap", {{"paymentMethods", kCard}, {"menu", json::array()}});
+            },
+            {"GET rooms", "GET stays/payment-methods", "GET pos/RESTAURANT/bootstrap"},
+            {{"rooms", kRooms}, {"paymentMethods", kCard}}},
         RequestCase{"restaurant bootstrap without payment methods",
                     OperationalArea::FrontDesk,
                     {"stays.view", "pos.view"},
