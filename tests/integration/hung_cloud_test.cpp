@@ -12,7 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/desktop_commands.h"
+#include "app/store_commands.h"
+#include "app/sync_commands.h"
 #include "app/dispatcher.h"
 #include "auth/cloud_call.h"
 #include "auth/session_vault.h"
@@ -94,7 +95,10 @@ class HungCloud : public ::testing::Test {
     ASSERT_TRUE(database::enqueue_operation(
         *state_.database, {"op-1", "prop-1", "user-1", "POS_ORDER", "DESKTOP-1", "POS_ORDER_CREATE", payload}));
 
-    table_ = desktop_command_table();
+    // Only the store's and the replay's areas: the stand-ins below take
+    // names whose real bodies (which would go to the cloud) belong to others.
+    register_store_commands(table_);
+    register_sync_commands(table_);
     // A feature command as the areas write them: cloud data for the session.
     ASSERT_TRUE(register_command(table_, "load_communication_staff", [](const CommandInput& input) -> CommandResult {
       auto api = auth::read_api_base(input.arguments.text("apiBaseUrl"));
