@@ -1,6 +1,6 @@
 #include "app/desktop_commands.h"
 
-#include "app/operations_commands.h"
+#include "operations/operations_commands.h"
 #include "app/session_commands.h"
 #include "app/store_commands.h"
 #include "app/sync_commands.h"

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::string_view kPaymentMethodsKey = "paymentMethods";
 
-bool holds_whole_front_desk(const auth::LocalSessionProfile& profile) {
+bool holds_whole_front_desk(const database::LocalSessionProfile& profile) {
   return auth::has_permission(profile, "rooms.view") && auth::has_permission(profile, "reservations.view") &&
          auth::has_permission(profile, "stays.view");
 }
@@ -20,7 +20,7 @@ std::string_view resource_key(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-AreaReadPlan plan_area_read(OperationalArea area, const auth::LocalSessionProfile& profile) {
+AreaReadPlan plan_area_read(OperationalArea area, const database::LocalSessionProfile& profile) {
   if (area == OperationalArea::FrontDesk && holds_whole_front_desk(profile)) {
     return AreaReadPlan{true, {kFrontDeskBootstrapPath}};
   }
@@ -34,7 +34,7 @@ AreaReadPlan plan_area_read(OperationalArea area, const auth::LocalSessionProfil
 }
 
 nlohmann::json visible_cached_data(OperationalArea area, const nlohmann::json& stored,
-                                   const auth::LocalSessionProfile& profile) {
+                                   const database::LocalSessionProfile& profile) {
   if (area != OperationalArea::FrontDesk || holds_whole_front_desk(profile)) return stored;
   nlohmann::json visible = nlohmann::json::object();
   if (!stored.is_object()) return visible;

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "auth/local_session_profile.h"
+#include "database/local_session_profile.h"
 #include "operations/operational_records.h"
 
 namespace korvane::operations {
@@ -45,13 +45,13 @@ struct AreaReadPlan {
 
 // The requests for `area` under the profile's permissions; no path at all
 // means the user may not see the area.
-[[nodiscard]] AreaReadPlan plan_area_read(OperationalArea area, const auth::LocalSessionProfile& profile);
+[[nodiscard]] AreaReadPlan plan_area_read(OperationalArea area, const database::LocalSessionProfile& profile);
 
 // A cached front-desk copy as this user may see it. The copy may have been
 // made by someone allowed more: a user who does not hold all three view
 // permissions gets only the lists they could have read live, plus the
 // payment methods. Other areas come back unchanged.
 [[nodiscard]] nlohmann::json visible_cached_data(OperationalArea area, const nlohmann::json& stored,
-                                                 const auth::LocalSessionProfile& profile);
+                                                 const database::LocalSessionProfile& profile);
 
 }  // namespace korvane::operations

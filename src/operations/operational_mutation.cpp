@@ -54,7 +54,7 @@ std::expected<MutationResult, auth::DesktopAuthError> submit_operational_mutatio
   auto operation_id = common::new_uuid_v4();
   if (!operation_id) return std::unexpected(auth::local_error("The pending operation could not be saved."));
 
-  const MutationEndpoint& endpoint = mutation_endpoint(input.kind);
+  const sync::OperationalEndpoint& endpoint = mutation_endpoint(input.kind);
   nlohmann::json payload = input.payload;
   if (endpoint.sets_client_reference) payload["clientReference"] = *operation_id;
 

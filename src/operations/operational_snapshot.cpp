@@ -22,7 +22,7 @@ void keep_payment_methods_a_list(nlohmann::json& data) {
 }  // namespace
 
 std::expected<SnapshotEnvelope, auth::DesktopAuthError> load_cached_operational_area(
-    database::Database& database, const auth::LocalSessionProfile& profile, OperationalArea area) {
+    database::Database& database, const database::LocalSessionProfile& profile, OperationalArea area) {
   auto stored = database::load_snapshot(database, profile.property_id, kOperationalAreaResourceType, area_name(area));
   if (!stored) return std::unexpected(auth::local_error(std::move(stored.error())));
   if (!*stored) {
@@ -40,7 +40,7 @@ std::expected<SnapshotEnvelope, auth::DesktopAuthError> load_operational_snapsho
   if (!*loaded) {
     return std::unexpected(auth::auth_error("DESKTOP_AUTH_REQUIRED", "Sign in before opening hotel operations."));
   }
-  const auth::LocalSessionProfile& profile = **loaded;
+  const database::LocalSessionProfile& profile = **loaded;
 
   const AreaReadPlan plan = plan_area_read(area, profile);
   if (plan.paths.empty()) {

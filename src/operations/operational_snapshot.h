@@ -5,7 +5,7 @@
 #include <expected>
 
 #include "auth/desktop_auth_error.h"
-#include "auth/local_session_profile.h"
+#include "database/local_session_profile.h"
 #include "database/database.h"
 #include "operations/operational_records.h"
 #include "operations/operations_cloud.h"
@@ -24,6 +24,6 @@ inline constexpr std::string_view kOperationalCacheEmptyCode = "DESKTOP_OPERATIO
 // The offline answer: the area's snapshot for the profile's property, as
 // this profile may see it (see visible_cached_data).
 [[nodiscard]] std::expected<SnapshotEnvelope, auth::DesktopAuthError> load_cached_operational_area(
-    database::Database& database, const auth::LocalSessionProfile& profile, OperationalArea area);
+    database::Database& database, const database::LocalSessionProfile& profile, OperationalArea area);
 
 }  // namespace korvane::operations

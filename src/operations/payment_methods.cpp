@@ -12,7 +12,7 @@ nlohmann::json list_or_empty(const nlohmann::json* value) {
 
 }  // namespace
 
-nlohmann::json load_payment_methods(const OperationsCloud& cloud, const auth::LocalSessionProfile& profile) {
+nlohmann::json load_payment_methods(const OperationsCloud& cloud, const database::LocalSessionProfile& profile) {
   if (auto own = get_value(cloud, "stays/payment-methods"); own && own->is_array()) return std::move(*own);
 
   if (auth::has_permission(profile, "pos.view")) {

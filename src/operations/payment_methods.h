@@ -1,7 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
-#include "auth/local_session_profile.h"
+#include "database/local_session_profile.h"
 #include "operations/operations_cloud.h"
 
 namespace korvane::operations {
@@ -13,6 +13,6 @@ namespace korvane::operations {
 // but a list counts as no answer, so no other value is kept or cached as if
 // it were the list.
 [[nodiscard]] nlohmann::json load_payment_methods(const OperationsCloud& cloud,
-                                                  const auth::LocalSessionProfile& profile);
+                                                  const database::LocalSessionProfile& profile);
 
 }  // namespace korvane::operations

@@ -8,7 +8,7 @@
 #include "database/conflict_store.h"
 #include "database/outbox_in_flight.h"
 #include "database/outbox_queue.h"
-#include "operations/mutation_endpoints.h"
+#include "sync/operational_endpoints.h"
 
 namespace korvane::sync {
 
@@ -117,7 +117,7 @@ std::optional<ReplayRequest> pos_order_request(const OutboxOperation& operation)
 std::optional<ReplayRequest> operational_request(const OutboxOperation& operation) {
   if (operation.status != kPendingStatus) return std::nullopt;
   // The same table the operational-change command sends through.
-  const operations::MutationEndpoint* endpoint = operations::mutation_endpoint_for_type(operation.operation_type);
+  const OperationalEndpoint* endpoint = operational_endpoint(operation.operation_type);
   if (endpoint == nullptr) return std::nullopt;
   return ReplayRequest{std::string(endpoint->path), operation.payload};
 }

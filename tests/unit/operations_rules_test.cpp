@@ -12,8 +12,8 @@ namespace {
 
 using nlohmann::json;
 
-auth::LocalSessionProfile holding(std::vector<std::string> permissions) {
-  auth::LocalSessionProfile profile;
+database::LocalSessionProfile holding(std::vector<std::string> permissions) {
+  database::LocalSessionProfile profile;
   profile.property_id = "property-1";
   profile.permissions = std::move(permissions);
   return profile;
@@ -94,13 +94,17 @@ TEST(OperationsRules, StockMovementPermissionFollowsTheMovementType) {
   EXPECT_EQ(required_mutation_permission(OperationalMutationKind::AssetCheckOut, json::object()), "assets.manage");
 }
 
-TEST(OperationsRules, EveryQueuedKindHasOneEndpoint) {
-  for (const MutationEndpoint& endpoint : kMutationEndpoints) {
-    EXPECT_EQ(mutation_endpoint_for_type(endpoint.operation_type), &endpoint);
-    EXPECT_EQ(mutation_kind_name(endpoint.kind), endpoint.operation_type);
+TEST(OperationsRules, EveryQueuedKindHasItsRowInTheReplayTable) {
+  for (const auto kind : {OperationalMutationKind::ReservationCreate, OperationalMutationKind::AttendanceRecord,
+                          OperationalMutationKind::InventoryMovement, OperationalMutationKind::AssetCheckOut,
+                          OperationalMutationKind::AssetCheckIn}) {
+    const sync::OperationalEndpoint& endpoint = mutation_endpoint(kind);
+    EXPECT_EQ(endpoint.operation_type, mutation_kind_name(kind));
+    EXPECT_EQ(sync::operational_endpoint(endpoint.operation_type), &endpoint);
   }
-  EXPECT_EQ(mutation_endpoint_for_type("POS_ORDER_CREATE"), nullptr);
+  EXPECT_EQ(sync::operational_endpoint("POS_ORDER_CREATE"), nullptr);
   EXPECT_EQ(mutation_endpoint(OperationalMutationKind::AttendanceRecord).path, "staff/attendance");
+  EXPECT_TRUE(mutation_endpoint(OperationalMutationKind::ReservationCreate).sets_client_reference);
   EXPECT_TRUE(mutation_endpoint(OperationalMutationKind::InventoryMovement).sets_client_reference);
   EXPECT_FALSE(mutation_endpoint(OperationalMutationKind::AssetCheckIn).sets_client_reference);
 }

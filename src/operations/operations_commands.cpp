@@ -1,4 +1,4 @@
-#include "app/operations_commands.h"
+#include "operations/operations_commands.h"
 
 #include "app/app_state.h"
 #include "operations/front_desk_actions.h"
