@@ -21,7 +21,7 @@ database::LocalSessionProfile holding(std::vector<std::string> permissions) {
 
 std::vector<std::string> paths(const AreaReadPlan& plan) { return {plan.paths.begin(), plan.paths.end()}; }
 
-TEST(OperationsRules, ResourceKeyIsTheLastPiece) {
+TEST(OperationsRules, ResourceKeyIsTheTextAfterTheLastSlash) {
   EXPECT_EQ(resource_key("inventory/bootstrap"), "bootstrap");
   EXPECT_EQ(resource_key("rooms"), "rooms");
   EXPECT_EQ(resource_key("assets/departments"), "departments");
