@@ -1,5 +1,6 @@
 #include "app/desktop_commands.h"
 
+#include "operations/operations_commands.h"
 #include "app/session_commands.h"
 #include "app/store_commands.h"
 #include "app/sync_commands.h"
@@ -19,6 +20,7 @@ constexpr AreaRegistration kAreaRegistrations[] = {
     &printer::register_printer_commands,
     &finance::register_finance_commands,
     &communications::register_communication_commands,
+    &register_operations_commands,
 };
 
 }  // namespace

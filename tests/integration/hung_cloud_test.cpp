@@ -12,7 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/session_commands.h"
 #include "app/store_commands.h"
 #include "app/sync_commands.h"
 #include "app/dispatcher.h"
@@ -96,9 +95,8 @@ class HungCloud : public ::testing::Test {
     ASSERT_TRUE(database::enqueue_operation(
         *state_.database, {"op-1", "prop-1", "user-1", "POS_ORDER", "DESKTOP-1", "POS_ORDER_CREATE", payload}));
 
-    // The session, store and sync areas as they ship; the two feature
-    // commands below are stand-ins written the way the areas write theirs.
-    register_session_commands(table_);
+    // Only the store's and the replay's areas: the stand-ins below take
+    // names whose real bodies (which would go to the cloud) belong to others.
     register_store_commands(table_);
     register_sync_commands(table_);
     // A feature command as the areas write them: cloud data for the session.
