@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/pos_commands.h"
 #include "app/session_commands.h"
 #include "app/store_commands.h"
 #include "app/sync_commands.h"
@@ -34,6 +35,10 @@ CommandTable production_command_table() {
   add(table, "logout_desktop", &logout_desktop_command);
   add(table, "check_cloud_health", &check_cloud_health_command);
   add(table, "sync_desktop_outbox", &sync_desktop_outbox_command);
+  if (!register_pos_commands(table)) {
+    std::fprintf(stderr, "the point-of-sale commands cannot be registered\n");
+    std::abort();
+  }
   return table;
 }
 
