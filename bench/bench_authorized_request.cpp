@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "auth/authorized_request.h"
+#include "auth/cloud_call.h"
 #include "auth/session_vault.h"
 #include "bench_memory_vault.h"
 #include "bench_timing.h"
@@ -111,14 +112,16 @@ int main() {
     const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/api/v1";
     const std::string url = base + "/bench/rooms";
     const nlohmann::json expected = nlohmann::json::parse(body);
-    auto first = auth::get_json(db, vault, base, "bench/rooms");
+    const cloud::ApiBase api = cloud::parse_api_base(base).value();
+    const auth::CloudCaller caller{db, vault, api};
+    auto first = auth::cloud_value(auth::cloud_get(caller, "bench/rooms"));
     if (!first || *first != expected) die("send_authorized_request did not answer the body");
     if (bare_get(url) != body) die("the bare GET did not answer the body");
 
     // Rounds alternate between the two sides so that a change in the
     // machine's load during the run falls on both.
     auto ours_once = [&] {
-      auto reply = auth::get_json(db, vault, base, "bench/rooms");
+      auto reply = auth::cloud_value(auth::cloud_get(caller, "bench/rooms"));
       if (!reply) die(reply.error().message.c_str());
       bench::keep(*reply);
     };

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "auth/api_url.h"
+#include "auth/cloud_call.h"
+#include "cloud/api_address.h"
 #include "common/text_trim.h"
 #include "common/url.h"
 #include "fuzz_check.h"
@@ -18,26 +19,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view base = input.substr(0, newline);
   const std::string_view path = newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1);
 
-  auto built = auth::build_api_url(base, path);
+  auto api = auth::read_api_base(base);
   auto base_url = common::parse_url(common::trim_white_space(base));
-  if (!built) {
-    const auth::DesktopAuthError& error = built.error();
+  if (!api) {
+    const auth::DesktopAuthError& error = api.error();
     if (error.code == "DESKTOP_API_INVALID") {
       FUZZ_CHECK(error.message == "The desktop cloud address is invalid.");
       FUZZ_CHECK(!base_url.has_value());
     } else {
       FUZZ_CHECK(error.code == "DESKTOP_API_INSECURE");
       FUZZ_CHECK(error.message == "The cloud connection must use HTTPS.");
-      FUZZ_CHECK(base_url.has_value() && !auth::uses_permitted_transport(*base_url));
+      FUZZ_CHECK(base_url.has_value() && !cloud::uses_permitted_transport(*base_url));
     }
     return 0;
   }
 
   FUZZ_CHECK(base_url.has_value());
-  auto url = common::parse_url(*built);
+  const std::string built = cloud::api_address(*api, path);
+  auto url = common::parse_url(built);
   FUZZ_CHECK(url.has_value());
-  FUZZ_CHECK(common::serialize(*url) == *built);
-  FUZZ_CHECK(auth::uses_permitted_transport(*url));
+  FUZZ_CHECK(common::serialize(*url) == built);
+  FUZZ_CHECK(cloud::uses_permitted_transport(*url));
   FUZZ_CHECK(url->scheme == base_url->scheme);
   FUZZ_CHECK(common::host_text(*url) == common::host_text(*base_url));
   FUZZ_CHECK(url->port == base_url->port);

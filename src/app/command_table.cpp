@@ -4,21 +4,26 @@
 // Adding a command whose body is ready:
 //   1. Its signature (name, mode, arguments with their types and records, store,
 //      error form) is already below in kCommands; leave it as it is.
-//   2. Write the body as a CommandBody next to the other bodies of its module's
-//      glue in src/app/ (see store_commands.cpp): it reads its arguments with
+//   2. Write the body as a CommandBody next to the other bodies of its area
+//      (see src/app/store_commands.cpp): it reads its arguments with
 //      input.arguments.text("key") / .flag("key") / .value("key"), gets the
 //      store as input.database when its signature says so, and returns its reply
 //      value or an error in its signature's form (auth::local_error(...) for a store
-//      failure of a DesktopAuthError command).
-//   3. Add one register_command line for it in production_command_table()
-//      (production_commands.cpp). Until then the name answers
-//      "Command <name> not found", exactly like a name outside the interface.
+//      failure of a DesktopAuthError command). A cloud-backed body calls the
+//      cloud through auth/cloud_call.h.
+//   3. Add one add_command line for it in its area's register_<area>_commands
+//      (a new area also adds that function to the list in desktop_commands.cpp).
+//      Until then the name answers "Command <name> not found", exactly like a
+//      name outside the interface.
 // The dispatcher decodes the arguments, decides sync or async from the signature,
 // catches whatever the body throws and writes the reply; the body does none
 // of that.
 #include "app/command_table.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 namespace korvane::app {
 
@@ -185,6 +190,21 @@ constexpr CommandSignature kCommands[] = {
     {"mark_communication_read", Async, kConversationArgs, true, AuthError},
 };
 
+constexpr std::size_t shortest_name() {
+  std::size_t shortest = kCommands[0].name.size();
+  for (const CommandSignature& signature : kCommands) shortest = std::min(shortest, signature.name.size());
+  return shortest;
+}
+constexpr std::size_t longest_name() {
+  std::size_t longest = 0;
+  for (const CommandSignature& signature : kCommands) longest = std::max(longest, signature.name.size());
+  return longest;
+}
+// The lookup refuses other lengths without a comparison, so the bounds must
+// be exactly those of the names above.
+static_assert(shortest_name() == kShortestCommandName, "kShortestCommandName must be the shortest command name");
+static_assert(longest_name() == kLongestCommandName, "kLongestCommandName must be the longest command name");
+
 bool nameable_length(std::size_t length) { return length >= kShortestCommandName && length <= kLongestCommandName; }
 
 }  // namespace
@@ -219,6 +239,18 @@ bool register_command(CommandTable& table, std::string_view name, CommandBody bo
   if (signature == nullptr || !body || find_command(table, name) != nullptr) return false;
   table.by_length[name.size()].push_back(CommandEntry{signature, std::move(body)});
   return true;
+}
+
+CommandResult carried_reply(std::expected<common::CheckedJson, auth::DesktopAuthError> answer) {
+  if (!answer) return std::unexpected(CommandError(std::move(answer.error())));
+  return std::move(*answer);
+}
+
+void add_command(CommandTable& table, std::string_view name, CommandBody body) {
+  if (!register_command(table, name, std::move(body))) {
+    std::fprintf(stderr, "command %.*s cannot be registered\n", static_cast<int>(name.size()), name.data());
+    std::abort();
+  }
 }
 
 const CommandEntry* find_command(const CommandTable& table, std::string_view name) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "auth/desktop_auth_error.h"
+#include "common/json_reader.h"
 
 namespace korvane::database {
 struct Database;
@@ -78,7 +79,8 @@ struct CommandSignature {
   ErrorForm error_form;
 };
 
-// Name lengths that can name a command at all.
+// Name lengths that can name a command at all; command_table.cpp checks at
+// compile time that they are the shortest and longest names of the interface.
 inline constexpr std::size_t kShortestCommandName = 13;
 inline constexpr std::size_t kLongestCommandName = 33;
 
@@ -115,9 +117,18 @@ struct CommandInput {
 
 // A failure in one of the two forms; a body answers the form of its signature.
 using CommandError = std::variant<auth::DesktopAuthError, std::string>;
-// A success value: records keep their declared key order; held JSON (cloud
-// answers) converted from nlohmann::json keeps its ascending key order.
-using CommandResult = std::expected<nlohmann::ordered_json, CommandError>;
+
+// A success value: a value the body built (records keep their declared key
+// order; held JSON converted from nlohmann::json keeps its ascending key
+// order), or JSON text the strict reader has checked (a cloud reply the
+// command answers as it came), written into the reply without being parsed
+// again.
+using CommandValue = std::variant<nlohmann::ordered_json, common::CheckedJson>;
+using CommandResult = std::expected<CommandValue, CommandError>;
+
+// A cloud call's answer as the command's reply: the checked text unchanged,
+// or its DesktopAuthError.
+[[nodiscard]] CommandResult carried_reply(std::expected<common::CheckedJson, auth::DesktopAuthError> answer);
 using CommandBody = std::function<CommandResult(const CommandInput&)>;
 
 struct CommandEntry {
@@ -135,6 +146,11 @@ struct CommandTable {
 // when `name` has no signature or already has a body. Register everything before
 // the table serves its first call.
 [[nodiscard]] bool register_command(CommandTable& table, std::string_view name, CommandBody body);
+
+// As register_command, for an area's registration function: a name without
+// a signature, or registered twice, is a programming error and ends the
+// process at start-up with the name on standard error.
+void add_command(CommandTable& table, std::string_view name, CommandBody body);
 
 // The registered command called `name`, or nullptr: names of other lengths
 // are refused without a comparison.

@@ -28,8 +28,10 @@ shell::CommandReply error_reply(const CommandError& error) {
 
 shell::CommandReply write_result(const CommandResult& result) {
   if (!result) return error_reply(result.error());
+  if (const auto* carried = std::get_if<common::CheckedJson>(&*result)) return {true, carried->text()};
   try {
-    return {true, result->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::strict)};
+    const auto& value = std::get<nlohmann::ordered_json>(*result);
+    return {true, value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::strict)};
   } catch (const nlohmann::ordered_json::exception& writer_error) {
     return {false, bare_json(writer_error.what())};
   }

@@ -12,7 +12,7 @@ namespace korvane::app {
 namespace {
 
 pos::PosCloudSender sender(const CommandInput& input) {
-  return pos::authorized_pos_sender(*input.database, *input.state.vault, input.arguments.text("apiBaseUrl"));
+  return pos::session_pos_sender(*input.database, *input.state.vault, input.arguments.text("apiBaseUrl"));
 }
 
 // The dispatcher only lets the two outlet names through.
@@ -20,10 +20,9 @@ pos::PosOutlet outlet(const CommandInput& input) {
   return pos::parse_pos_outlet(input.arguments.text("outlet")).value_or(pos::PosOutlet::Restaurant);
 }
 
-template <typename Value>
-CommandResult reply(std::expected<Value, auth::DesktopAuthError> answer) {
+CommandResult record_reply(std::expected<nlohmann::ordered_json, auth::DesktopAuthError> answer) {
   if (!answer) return std::unexpected(CommandError(std::move(answer.error())));
-  return nlohmann::ordered_json(std::move(*answer));
+  return std::move(*answer);
 }
 
 auth::DesktopAuthError unreadable_record(std::string_view code) {
@@ -33,11 +32,11 @@ auth::DesktopAuthError unreadable_record(std::string_view code) {
 }  // namespace
 
 CommandResult load_pos_bootstrap_command(const CommandInput& input) {
-  return reply(pos::load_pos_bootstrap(*input.database, sender(input), outlet(input)));
+  return record_reply(pos::load_pos_bootstrap(*input.database, sender(input), outlet(input)));
 }
 
 CommandResult load_pos_order_history_command(const CommandInput& input) {
-  return reply(pos::load_pos_order_history(*input.database, sender(input), outlet(input),
+  return carried_reply(pos::load_pos_order_history(*input.database, sender(input), outlet(input),
                                            input.arguments.text("from"), input.arguments.text("to")));
 }
 
@@ -52,32 +51,32 @@ CommandResult submit_pos_order_command(const CommandInput& input) {
 CommandResult complete_pos_order_command(const CommandInput& input) {
   const auto completion = pos::read_pos_completion_input(input.arguments.value("completion"));
   if (!completion) return std::unexpected(CommandError(unreadable_record("DESKTOP_POS_COMPLETION_INVALID")));
-  return reply(pos::complete_pos_order(*input.database, sender(input), outlet(input), input.arguments.text("orderId"),
+  return carried_reply(pos::complete_pos_order(*input.database, sender(input), outlet(input), input.arguments.text("orderId"),
                                        *completion));
 }
 
 CommandResult void_pos_order_command(const CommandInput& input) {
-  return reply(pos::void_pos_order(*input.database, sender(input), outlet(input), input.arguments.text("orderId"),
+  return carried_reply(pos::void_pos_order(*input.database, sender(input), outlet(input), input.arguments.text("orderId"),
                                    input.arguments.text("reason")));
 }
 
 CommandResult load_production_orders_command(const CommandInput& input) {
-  return reply(pos::load_production_orders(*input.database, sender(input), outlet(input)));
+  return carried_reply(pos::load_production_orders(*input.database, sender(input), outlet(input)));
 }
 
 CommandResult update_production_status_command(const CommandInput& input) {
-  return reply(pos::update_production_status(*input.database, sender(input), outlet(input),
+  return carried_reply(pos::update_production_status(*input.database, sender(input), outlet(input),
                                              input.arguments.text("orderId"), input.arguments.text("status")));
 }
 
-bool register_pos_commands(CommandTable& table) {
-  return register_command(table, "load_pos_bootstrap", &load_pos_bootstrap_command) &&
-         register_command(table, "load_pos_order_history", &load_pos_order_history_command) &&
-         register_command(table, "submit_pos_order", &submit_pos_order_command) &&
-         register_command(table, "complete_pos_order", &complete_pos_order_command) &&
-         register_command(table, "void_pos_order", &void_pos_order_command) &&
-         register_command(table, "load_production_orders", &load_production_orders_command) &&
-         register_command(table, "update_production_status", &update_production_status_command);
+void register_pos_commands(CommandTable& table) {
+  add_command(table, "load_pos_bootstrap", &load_pos_bootstrap_command);
+  add_command(table, "load_pos_order_history", &load_pos_order_history_command);
+  add_command(table, "submit_pos_order", &submit_pos_order_command);
+  add_command(table, "complete_pos_order", &complete_pos_order_command);
+  add_command(table, "void_pos_order", &void_pos_order_command);
+  add_command(table, "load_production_orders", &load_production_orders_command);
+  add_command(table, "update_production_status", &update_production_status_command);
 }
 
 }  // namespace korvane::app

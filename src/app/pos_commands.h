@@ -13,7 +13,7 @@ namespace korvane::app {
 [[nodiscard]] CommandResult load_production_orders_command(const CommandInput& input);
 [[nodiscard]] CommandResult update_production_status_command(const CommandInput& input);
 
-// Adds the seven to the table; false when one cannot be registered.
-[[nodiscard]] bool register_pos_commands(CommandTable& table);
+// Adds the seven to the table.
+void register_pos_commands(CommandTable& table);
 
 }  // namespace korvane::app

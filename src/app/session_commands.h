@@ -15,4 +15,7 @@ namespace korvane::app {
 // Sign-out (`apiBaseUrl`).
 [[nodiscard]] CommandResult logout_desktop_command(const CommandInput& input);
 
+// Adds the four session commands.
+void register_session_commands(CommandTable& table);
+
 }  // namespace korvane::app

@@ -9,7 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/dispatcher.h"
-#include "app/production_commands.h"
+#include "app/desktop_commands.h"
 #include "app/setup_app.h"
 #include "app/worker_pool.h"
 #include "shell/shell_config.h"
@@ -67,7 +67,7 @@ void run(const PlatformServices& platform) {
   // The command table and the runtime of the asynchronous commands live as
   // long as the process; the workers are never joined (the shell ends the
   // process with _Exit).
-  static const CommandTable commands = production_command_table();
+  static const CommandTable commands = desktop_command_table();
   static WorkerPool workers(default_worker_count());
   static const Dispatcher dispatcher{commands, workers, state};
 

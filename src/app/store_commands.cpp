@@ -42,4 +42,11 @@ CommandResult discard_desktop_operation_command(const CommandInput& input) {
   return resolve_then_list(input, &database::discard_conflicted_operation);
 }
 
+void register_store_commands(CommandTable& table) {
+  add_command(table, "get_desktop_status", &get_desktop_status_command);
+  add_command(table, "get_desktop_outbox", &get_desktop_outbox_command);
+  add_command(table, "retry_desktop_operation", &retry_desktop_operation_command);
+  add_command(table, "discard_desktop_operation", &discard_desktop_operation_command);
+}
+
 }  // namespace korvane::app

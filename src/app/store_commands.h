@@ -17,4 +17,7 @@ namespace korvane::app {
 [[nodiscard]] CommandResult retry_desktop_operation_command(const CommandInput& input);
 [[nodiscard]] CommandResult discard_desktop_operation_command(const CommandInput& input);
 
+// Adds the status and outbox commands.
+void register_store_commands(CommandTable& table);
+
 }  // namespace korvane::app

@@ -1,6 +1,7 @@
 #include "app/sync_commands.h"
 
 #include "app/app_state.h"
+#include "auth/cloud_call.h"
 #include "sync/cloud_health.h"
 #include "sync/outbox_records.h"
 #include "sync/outbox_sync.h"
@@ -8,15 +9,24 @@
 namespace korvane::app {
 
 CommandResult check_cloud_health_command(const CommandInput& input) {
-  auto health = sync::check_cloud_health(input.arguments.text("apiBaseUrl"));
+  auto api = sync::read_health_base(input.arguments.text("apiBaseUrl"));
+  if (!api) return std::unexpected(CommandError(std::move(api.error())));
+  auto health = sync::check_cloud_health(*api);
   if (!health) return std::unexpected(CommandError(std::move(health.error())));
   return sync::cloud_health_json(*health);
 }
 
 CommandResult sync_desktop_outbox_command(const CommandInput& input) {
-  auto operations = sync::sync_desktop_outbox(*input.database, *input.state.vault, input.arguments.text("apiBaseUrl"));
+  auto api = auth::read_api_base(input.arguments.text("apiBaseUrl"));
+  if (!api) return std::unexpected(CommandError(std::move(api.error())));
+  auto operations = sync::sync_desktop_outbox(*input.database, *input.state.vault, *api);
   if (!operations) return std::unexpected(CommandError(std::move(operations.error())));
   return sync::outbox_operations_json(*operations);
+}
+
+void register_sync_commands(CommandTable& table) {
+  add_command(table, "check_cloud_health", &check_cloud_health_command);
+  add_command(table, "sync_desktop_outbox", &sync_desktop_outbox_command);
 }
 
 }  // namespace korvane::app

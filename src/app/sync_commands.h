@@ -11,4 +11,7 @@ namespace korvane::app {
 // "DESKTOP_LOCAL_ERROR" with the store's sentence.
 [[nodiscard]] CommandResult sync_desktop_outbox_command(const CommandInput& input);
 
+// Adds the health probe and the replay.
+void register_sync_commands(CommandTable& table);
+
 }  // namespace korvane::app

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "auth/api_url.h"
 #include "auth/cloud_error.h"
 #include "auth/session_calls.h"
 #include "auth/session_cookies.h"
@@ -35,8 +34,8 @@ struct TokenHolder {
 };
 
 std::expected<std::string, DesktopAuthError> refresh_locked(database::Database& database,
-                                                            platform::CredentialVault& vault, CloudClient& client,
-                                                            std::string_view api_base_url,
+                                                            platform::CredentialVault& vault, cloud::CloudClient& client,
+                                                            const cloud::ApiBase& api,
                                                             std::string_view device_id,
                                                             const std::optional<std::string>& failed_token) {
   if (auto cached = cached_access_token(); cached && (!failed_token || *cached != *failed_token)) {
@@ -47,7 +46,7 @@ std::expected<std::string, DesktopAuthError> refresh_locked(database::Database& 
   if (!*refresh_token) {
     return std::unexpected(auth_error("DESKTOP_AUTH_REQUIRED", "Sign in before using this desktop operation."));
   }
-  auto refreshed = refresh_cloud_session(client, api_base_url, **refresh_token);
+  auto refreshed = refresh_cloud_session(client, api, **refresh_token);
   crypto::wipe(**refresh_token);
   if (!refreshed) return std::unexpected(map_cloud_error(std::move(refreshed.error())));
 
@@ -69,89 +68,72 @@ std::expected<std::string, DesktopAuthError> refresh_locked(database::Database& 
 
 }  // namespace
 
-std::optional<CloudReply> send_with_access_token(CloudClient& client, HttpMethod method, const std::string& address,
+std::optional<cloud::CloudReply> send_with_access_token(cloud::CloudClient& client, cloud::HttpMethod method, const std::string& address,
                                                  std::string_view access_token, const nlohmann::json* body) {
   std::optional<std::string> encoded;
   if (body != nullptr) {
     encoded = common::write_json(*body);
     if (!encoded) return std::nullopt;
   }
-  auto cookie = cookie_header_value(kAccessCookie, access_token);
+  auto cookie = cloud::cookie_header_value(kAccessCookie, access_token);
   if (!cookie) return std::nullopt;
-  CloudRequest request{method, address, std::move(cookie), std::nullopt};
+  cloud::CloudRequest request{method, address, std::move(cookie), std::nullopt};
   if (encoded) request.json_body = *encoded;
-  auto reply = send_cloud_request(client, request);
+  auto reply = cloud::send_cloud_request(client, request);
   crypto::wipe(*request.cookie);
   return reply;
 }
 
 std::expected<std::string, DesktopAuthError> refresh_after_unauthorized(
-    database::Database& database, platform::CredentialVault& vault, CloudClient& client,
-    std::string_view api_base_url, std::string_view device_id, const std::optional<std::string>& failed_token) {
+    database::Database& database, platform::CredentialVault& vault, cloud::CloudClient& client,
+    const cloud::ApiBase& api, std::string_view device_id, const std::optional<std::string>& failed_token) {
   std::lock_guard guard(session_refresh_lock());
-  return refresh_locked(database, vault, client, api_base_url, device_id, failed_token);
+  return refresh_locked(database, vault, client, api, device_id, failed_token);
 }
 
-std::expected<nlohmann::json, DesktopAuthError> send_authorized_request(database::Database& database,
-                                                                        platform::CredentialVault& vault,
-                                                                        std::string_view api_base_url,
-                                                                        std::string_view path, HttpMethod method,
-                                                                        const nlohmann::json* body) {
+std::expected<cloud::CloudClient, DesktopAuthError> open_cloud_client(std::string_view device_id) {
+  auto client = cloud::build_cloud_client(device_id);
+  if (!client) return std::unexpected(auth_error("DESKTOP_CLIENT_ERROR", "The secure cloud client could not be initialized."));
+  return std::move(*client);
+}
+
+std::expected<common::CheckedJson, DesktopAuthError> send_authorized_request(
+    database::Database& database, platform::CredentialVault& vault, const cloud::ApiBase& api,
+    std::string_view path, cloud::HttpMethod method, const nlohmann::json* body) {
   auto device_id = database::read_device_id(database);
   if (!device_id) return std::unexpected(local_error(std::move(device_id.error())));
-  auto client = build_cloud_client(*device_id);
+  auto client = open_cloud_client(*device_id);
   if (!client) return std::unexpected(std::move(client.error()));
-  auto address = build_api_url(api_base_url, path);
-  if (!address) return std::unexpected(std::move(address.error()));
+  const std::string address = cloud::api_address(api, path);
 
   TokenHolder access;
   if (auto cached = cached_access_token()) {
     access.token = std::move(*cached);
   } else {
-    auto refreshed = refresh_after_unauthorized(database, vault, *client, api_base_url, *device_id, std::nullopt);
+    auto refreshed = refresh_after_unauthorized(database, vault, *client, api, *device_id, std::nullopt);
     if (!refreshed) return std::unexpected(std::move(refreshed.error()));
     access.token = std::move(*refreshed);
   }
 
-  auto reply = send_with_access_token(*client, method, *address, access.token, body);
+  auto reply = send_with_access_token(*client, method, address, access.token, body);
   if (!reply) return std::unexpected(map_cloud_error(CloudUnreachable{}));
   if (reply->status == 401) {
     reply.reset();
-    auto refreshed = refresh_after_unauthorized(database, vault, *client, api_base_url, *device_id, access.token);
+    auto refreshed = refresh_after_unauthorized(database, vault, *client, api, *device_id, access.token);
     if (!refreshed) return std::unexpected(std::move(refreshed.error()));
     crypto::wipe(access.token);
     access.token = std::move(*refreshed);
-    reply = send_with_access_token(*client, method, *address, access.token, body);
+    reply = send_with_access_token(*client, method, address, access.token, body);
     if (!reply) return std::unexpected(map_cloud_error(CloudUnreachable{}));
   }
 
   if (reply->status >= 200 && reply->status <= 299) {
     if (!reply->body) return std::unexpected(invalid_response());
-    auto value = common::read_json(*reply->body, kCloudBodyMaxDepth);
-    if (!value) return std::unexpected(invalid_response());
-    return std::move(*value);
+    auto checked = common::check_json(std::move(*reply->body), kCloudBodyMaxDepth);
+    if (!checked) return std::unexpected(invalid_response());
+    return std::move(*checked);
   }
   return std::unexpected(map_cloud_error(read_api_error(*reply)));
-}
-
-std::expected<nlohmann::json, DesktopAuthError> get_json(database::Database& database,
-                                                         platform::CredentialVault& vault,
-                                                         std::string_view api_base_url, std::string_view path) {
-  return send_authorized_request(database, vault, api_base_url, path, HttpMethod::Get, nullptr);
-}
-
-std::expected<nlohmann::json, DesktopAuthError> post_json(database::Database& database,
-                                                          platform::CredentialVault& vault,
-                                                          std::string_view api_base_url, std::string_view path,
-                                                          const nlohmann::json& body) {
-  return send_authorized_request(database, vault, api_base_url, path, HttpMethod::Post, &body);
-}
-
-std::expected<nlohmann::json, DesktopAuthError> patch_json(database::Database& database,
-                                                           platform::CredentialVault& vault,
-                                                           std::string_view api_base_url, std::string_view path,
-                                                           const nlohmann::json& body) {
-  return send_authorized_request(database, vault, api_base_url, path, HttpMethod::Patch, &body);
 }
 
 }  // namespace korvane::auth

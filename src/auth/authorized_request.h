@@ -10,8 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "auth/cloud_client.h"
+#include "cloud/cloud_client.h"
 #include "auth/desktop_auth_error.h"
+#include "cloud/api_address.h"
+#include "common/json_reader.h"
 #include "database/database.h"
 #include "platform/credential_vault.h"
 
@@ -20,33 +22,23 @@ namespace korvane::auth {
 // Arrays and objects deeper than this in a reply body do not parse.
 inline constexpr std::size_t kCloudBodyMaxDepth = 128;
 
-// Sends `method` to `path` under `api_base_url` with the cached access token
-// (refreshing first when there is none) and answers the reply's JSON value.
-// `body`, when given, is sent as compact JSON. Blocks the calling worker
-// thread, including while another command's refresh runs.
-[[nodiscard]] std::expected<nlohmann::json, DesktopAuthError> send_authorized_request(
-    database::Database& database, platform::CredentialVault& vault, std::string_view api_base_url,
-    std::string_view path, HttpMethod method, const nlohmann::json* body);
+// Sends `method` to `path` under `api` with the cached access token
+// (refreshing first when there is none, and once more after a 401) and
+// answers the reply's body as checked JSON text. `body`, when given, is sent
+// as compact JSON. Blocks the calling worker thread, including while another
+// command's refresh runs. Command bodies call it through auth/cloud_call.h.
+[[nodiscard]] std::expected<common::CheckedJson, DesktopAuthError> send_authorized_request(
+    database::Database& database, platform::CredentialVault& vault, const cloud::ApiBase& api,
+    std::string_view path, cloud::HttpMethod method, const nlohmann::json* body);
 
-[[nodiscard]] std::expected<nlohmann::json, DesktopAuthError> get_json(database::Database& database,
-                                                                      platform::CredentialVault& vault,
-                                                                      std::string_view api_base_url,
-                                                                      std::string_view path);
-[[nodiscard]] std::expected<nlohmann::json, DesktopAuthError> post_json(database::Database& database,
-                                                                       platform::CredentialVault& vault,
-                                                                       std::string_view api_base_url,
-                                                                       std::string_view path,
-                                                                       const nlohmann::json& body);
-[[nodiscard]] std::expected<nlohmann::json, DesktopAuthError> patch_json(database::Database& database,
-                                                                        platform::CredentialVault& vault,
-                                                                        std::string_view api_base_url,
-                                                                        std::string_view path,
-                                                                        const nlohmann::json& body);
+// The client of this workstation's session requests (its device id in the
+// user agent); DESKTOP_CLIENT_ERROR when it cannot be built.
+[[nodiscard]] std::expected<cloud::CloudClient, DesktopAuthError> open_cloud_client(std::string_view device_id);
 
 // One request with the access cookie; nullopt when no reply was obtained
 // (also for a body that cannot be encoded or a token that cannot be a
 // header value).
-[[nodiscard]] std::optional<CloudReply> send_with_access_token(CloudClient& client, HttpMethod method,
+[[nodiscard]] std::optional<cloud::CloudReply> send_with_access_token(cloud::CloudClient& client, cloud::HttpMethod method,
                                                                const std::string& address,
                                                                std::string_view access_token,
                                                                const nlohmann::json* body);
@@ -55,7 +47,7 @@ inline constexpr std::size_t kCloudBodyMaxDepth = 128;
 // another command already replaced `failed_token` (or none was given and one
 // is cached), else a refresh that saves the new tokens and the profile.
 [[nodiscard]] std::expected<std::string, DesktopAuthError> refresh_after_unauthorized(
-    database::Database& database, platform::CredentialVault& vault, CloudClient& client,
-    std::string_view api_base_url, std::string_view device_id, const std::optional<std::string>& failed_token);
+    database::Database& database, platform::CredentialVault& vault, cloud::CloudClient& client,
+    const cloud::ApiBase& api, std::string_view device_id, const std::optional<std::string>& failed_token);
 
 }  // namespace korvane::auth

@@ -1,7 +1,7 @@
 #include "auth/login_desktop.h"
 
-#include "auth/api_url.h"
-#include "auth/cloud_client.h"
+#include "auth/authorized_request.h"
+#include "cloud/cloud_client.h"
 #include "auth/login_request.h"
 #include "auth/session_calls.h"
 #include "auth/session_cookies.h"
@@ -21,11 +21,11 @@ bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
 
 // POST auth/login; no cookie. nullopt when no reply came (or the body could
 // not be encoded).
-std::optional<CloudReply> post_login(CloudClient& client, std::string address, const DesktopLoginRequest& login) {
+std::optional<cloud::CloudReply> post_login(cloud::CloudClient& client, std::string address, const DesktopLoginRequest& login) {
   auto body = write_login_request(login);
   if (!body) return std::nullopt;
-  CloudRequest request{HttpMethod::Post, std::move(address), std::nullopt, *body};
-  auto reply = send_cloud_request(client, request);
+  cloud::CloudRequest request{cloud::HttpMethod::Post, std::move(address), std::nullopt, *body};
+  auto reply = cloud::send_cloud_request(client, request);
   crypto::wipe(*body);
   return reply;
 }
@@ -34,7 +34,7 @@ std::optional<CloudReply> post_login(CloudClient& client, std::string address, c
 
 std::expected<DesktopSession, DesktopAuthError> login_desktop(database::Database& database,
                                                               platform::CredentialVault& vault,
-                                                              std::string_view api_base_url, std::string_view email,
+                                                              const cloud::ApiBase& api, std::string_view email,
                                                               std::string_view password, bool remember_device) {
   const auto normalized_email = normalize_login_email(email);
   if (!normalized_email || normalized_email->empty() || password.size() < kMinimumPasswordBytes) {
@@ -42,15 +42,13 @@ std::expected<DesktopSession, DesktopAuthError> login_desktop(database::Database
   }
   auto device_id = database::read_device_id(database);
   if (!device_id) return std::unexpected(local_error(std::move(device_id.error())));
-  auto client = build_cloud_client(*device_id);
+  auto client = open_cloud_client(*device_id);
   if (!client) return std::unexpected(std::move(client.error()));
   std::string workstation_name = workstation_name_from_environment();
-  auto address = build_api_url(api_base_url, "auth/login");
-  if (!address) return std::unexpected(std::move(address.error()));
 
   DesktopLoginRequest login{*normalized_email, std::string(password), remember_device, *device_id,
                             std::move(workstation_name)};
-  auto reply = post_login(*client, std::move(*address), login);
+  auto reply = post_login(*client, cloud::api_address(api, "auth/login"), login);
   crypto::wipe(login.password);
   if (!reply) {
     return std::unexpected(auth_error(kCloudUnreachableCode,
@@ -63,7 +61,7 @@ std::expected<DesktopSession, DesktopAuthError> login_desktop(database::Database
   }
 
   auto tokens = read_session_cookies(reply->headers);
-  wipe_header_values(reply->headers);
+  cloud::wipe_header_values(reply->headers);
   if (!tokens) return std::unexpected(std::move(tokens.error()));
   auto api_session = read_session_response(*reply);
   if (!api_session) {
@@ -73,7 +71,7 @@ std::expected<DesktopSession, DesktopAuthError> login_desktop(database::Database
 
   // From here the cloud holds a session for this workstation: a failure that
   // undoes local state also ends it there.
-  const auto end_cloud_session = [&] { logout_cloud_session(*client, api_base_url, tokens->refresh_token); };
+  const auto end_cloud_session = [&] { logout_cloud_session(*client, api, tokens->refresh_token); };
 
   if (auto bound = ensure_workstation_property(database, session); !bound) {
     end_cloud_session();

@@ -4,6 +4,7 @@
 
 #include "auth/desktop_auth_error.h"
 #include "auth/session_records.h"
+#include "cloud/api_address.h"
 #include "database/database.h"
 #include "platform/credential_vault.h"
 
@@ -18,7 +19,7 @@ inline constexpr std::size_t kMinimumPasswordBytes = 8;
 // session ended again. The caller wipes its copy of the password.
 [[nodiscard]] std::expected<DesktopSession, DesktopAuthError> login_desktop(database::Database& database,
                                                                            platform::CredentialVault& vault,
-                                                                           std::string_view api_base_url,
+                                                                           const cloud::ApiBase& api,
                                                                            std::string_view email,
                                                                            std::string_view password,
                                                                            bool remember_device);

@@ -1,6 +1,6 @@
 #include "auth/logout_desktop.h"
 
-#include "auth/cloud_client.h"
+#include "auth/authorized_request.h"
 #include "auth/session_calls.h"
 #include "auth/session_vault.h"
 #include "auth/unlock_verifier.h"
@@ -11,20 +11,20 @@
 namespace korvane::auth {
 
 std::expected<void, DesktopAuthError> logout_desktop(database::Database& database, platform::CredentialVault& vault,
-                                                     std::string_view api_base_url) {
+                                                     const cloud::ApiBase* api) {
   auto device_id = database::read_device_id(database);
   if (!device_id) return std::unexpected(local_error(std::move(device_id.error())));
   auto refresh_token = load_session_secret(vault, *device_id);
   if (!refresh_token) return std::unexpected(std::move(refresh_token.error()));
-  if (*refresh_token) {
-    auto client = build_cloud_client(*device_id);
+  if (*refresh_token && api != nullptr) {
+    auto client = open_cloud_client(*device_id);
     if (!client) {
       crypto::wipe(**refresh_token);
       return std::unexpected(std::move(client.error()));
     }
-    logout_cloud_session(*client, api_base_url, **refresh_token);
-    crypto::wipe(**refresh_token);
+    logout_cloud_session(*client, *api, **refresh_token);
   }
+  if (*refresh_token) crypto::wipe(**refresh_token);
   if (auto deleted = delete_session_secret(vault, *device_id); !deleted) return deleted;
   if (auto deleted = delete_unlock_verifier(vault, *device_id); !deleted) return deleted;
   if (auto cleared = database::clear_session_profile(database); !cleared) {

@@ -2,9 +2,8 @@
 
 #include <variant>
 
-#include "auth/api_url.h"
 #include "auth/authorized_request.h"
-#include "auth/cloud_client.h"
+#include "cloud/cloud_client.h"
 #include "auth/cloud_error.h"
 #include "auth/session_calls.h"
 #include "auth/session_vault.h"
@@ -37,11 +36,10 @@ bool is_unauthorized(const CloudRequestError& error) {
   return api != nullptr && api->status == 401;
 }
 
-Attempt check_with_access_token(CloudClient& client, std::string_view api_base_url,
+Attempt check_with_access_token(cloud::CloudClient& client, const cloud::ApiBase& api,
                                 const std::string& access_token) {
-  auto address = build_api_url(api_base_url, "auth/me");
-  if (!address) return std::unexpected(CloudInvalidResponse{});
-  auto reply = send_with_access_token(client, HttpMethod::Get, *address, access_token, nullptr);
+  auto reply = send_with_access_token(client, cloud::HttpMethod::Get, cloud::api_address(api, "auth/me"),
+                                      access_token, nullptr);
   if (!reply) return std::unexpected(CloudUnreachable{});
   if (reply->status < 200 || reply->status > 299) return std::unexpected(read_api_error(*reply));
   auto session = read_session_response(*reply);
@@ -49,8 +47,8 @@ Attempt check_with_access_token(CloudClient& client, std::string_view api_base_u
   return OnlineSession{std::move(*session), std::nullopt};
 }
 
-Attempt refresh(CloudClient& client, std::string_view api_base_url, std::string_view refresh_token) {
-  auto refreshed = refresh_cloud_session(client, api_base_url, refresh_token);
+Attempt refresh(cloud::CloudClient& client, const cloud::ApiBase& api, std::string_view refresh_token) {
+  auto refreshed = refresh_cloud_session(client, api, refresh_token);
   if (!refreshed) return std::unexpected(std::move(refreshed.error()));
   return OnlineSession{std::move(refreshed->session), std::move(refreshed->tokens)};
 }
@@ -100,7 +98,7 @@ std::expected<DesktopSession, DesktopAuthError> restore_offline_session(const Lo
 }
 
 Restored restore_desktop_session(database::Database& database, platform::CredentialVault& vault,
-                                 std::string_view api_base_url) {
+                                 const cloud::ApiBase& api) {
   auto device_id = database::read_device_id(database);
   if (!device_id) return std::unexpected(local_error(std::move(device_id.error())));
   auto refresh_token = load_session_secret(vault, *device_id);
@@ -120,22 +118,22 @@ Restored restore_desktop_session(database::Database& database, platform::Credent
     }
     return std::optional<DesktopSession>();
   }
-  auto client = build_cloud_client(*device_id);
+  auto client = open_cloud_client(*device_id);
   if (!client) return std::unexpected(std::move(client.error()));
 
   Attempt attempt = [&]() -> Attempt {
     if (auto access_token = cached_access_token()) {
-      Attempt checked = check_with_access_token(*client, api_base_url, *access_token);
+      Attempt checked = check_with_access_token(*client, api, *access_token);
       crypto::wipe(*access_token);
       return checked;
     }
-    return refresh(*client, api_base_url, **refresh_token);
+    return refresh(*client, api, **refresh_token);
   }();
 
   if (!attempt) {
     if (std::holds_alternative<CloudUnreachable>(attempt.error())) return as_restored(restore_offline_session(**profile));
     if (!is_unauthorized(attempt.error())) return std::unexpected(restore_failed());
-    attempt = refresh(*client, api_base_url, **refresh_token);
+    attempt = refresh(*client, api, **refresh_token);
     if (!attempt) {
       if (std::holds_alternative<CloudUnreachable>(attempt.error())) {
         return as_restored(restore_offline_session(**profile));

@@ -7,6 +7,7 @@
 #include "auth/desktop_auth_error.h"
 #include "auth/local_session_profile.h"
 #include "auth/session_records.h"
+#include "cloud/api_address.h"
 #include "database/database.h"
 #include "platform/credential_vault.h"
 
@@ -31,6 +32,6 @@ inline constexpr std::uint64_t kOfflineSessionMaxAgeSecs = 43200;
 // 12-hour rule), none when there is nothing to restore or the cloud no
 // longer accepts the refresh token (which then clears the session).
 [[nodiscard]] std::expected<std::optional<DesktopSession>, DesktopAuthError> restore_desktop_session(
-    database::Database& database, platform::CredentialVault& vault, std::string_view api_base_url);
+    database::Database& database, platform::CredentialVault& vault, const cloud::ApiBase& api);
 
 }  // namespace korvane::auth

@@ -6,7 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "auth/cloud_client.h"
+#include "cloud/api_address.h"
+#include "cloud/cloud_client.h"
 #include "auth/cloud_error.h"
 #include "auth/session_cookies.h"
 #include "auth/session_records.h"
@@ -16,11 +17,11 @@ namespace korvane::auth {
 // A reply outside 2xx as an `Api` error: its status, the body's code as
 // given and its message, else the default message. An unreadable or unusable
 // body counts as absent.
-[[nodiscard]] CloudApiError read_api_error(const CloudReply& reply);
+[[nodiscard]] CloudApiError read_api_error(const cloud::CloudReply& reply);
 
 // The reply's body as an `ApiSession`; nullopt when it cannot be read or
 // does not match.
-[[nodiscard]] std::optional<ApiSession> read_session_response(const CloudReply& reply);
+[[nodiscard]] std::optional<ApiSession> read_session_response(const cloud::CloudReply& reply);
 
 struct RefreshedSession {
   ApiSession session;
@@ -28,13 +29,12 @@ struct RefreshedSession {
 };
 
 // POST auth/refresh with the refresh cookie. Unreachable without a reply;
-// `Api` for a refusal; InvalidResponse for a bad address, a missing cookie
-// or a body that is not a session.
+// `Api` for a refusal; InvalidResponse for a missing cookie or a body that
+// is not a session.
 [[nodiscard]] std::expected<RefreshedSession, CloudRequestError> refresh_cloud_session(
-    CloudClient& client, std::string_view api_base_url, std::string_view refresh_token);
+    cloud::CloudClient& client, const cloud::ApiBase& api, std::string_view refresh_token);
 
-// POST auth/logout with the refresh cookie; the outcome is ignored and an
-// unusable address sends nothing.
-void logout_cloud_session(CloudClient& client, std::string_view api_base_url, std::string_view refresh_token);
+// POST auth/logout with the refresh cookie; the outcome is ignored.
+void logout_cloud_session(cloud::CloudClient& client, const cloud::ApiBase& api, std::string_view refresh_token);
 
 }  // namespace korvane::auth

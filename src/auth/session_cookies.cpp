@@ -64,10 +64,10 @@ DesktopAuthError incomplete_session_error() {
   return auth_error("DESKTOP_SESSION_INVALID", "The cloud did not return a complete desktop session.");
 }
 
-std::expected<SessionTokens, DesktopAuthError> read_session_cookies(const std::vector<HttpHeader>& headers) {
+std::expected<SessionTokens, DesktopAuthError> read_session_cookies(const std::vector<cloud::HttpHeader>& headers) {
   std::optional<std::string_view> access;
   std::optional<std::string_view> refresh;
-  for (const HttpHeader& header : headers) {
+  for (const cloud::HttpHeader& header : headers) {
     if (!equals_ignoring_ascii_case(header.name, "set-cookie") || !is_cookie_text(header.value)) continue;
     const auto cookie = parse_cookie(header.value);
     if (!cookie) continue;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "auth/cloud_client.h"
+#include "cloud/cloud_client.h"
 #include "auth/desktop_auth_error.h"
 
 namespace korvane::auth {
@@ -32,7 +32,7 @@ struct SessionTokens {
 // are ignored; names compare byte for byte and the last one wins.
 // DESKTOP_SESSION_INVALID when either cookie is missing.
 [[nodiscard]] std::expected<SessionTokens, DesktopAuthError> read_session_cookies(
-    const std::vector<HttpHeader>& headers);
+    const std::vector<cloud::HttpHeader>& headers);
 
 [[nodiscard]] DesktopAuthError incomplete_session_error();
 

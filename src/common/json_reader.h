@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <expected>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -24,5 +25,22 @@ enum class JsonReadError {
 // form in which held JSON (payloads, cloud bodies) is written again.
 [[nodiscard]] std::expected<nlohmann::json, JsonReadError> read_json(
     std::string_view text, std::size_t max_depth = kJsonMaxDepth);
+
+// JSON text that passed check_json: carried on as it is (a cloud reply the
+// page gets unchanged) instead of being parsed into a tree and written again.
+class CheckedJson {
+ public:
+  [[nodiscard]] const std::string& text() const { return text_; }
+  [[nodiscard]] std::string take_text() && { return std::move(text_); }
+
+ private:
+  friend std::expected<CheckedJson, JsonReadError> check_json(std::string text, std::size_t max_depth);
+  explicit CheckedJson(std::string text) : text_(std::move(text)) {}
+  std::string text_;
+};
+
+// The same rules as read_json, without building the value.
+[[nodiscard]] std::expected<CheckedJson, JsonReadError> check_json(std::string text,
+                                                                   std::size_t max_depth = kJsonMaxDepth);
 
 }  // namespace korvane::common

@@ -26,7 +26,7 @@ std::expected<nlohmann::ordered_json, auth::DesktopAuthError> load_pos_bootstrap
   if (!profile) return std::unexpected(std::move(profile.error()));
   const std::string_view resource_id = pos_outlet_text(outlet);
 
-  auto answer = send(auth::HttpMethod::Get, pos_bootstrap_path(outlet), nullptr);
+  auto answer = auth::cloud_value(send(cloud::HttpMethod::Get, pos_bootstrap_path(outlet), nullptr));
   if (answer) {
     if (auto saved =
             database::save_snapshot(database, profile->property_id, kPosBootstrapResourceType, resource_id, *answer);

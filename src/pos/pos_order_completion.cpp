@@ -1,6 +1,7 @@
 #include "pos/pos_order_completion.h"
 
 #include "auth/cloud_error.h"
+#include "cloud/path_segment.h"
 #include "common/json_writer.h"
 #include "pos/pos_paths.h"
 #include "pos/pos_session.h"
@@ -31,12 +32,10 @@ auth::DesktopAuthError unconfirmed(const auth::DesktopAuthError& error) {
 
 }  // namespace
 
-std::expected<nlohmann::json, auth::DesktopAuthError> complete_pos_order(database::Database& database,
-                                                                        const PosCloudSender& send, PosOutlet outlet,
-                                                                        std::string_view order_id,
-                                                                        const PosCompletionInput& completion) {
+PosCloudAnswer complete_pos_order(database::Database& database, const PosCloudSender& send, PosOutlet outlet,
+                                  std::string_view order_id, const PosCompletionInput& completion) {
   if (auto valid = validate_pos_completion(completion); !valid) return std::unexpected(std::move(valid.error()));
-  const auto segment = encode_path_segment(order_id);
+  const auto segment = cloud::encode_path_segment(order_id);
   if (!segment) return std::unexpected(order_not_selected());
   auto profile = require_pos_permission(database, "pos.complete_order", "This account cannot complete POS orders.");
   if (!profile) return std::unexpected(std::move(profile.error()));
@@ -45,8 +44,8 @@ std::expected<nlohmann::json, auth::DesktopAuthError> complete_pos_order(databas
   if (!common::write_json(body)) {
     return std::unexpected(auth::auth_error("DESKTOP_POS_COMPLETION_INVALID", "The payment could not be encoded."));
   }
-  auto answer = send(auth::HttpMethod::Post, pos_complete_path(outlet, *segment), &body);
-  if (answer) return std::move(*answer);
+  auto answer = send(cloud::HttpMethod::Post, pos_complete_path(outlet, *segment), &body);
+  if (answer) return answer;
   if (answer.error().code == auth::kCloudUnreachableCode || answer.error().code == "DESKTOP_API_RESPONSE_INVALID") {
     return std::unexpected(unconfirmed(answer.error()));
   }

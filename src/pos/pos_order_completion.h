@@ -14,8 +14,8 @@
 
 namespace korvane::pos {
 
-// The cloud's completed order as received.
-[[nodiscard]] std::expected<nlohmann::json, auth::DesktopAuthError> complete_pos_order(
+// The cloud's completed order as received, carried as its checked text.
+[[nodiscard]] PosCloudAnswer complete_pos_order(
     database::Database& database, const PosCloudSender& send, PosOutlet outlet, std::string_view order_id,
     const PosCompletionInput& completion);
 

@@ -15,14 +15,11 @@ namespace korvane::pos {
 
 // `from` and `to` are the page's UTC time stamps of the chosen day's bounds;
 // they travel as two query values, never as query text.
-[[nodiscard]] std::expected<nlohmann::json, auth::DesktopAuthError> load_pos_order_history(
+[[nodiscard]] PosCloudAnswer load_pos_order_history(
     database::Database& database, const PosCloudSender& send, PosOutlet outlet, std::string_view from,
     std::string_view to);
 
-[[nodiscard]] std::expected<nlohmann::json, auth::DesktopAuthError> void_pos_order(database::Database& database,
-                                                                                  const PosCloudSender& send,
-                                                                                  PosOutlet outlet,
-                                                                                  std::string_view order_id,
-                                                                                  std::string_view reason);
+[[nodiscard]] PosCloudAnswer void_pos_order(database::Database& database, const PosCloudSender& send,
+                                            PosOutlet outlet, std::string_view order_id, std::string_view reason);
 
 }  // namespace korvane::pos

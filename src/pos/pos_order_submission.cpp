@@ -54,7 +54,7 @@ std::expected<PosOrderResult, auth::DesktopAuthError> submit_pos_order(database:
     return std::unexpected(auth::local_error(std::move(stored.error())));
   }
 
-  auto answer = send(auth::HttpMethod::Post, pos_orders_path(outlet), &body);
+  auto answer = auth::cloud_value(send(cloud::HttpMethod::Post, pos_orders_path(outlet), &body));
   if (answer || answer.error().code == kPosOrderAlreadyCreatedCode) {
     // The kitchen has the order either way (a repeat of the reference means
     // an earlier send got through). If the row cannot be cleared it stays

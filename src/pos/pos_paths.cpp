@@ -17,42 +17,9 @@ void append_escaped(std::string& out, unsigned char byte) {
   out.push_back(kHex[byte & 0x0F]);
 }
 
-// "." and ".." after undoing "%2e"/"%2E" escapes, as the URL parser counts
-// dot segments.
-bool is_dot_segment(std::string_view text) {
-  std::string dots;
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == '.') {
-      dots.push_back('.');
-      ++i;
-    } else if (text.substr(i, 3) == "%2e" || text.substr(i, 3) == "%2E") {
-      dots.push_back('.');
-      i += 3;
-    } else {
-      return false;
-    }
-  }
-  return dots == "." || dots == "..";
-}
-
 std::string outlet_root(PosOutlet outlet) { return "pos/" + std::string(pos_outlet_text(outlet)); }
 
 }  // namespace
-
-std::optional<std::string> encode_path_segment(std::string_view text) {
-  if (text.empty() || is_dot_segment(text)) return std::nullopt;
-  std::string segment;
-  segment.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (is_unreserved(byte)) {
-      segment.push_back(c);
-    } else {
-      append_escaped(segment, byte);
-    }
-  }
-  return segment;
-}
 
 std::string encode_query_value(std::string_view text) {
   std::string value;

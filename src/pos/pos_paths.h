@@ -2,7 +2,6 @@
 // The cloud paths of the point-of-sale commands, relative to the base
 // address. Texts that come from the page are encoded so they stay inside
 // their own path segment or query value.
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,21 +9,16 @@
 
 namespace korvane::pos {
 
-// One path segment: every byte but ASCII letters, digits, "-", ".", "_" and
-// "~" percent-encoded. nullopt for an empty text and for "." or ".." in any
-// spelling ("%2e", ".%2E", ...): the URL rules would resolve them as dot
-// segments and send the request to another endpoint.
-[[nodiscard]] std::optional<std::string> encode_path_segment(std::string_view text);
-
 // One query value: every byte but ASCII letters, digits, "-", ".", "_", "~"
 // and ":" percent-encoded, so "&", "#", "=" or "+" cannot add, end or alter
-// a parameter.
+// a parameter. Unlike cloud::query_string it keeps ":", so the page's time
+// stamps go out exactly as written.
 [[nodiscard]] std::string encode_query_value(std::string_view text);
 
 [[nodiscard]] std::string pos_bootstrap_path(PosOutlet outlet);
 [[nodiscard]] std::string pos_orders_path(PosOutlet outlet);
 [[nodiscard]] std::string pos_history_path(PosOutlet outlet, std::string_view from, std::string_view to);
-// `order_segment` is already encoded (encode_path_segment).
+// `order_segment` is already encoded (cloud::encode_path_segment).
 [[nodiscard]] std::string pos_complete_path(PosOutlet outlet, std::string_view order_segment);
 // `order_id` is an accepted identifier (is_accepted_order_id), used as given.
 [[nodiscard]] std::string pos_void_path(PosOutlet outlet, std::string_view order_id);

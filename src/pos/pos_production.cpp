@@ -8,19 +8,14 @@
 
 namespace korvane::pos {
 
-std::expected<nlohmann::json, auth::DesktopAuthError> load_production_orders(database::Database& database,
-                                                                            const PosCloudSender& send,
-                                                                            PosOutlet outlet) {
+PosCloudAnswer load_production_orders(database::Database& database, const PosCloudSender& send, PosOutlet outlet) {
   auto profile = require_pos_permission(database, "pos.prepare_order", "This account cannot prepare POS orders.");
   if (!profile) return std::unexpected(std::move(profile.error()));
-  return send(auth::HttpMethod::Get, pos_orders_path(outlet), nullptr);
+  return send(cloud::HttpMethod::Get, pos_orders_path(outlet), nullptr);
 }
 
-std::expected<nlohmann::json, auth::DesktopAuthError> update_production_status(database::Database& database,
-                                                                              const PosCloudSender& send,
-                                                                              PosOutlet outlet,
-                                                                              std::string_view order_id,
-                                                                              std::string_view status) {
+PosCloudAnswer update_production_status(database::Database& database, const PosCloudSender& send, PosOutlet outlet,
+                                        std::string_view order_id, std::string_view status) {
   if (auto valid = validate_production_update(order_id, status); !valid) {
     return std::unexpected(std::move(valid.error()));
   }
@@ -28,7 +23,7 @@ std::expected<nlohmann::json, auth::DesktopAuthError> update_production_status(d
       require_pos_permission(database, "pos.prepare_order", "This account cannot update production orders.");
   if (!profile) return std::unexpected(std::move(profile.error()));
   const nlohmann::json body{{"status", std::string(status)}};
-  return send(auth::HttpMethod::Post, pos_production_status_path(outlet, order_id), &body);
+  return send(cloud::HttpMethod::Post, pos_production_status_path(outlet, order_id), &body);
 }
 
 }  // namespace korvane::pos

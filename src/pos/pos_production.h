@@ -14,13 +14,13 @@
 
 namespace korvane::pos {
 
-[[nodiscard]] std::expected<nlohmann::json, auth::DesktopAuthError> load_production_orders(
-    database::Database& database, const PosCloudSender& send, PosOutlet outlet);
+[[nodiscard]] PosCloudAnswer load_production_orders(database::Database& database, const PosCloudSender& send,
+                                                    PosOutlet outlet);
 
 // `status` is "PREPARING", "READY" or "SERVED"; which move is allowed is the
 // cloud's decision.
-[[nodiscard]] std::expected<nlohmann::json, auth::DesktopAuthError> update_production_status(
-    database::Database& database, const PosCloudSender& send, PosOutlet outlet, std::string_view order_id,
-    std::string_view status);
+[[nodiscard]] PosCloudAnswer update_production_status(database::Database& database, const PosCloudSender& send,
+                                                      PosOutlet outlet, std::string_view order_id,
+                                                      std::string_view status);
 
 }  // namespace korvane::pos

@@ -1,16 +1,8 @@
 #include "sync/cloud_health.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
-#include <memory>
-#include <mutex>
 
-#include "auth/api_url.h"
-#include "auth/http_status_line.h"
-#include "auth/proxy_environment.h"
-#include "common/text_trim.h"
-#include "common/url.h"
+#include "cloud/cloud_client.h"
 
 namespace korvane::sync {
 
@@ -19,70 +11,6 @@ namespace {
 constexpr std::string_view kAvailableMessage = "The cloud API is available.";
 constexpr std::string_view kDegradedMessage = "The cloud API responded but is not healthy.";
 constexpr std::string_view kUnreachableMessage = "The cloud API cannot be reached. Local storage remains available.";
-
-bool curl_ready() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ready;
-}
-
-struct EasyCleanup {
-  void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
-
-template <typename T>
-bool set(CURL* handle, CURLoption option, T value) {
-  return curl_easy_setopt(handle, option, value) == CURLE_OK;
-}
-
-// The status of the final reply head, once it has been read whole.
-struct HeadState {
-  long status = 0;  // of the latest status line
-  std::optional<std::uint16_t> final_status;
-};
-
-// Stops the transfer at the end of the first final head: the body is never
-// read, and the interim 1xx heads are passed over.
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* head = static_cast<HeadState*>(user);
-  const std::size_t length = size * count;
-  const std::string_view line(data, length);
-  if (auth::is_status_line(line)) {
-    head->status = auth::status_code_of(line);
-    return length;
-  }
-  if ((line == "\r\n" || line == "\n") && head->status >= 200) {
-    head->final_status = static_cast<std::uint16_t>(head->status);
-    return 0;  // aborts the transfer here
-  }
-  return length;
-}
-
-std::size_t refuse_body(char*, std::size_t, std::size_t, void*) { return 0; }
-
-// Library defaults apart from the time-out, the same transport rules as the
-// request layer (HTTP/1.1, TLS 1.2 or later, proxies from the environment)
-// and no redirects followed: a redirect is a reply that is not healthy.
-EasyHandle build_probe_client(std::string_view scheme, HeadState& head) {
-  if (!curl_ready()) return nullptr;
-  EasyHandle handle(curl_easy_init());
-  if (!handle) return nullptr;
-  CURL* curl = handle.get();
-  const auth::ProxySettings proxy = auth::proxy_settings_from_environment(scheme);
-  const bool ok = set(curl, CURLOPT_TIMEOUT_MS, kCloudHealthTimeoutSecs * 1000L) && set(curl, CURLOPT_NOSIGNAL, 1L) &&
-                  set(curl, CURLOPT_PROTOCOLS_STR, "http,https") &&
-                  set(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
-                  set(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) &&
-                  set(curl, CURLOPT_FOLLOWLOCATION, 0L) && set(curl, CURLOPT_PROXY, proxy.proxy.c_str()) &&
-                  set(curl, CURLOPT_NOPROXY, proxy.no_proxy.c_str()) &&
-                  set(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
-                  set(curl, CURLOPT_HEADERFUNCTION, &on_header) && set(curl, CURLOPT_HEADERDATA, &head) &&
-                  set(curl, CURLOPT_WRITEFUNCTION, &refuse_body);
-  if (!ok) return nullptr;
-  return handle;
-}
 
 std::uint64_t whole_milliseconds(std::chrono::steady_clock::duration elapsed) {
   const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
@@ -113,42 +41,29 @@ CloudHealth classify_cloud_health(std::optional<std::uint16_t> status, std::uint
   return CloudHealth{CloudHealthState::Degraded, status, latency_ms, std::string(kDegradedMessage)};
 }
 
-std::expected<std::string, std::string> build_health_url(std::string_view api_base_url) {
-  auto url = common::parse_url(common::trim_white_space(api_base_url));
-  if (!url) return std::unexpected(std::string(kHealthUrlInvalidMessage));
-  if (!auth::uses_permitted_transport(*url)) return std::unexpected(std::string(kHealthUrlInsecureMessage));
-  std::string path = common::serialize_path(*url);
-  while (path.ends_with('/')) path.pop_back();
-  path.append("/health/live");
-  common::set_path(*url, path);
-  url->query.reset();
-  url->fragment.reset();
-  return common::serialize(*url);
+std::expected<cloud::ApiBase, std::string> read_health_base(std::string_view api_base_url) {
+  auto base = cloud::parse_api_base(api_base_url);
+  if (base) return std::move(*base);
+  if (base.error() == cloud::ApiBaseError::Invalid) return std::unexpected(std::string(kHealthUrlInvalidMessage));
+  return std::unexpected(std::string(kHealthUrlInsecureMessage));
 }
 
-std::expected<CloudHealth, std::string> check_cloud_health(std::string_view api_base_url) {
-  auto address = build_health_url(api_base_url);
-  if (!address) return std::unexpected(std::move(address.error()));
-  // The probe sends no header of its own: credentials written into the
-  // address must not turn into an Authorization header.
-  auto target = common::parse_url(*address);
-  if (!target) return std::unexpected(std::string(kHealthUrlInvalidMessage));
-  target->username.clear();
-  target->password.clear();
-  const std::string request_url = common::serialize(*target);
+std::string build_health_url(const cloud::ApiBase& api) { return cloud::api_address(api, "health/live"); }
 
-  HeadState head;
-  EasyHandle client = build_probe_client(target->scheme, head);
+std::expected<CloudHealth, std::string> check_cloud_health(const cloud::ApiBase& api) {
+  auto client = cloud::build_anonymous_client();
   if (!client) return std::unexpected(std::string(kHealthClientFailedMessage));
+  // A redirect is a reply that is not healthy; the body is never read.
+  cloud::CloudRequest request;
+  request.url = build_health_url(api);
+  request.timeout = std::chrono::seconds(kCloudHealthTimeoutSecs);
+  request.follow_redirects = false;
+  request.head_only = true;
 
   const auto started = std::chrono::steady_clock::now();
-  // A request that cannot even be built obtains no reply, like a broken
-  // connection.
-  if (set(client.get(), CURLOPT_URL, request_url.c_str()) && set(client.get(), CURLOPT_HTTPGET, 1L)) {
-    (void)curl_easy_perform(client.get());  // ends with an error once the head is read: see on_header
-  }
+  const auto reply = cloud::send_cloud_request(*client, request);
   const std::uint64_t latency = whole_milliseconds(std::chrono::steady_clock::now() - started);
-  return classify_cloud_health(head.final_status, latency);
+  return classify_cloud_health(reply ? std::optional<std::uint16_t>(reply->status) : std::nullopt, latency);
 }
 
 nlohmann::ordered_json cloud_health_json(const CloudHealth& health) {

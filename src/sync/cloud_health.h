@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cloud/api_address.h"
+
 namespace korvane::sync {
 
 // Shorter than the request layer's 12 seconds: the probe gates the replay and
@@ -41,16 +43,17 @@ struct CloudHealth {
 // its fixed sentence.
 [[nodiscard]] CloudHealth classify_cloud_health(std::optional<std::uint16_t> status, std::uint64_t latency_ms);
 
-// The liveness address: the trimmed base address (https, or plain http to
-// localhost, 127.0.0.1 or [::1]) with "/health/live" after its path less its
-// trailing "/", without query or fragment. Fails with one of the two address
-// sentences above.
-[[nodiscard]] std::expected<std::string, std::string> build_health_url(std::string_view api_base_url);
+// The page's base address checked at the command's edge; a refusal is one
+// of the two address sentences above.
+[[nodiscard]] std::expected<cloud::ApiBase, std::string> read_health_base(std::string_view api_base_url);
+
+// The liveness address: "/health/live" under the base address.
+[[nodiscard]] std::string build_health_url(const cloud::ApiBase& api);
 
 // Probes the cloud. Every network outcome and every status is an answer;
-// only a bad address or a client that cannot be built fail, with their
-// sentence. Blocks the calling worker thread for up to five seconds.
-[[nodiscard]] std::expected<CloudHealth, std::string> check_cloud_health(std::string_view api_base_url);
+// only a client that cannot be built fails, with its sentence. Blocks the
+// calling worker thread for up to five seconds.
+[[nodiscard]] std::expected<CloudHealth, std::string> check_cloud_health(const cloud::ApiBase& api);
 
 // {"state", "statusCode", "latencyMs", "message"}, in that order.
 [[nodiscard]] nlohmann::ordered_json cloud_health_json(const CloudHealth& health);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "auth/authorized_request.h"
+#include "auth/cloud_call.h"
 #include "auth/cloud_error.h"
 #include "database/conflict_store.h"
 #include "database/outbox_queue.h"
@@ -25,28 +25,12 @@ constexpr OperationalEndpoint kOperationalEndpoints[] = {
     {"ASSET_CHECK_IN", "assets/check-in"},
 };
 
-// The outlet comes out of a stored payload, so it goes into the path as one
-// segment: every byte but ASCII letters, digits, "-", ".", "_" and "~" is
-// percent-encoded, which leaves "RESTAURANT" and "BAR" as they are and keeps
-// "/", "?" or "#" from reaching another endpoint.
-std::string path_segment(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string segment;
-  segment.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
-    if (unreserved) {
-      segment.push_back(c);
-    } else {
-      segment.push_back('%');
-      segment.push_back(kHex[byte >> 4]);
-      segment.push_back(kHex[byte & 0x0F]);
-    }
-  }
-  return segment;
-}
+// The outlet comes out of a stored payload and goes into the path: only the
+// two outlets there are pass, so no stored text can turn the request
+// towards another endpoint.
+constexpr std::string_view kOutlets[] = {"RESTAURANT", "BAR"};
+
+bool is_outlet(std::string_view text) { return std::find(std::begin(kOutlets), std::end(kOutlets), text) != std::end(kOutlets); }
 
 bool is_already_applied(std::string_view code, std::span<const std::string_view> codes) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -125,7 +109,9 @@ std::optional<ReplayRequest> pos_order_request(const OutboxOperation& operation)
   const auto outlet = payload.find("outlet");
   const auto order = payload.find("order");
   if (outlet == payload.end() || !outlet->is_string() || order == payload.end()) return std::nullopt;
-  return ReplayRequest{"pos/" + path_segment(outlet->get_ref<const std::string&>()) + "/orders", *order};
+  const std::string& outlet_text = outlet->get_ref<const std::string&>();
+  if (!is_outlet(outlet_text)) return std::nullopt;
+  return ReplayRequest{"pos/" + outlet_text + "/orders", *order};
 }
 
 std::optional<ReplayRequest> operational_request(const OutboxOperation& operation) {
@@ -159,10 +145,13 @@ std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> replay_outbo
 }
 
 std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> sync_desktop_outbox(
-    database::Database& database, platform::CredentialVault& vault, std::string_view api_base_url) {
+    database::Database& database, platform::CredentialVault& vault, const cloud::ApiBase& api) {
   std::lock_guard run(sync_run_lock());
-  return replay_outbox(database, [&](const ReplayRequest& request) {
-    return auth::post_json(database, vault, api_base_url, request.path, request.body);
+  const auth::CloudCaller caller{database, vault, api};
+  return replay_outbox(database, [&](const ReplayRequest& request) -> std::expected<void, auth::DesktopAuthError> {
+    auto answer = auth::cloud_post(caller, request.path, request.body);
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    return {};
   });
 }
 

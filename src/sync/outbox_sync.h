@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/desktop_auth_error.h"
+#include "cloud/api_address.h"
 #include "database/database.h"
 #include "platform/credential_vault.h"
 #include "sync/outbox_records.h"
@@ -37,8 +38,8 @@ struct ReplayRequest {
 };
 
 // Phase 1's request for a row: a PENDING "POS_ORDER_CREATE" whose payload is
-// an object with a text "outlet" and an "order" goes to "pos/<outlet>/orders"
-// with the order as body. Anything else (a malformed order included, which
+// an object with an "outlet" of "RESTAURANT" or "BAR" and an "order" goes to
+// "pos/<outlet>/orders" with the order as body. Anything else (a malformed order included, which
 // then stays queued) is not sent.
 [[nodiscard]] std::optional<ReplayRequest> pos_order_request(const OutboxOperation& operation);
 
@@ -46,9 +47,9 @@ struct ReplayRequest {
 // operational types goes to its endpoint with the whole payload as body.
 [[nodiscard]] std::optional<ReplayRequest> operational_request(const OutboxOperation& operation);
 
-// Sends one replay request and answers the reply's JSON or the request
-// layer's error.
-using ReplaySender = std::function<std::expected<nlohmann::json, auth::DesktopAuthError>(const ReplayRequest&)>;
+// Sends one replay request: success, or the request layer's error (the
+// reply's body is not needed).
+using ReplaySender = std::function<std::expected<void, auth::DesktopAuthError>(const ReplayRequest&)>;
 
 // One replay run through `send`, without the run lock. Answers the outbox as
 // listed after both phases, once the run is stamped as successful; a store
@@ -60,6 +61,6 @@ using ReplaySender = std::function<std::expected<nlohmann::json, auth::DesktopAu
 // Runs are serialised process-wide: a run that finds another one going waits
 // for its end and then runs itself, so no row is ever sent by two runs.
 [[nodiscard]] std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> sync_desktop_outbox(
-    database::Database& database, platform::CredentialVault& vault, std::string_view api_base_url);
+    database::Database& database, platform::CredentialVault& vault, const cloud::ApiBase& api);
 
 }  // namespace korvane::sync

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "support/api_base.h"
 #include "support/loopback_only.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "sync/cloud_health.h"
@@ -25,7 +26,7 @@ class CloudHealthProbe : public ::testing::Test {
   void TearDown() override { cloud_.stop(); }
 
   CloudHealth probe(const std::string& base) {
-    auto health = check_cloud_health(base);
+    auto health = check_cloud_health(testing::api_base(base));
     EXPECT_TRUE(health) << health.error();
     return health ? *health : CloudHealth{};
   }

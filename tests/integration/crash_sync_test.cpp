@@ -23,6 +23,7 @@
 #include "auth/session_vault.h"
 #include "common/uuid.h"
 #include "crash_driver.h"
+#include "support/api_base.h"
 #include "database/device_link.h"
 #include "database/open_database.h"
 #include "database/outbox_queue.h"
@@ -135,7 +136,7 @@ class CrashDuringSync : public ::testing::Test {
     ASSERT_TRUE(opened) << opened.error();
     std::unique_ptr<database::Database> db = std::move(*opened);
     device_id_ = database::read_device_id(*db).value();
-    auto session = auth::login_desktop(*db, vault_, cloud_.base_url(), kManagerEmail, kManagerPassword, true);
+    auto session = auth::login_desktop(*db, vault_, testing::api_base(cloud_.base_url()), kManagerEmail, kManagerPassword, true);
     ASSERT_TRUE(session) << session.error().code << " " << session.error().message;
     for (int i = 0; i < kRows; ++i) {
       QueuedChange change = make_change(i);

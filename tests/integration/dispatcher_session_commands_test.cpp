@@ -1,7 +1,9 @@
 // The four session commands as the page calls them: through the executable's
 // own command table and worker pool, against the fake cloud.
+#include <tuple>
+
 #include "app/dispatcher.h"
-#include "app/production_commands.h"
+#include "app/desktop_commands.h"
 #include "session_fixture.h"
 #include "support/command_replies.h"
 
@@ -35,7 +37,7 @@ class SessionCommands : public testing::SessionTest {
             {"rememberDevice", true}};
   }
 
-  const CommandTable table_ = production_command_table();
+  const CommandTable table_ = desktop_command_table();
   AppState state_;
   WorkerPool workers_{2};
 };
@@ -86,6 +88,18 @@ TEST_F(SessionCommands, FailuresReachThePageAsCodeAndMessage) {
             (shell::CommandReply{
                 false,
                 R"({"code":"DESKTOP_UNLOCK_INVALID","message":"Enter your account password to unlock this workstation."})"}));
+  // The address is checked once, at the command's edge.
+  for (const auto& [address, code, message] :
+       {std::tuple{"http://hotel.example/api/v1", "DESKTOP_API_INSECURE", "The cloud connection must use HTTPS."},
+        std::tuple{"not a url", "DESKTOP_API_INVALID", "The desktop cloud address is invalid."}}) {
+    auto args = login_args("manager-password");
+    args["apiBaseUrl"] = address;
+    EXPECT_EQ(call("login_desktop", args),
+              (shell::CommandReply{false, ordered_json{{"code", code}, {"message", message}}.dump()}));
+    EXPECT_EQ(call("restore_desktop_session", ordered_json{{"apiBaseUrl", address}}),
+              (shell::CommandReply{false, ordered_json{{"code", code}, {"message", message}}.dump()}));
+  }
+  EXPECT_TRUE(cloud_.requests().empty());
   const auto insecure = call("logout_desktop", ordered_json{{"apiBaseUrl", "http://hotel.example/api/v1"}});
   EXPECT_TRUE(insecure.ok) << "sign-out goes on without the cloud: " << insecure.json;
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dispatcher.h"
-#include "app/production_commands.h"
+#include "app/desktop_commands.h"
 #include "common/uuid.h"
 #include "database/conflict_store.h"
 #include "database/device_link.h"
@@ -44,7 +44,7 @@ class StoreCommands : public testing::StoreTest {
     ASSERT_TRUE(database::enqueue_operation(db(), operation));
   }
 
-  const CommandTable table_ = production_command_table();
+  const CommandTable table_ = desktop_command_table();
   AppState state_;
   WorkerPool workers_{1};
 };

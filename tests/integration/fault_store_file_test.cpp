@@ -13,7 +13,7 @@
 #include <iterator>
 
 #include "app/dispatcher.h"
-#include "app/production_commands.h"
+#include "app/desktop_commands.h"
 #include "auth/local_session_profile.h"
 #include "database/conflict_store.h"
 #include "database/desktop_status.h"
@@ -214,7 +214,7 @@ class FaultFullDisk : public ::testing::Test {
   ScopedTmpfs disk_{2 << 20};
   MemoryVault vault_;
   app::AppState state_;
-  const app::CommandTable table_ = app::production_command_table();
+  const app::CommandTable table_ = app::desktop_command_table();
   app::WorkerPool workers_{1};
 };
 

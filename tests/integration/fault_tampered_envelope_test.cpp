@@ -9,7 +9,7 @@
 #include <map>
 
 #include "app/dispatcher.h"
-#include "app/production_commands.h"
+#include "app/desktop_commands.h"
 #include "auth/login_desktop.h"
 #include "auth/restore_session.h"
 #include "auth/session_vault.h"
@@ -107,7 +107,7 @@ class FaultTamperedEnvelope : public ::testing::Test {
     auto opened = database::open_database(file(), *state_.vault);
     ASSERT_TRUE(opened) << opened.error();
     state_.database = std::move(*opened);
-    auto session = auth::login_desktop(db(), *state_.vault, cloud_.base_url(), kManagerEmail, kManagerPassword, true);
+    auto session = auth::login_desktop(db(), *state_.vault, testing::api_base(cloud_.base_url()), kManagerEmail, kManagerPassword, true);
     ASSERT_TRUE(session) << session.error().code << " " << session.error().message;
 
     queue("op-1");
@@ -178,7 +178,7 @@ class FaultTamperedEnvelope : public ::testing::Test {
   TempFolder folder_;
   FakeCloud cloud_;
   app::AppState state_;
-  const app::CommandTable table_ = app::production_command_table();
+  const app::CommandTable table_ = app::desktop_command_table();
   app::WorkerPool workers_{2};
   TestConnection inspector_;
 };
@@ -273,14 +273,14 @@ TEST_F(FaultTamperedEnvelope, ABrokenProfileFailsUnlockAndRestoreWithItsSentence
     ASSERT_FALSE(unlocked);
     EXPECT_EQ(unlocked.error(), local_auth_error(t.profile_message));
     auth::set_cached_access_token(std::nullopt);
-    auto restored = auth::restore_desktop_session(db(), *state_.vault, cloud_.base_url());
+    auto restored = auth::restore_desktop_session(db(), *state_.vault, testing::api_base(cloud_.base_url()));
     ASSERT_FALSE(restored);
     EXPECT_EQ(restored.error(), local_auth_error(t.profile_message));
     expect_app_keeps_working();
     EXPECT_TRUE(call("get_desktop_outbox").ok);
   }
   // Signing in again writes a sound profile over the broken one.
-  auto session = auth::login_desktop(db(), *state_.vault, cloud_.base_url(), kManagerEmail, kManagerPassword, true);
+  auto session = auth::login_desktop(db(), *state_.vault, testing::api_base(cloud_.base_url()), kManagerEmail, kManagerPassword, true);
   ASSERT_TRUE(session) << session.error().code << " " << session.error().message;
   auto unlocked = auth::unlock_desktop(db(), *state_.vault, kManagerPassword);
   ASSERT_TRUE(unlocked) << unlocked.error().code << " " << unlocked.error().message;

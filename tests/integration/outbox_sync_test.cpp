@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/dispatcher.h"
-#include "app/production_commands.h"
+#include "app/desktop_commands.h"
 #include "crypto/payload_context.h"
 #include "crypto/protected_value.h"
 #include "database/conflict_store.h"
@@ -88,7 +88,7 @@ class OutboxSync : public testing::SessionTest {
   }
 
   std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> run() {
-    return sync_desktop_outbox(db(), vault(), base_url());
+    return sync_desktop_outbox(db(), vault(), testing::api_base(base_url()));
   }
   std::vector<OutboxOperation> run_ok() {
     auto answered = run();
@@ -376,7 +376,7 @@ class SyncCommands : public ::testing::Test {
   testing::TempFolder folder_;
   testing::FakeCloud cloud_;
   app::AppState state_;
-  const app::CommandTable table_ = app::production_command_table();
+  const app::CommandTable table_ = app::desktop_command_table();
   app::WorkerPool workers_{2};
 };
 

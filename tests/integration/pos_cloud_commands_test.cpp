@@ -111,7 +111,7 @@ TEST_F(PosCloudCommands, ACompletionIsSentWithAllFourKeysAndTheCloudsAnswerComes
   cloud_.serve_json("POST", path, 200, R"({"status":"COMPLETED","total":"12500.00","id":"x"})");
   const auto room = call("complete_pos_order", complete_args(kOrderId, {{"postToRoom", true}, {"stayId", "stay-1"}}));
   ASSERT_TRUE(room.ok) << room.json;
-  EXPECT_EQ(room.json, R"({"id":"x","status":"COMPLETED","total":"12500.00"})");
+  EXPECT_EQ(room.json, R"({"status":"COMPLETED","total":"12500.00","id":"x"})");  // carried as it came
   auto sent = cloud_.requests_to("POST", path);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].body, R"({"ownerHouse":null,"payments":null,"postToRoom":true,"stayId":"stay-1"})");

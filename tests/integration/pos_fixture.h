@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/dispatcher.h"
-#include "app/production_commands.h"
+#include "app/desktop_commands.h"
 #include "app/worker_pool.h"
 #include "auth/session_vault.h"
 #include "common/uuid.h"
@@ -18,6 +18,7 @@
 #include "database/outbox_queue.h"
 #include "database/session_profile_store.h"
 #include "session_fixture.h"
+#include "support/api_base.h"
 #include "support/command_replies.h"
 #include "support/fake_cloud/replay_routes.h"
 #include "support/legacy_store_fixture.h"
@@ -102,7 +103,7 @@ class PosTest : public SessionTest {
   }
 
   void run_sync(std::string url = {}) {
-    auto run = sync::sync_desktop_outbox(store(), keys(), url.empty() ? base_url() : url);
+    auto run = sync::sync_desktop_outbox(store(), keys(), api_base(url.empty() ? base_url() : url));
     ASSERT_TRUE(run) << run.error().code << " " << run.error().message;
   }
 
@@ -119,7 +120,7 @@ class PosTest : public SessionTest {
            nlohmann::json::parse(reply->body, nullptr, false).value("code", "") == kPosOrderAlreadyCreated;
   }
 
-  const app::CommandTable table_ = app::production_command_table();
+  const app::CommandTable table_ = app::desktop_command_table();
   app::AppState state_;
   app::WorkerPool workers_{4};
 };

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "auth/local_session_profile.h"
+#include "auth/cloud_call.h"
 #include "auth/login_desktop.h"
 #include "auth/session_vault.h"
 #include "auth/unix_clock.h"
@@ -24,6 +25,7 @@
 #include "database/session_profile_store.h"
 #include "platform/credential_vault.h"
 #include "platform/linux/secret_service_vault.h"
+#include "support/api_base.h"
 #include "support/loopback_only.h"
 #include "support/child_process.h"
 #include "support/fake_cloud/fake_cloud.h"
@@ -95,6 +97,42 @@ inline bool in_secret_service_session() {
   return marker != nullptr && std::string_view(marker) == "1" && std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr;
 }
 
+// Authorised requests as a command body makes them, from the page's text
+// address (checked first, as at the command edge).
+inline std::expected<nlohmann::json, auth::DesktopAuthError> send_json(
+    database::Database& db, platform::CredentialVault& vault, std::string_view base, std::string_view path,
+    cloud::HttpMethod method, const nlohmann::json* body) {
+  auto api = auth::read_api_base(base);
+  if (!api) return std::unexpected(api.error());
+  const auth::CloudCaller caller{db, vault, *api};
+  switch (method) {
+    case cloud::HttpMethod::Get:
+      return auth::cloud_value(auth::cloud_get(caller, path));
+    case cloud::HttpMethod::Post:
+      return auth::cloud_value(auth::cloud_post(caller, path, *body));
+    case cloud::HttpMethod::Patch:
+      break;
+  }
+  return auth::cloud_value(auth::cloud_patch(caller, path, *body));
+}
+inline std::expected<nlohmann::json, auth::DesktopAuthError> get_json(database::Database& db,
+                                                                     platform::CredentialVault& vault,
+                                                                     std::string_view base, std::string_view path) {
+  return send_json(db, vault, base, path, cloud::HttpMethod::Get, nullptr);
+}
+inline std::expected<nlohmann::json, auth::DesktopAuthError> post_json(database::Database& db,
+                                                                      platform::CredentialVault& vault,
+                                                                      std::string_view base, std::string_view path,
+                                                                      const nlohmann::json& body) {
+  return send_json(db, vault, base, path, cloud::HttpMethod::Post, &body);
+}
+inline std::expected<nlohmann::json, auth::DesktopAuthError> patch_json(database::Database& db,
+                                                                       platform::CredentialVault& vault,
+                                                                       std::string_view base, std::string_view path,
+                                                                       const nlohmann::json& body) {
+  return send_json(db, vault, base, path, cloud::HttpMethod::Patch, &body);
+}
+
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -126,7 +164,7 @@ class SessionTest : public ::testing::Test {
   static void restart() { auth::set_cached_access_token(std::nullopt); }
 
   auth::DesktopSession sign_in(const char* email = kManagerEmail, const char* password = kManagerPassword) {
-    auto session = auth::login_desktop(db(), vault(), base_url(), email, password, true);
+    auto session = auth::login_desktop(db(), vault(), api_base(base_url()), email, password, true);
     EXPECT_TRUE(session) << (session ? "" : session.error().code + " " + session.error().message);
     return session ? *session : auth::DesktopSession{};
   }

@@ -6,12 +6,18 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/authorized_request.h"
+#include "auth/cloud_call.h"
+#include "auth/cloud_error.h"
+#include "cloud/path_segment.h"
 #include "session_fixture.h"
 
 namespace korvane::auth {
 namespace {
 
 using testing::api_path;
+using testing::get_json;
+using testing::patch_json;
+using testing::post_json;
 
 const std::string kRefresh = api_path("auth/refresh");
 const std::string kRooms = api_path("front-desk/rooms");
@@ -125,15 +131,15 @@ TEST_F(AuthorizedRequest, A401OnATokenAnotherCommandAlreadyReplacedNeedsNoRefres
   sign_in();
   const std::string stale = cached_access_token().value();
   // Another command refreshed meanwhile: the cache holds a newer token.
-  auto first_client = build_cloud_client(device_id_);
+  auto first_client = open_cloud_client(device_id_);
   ASSERT_TRUE(first_client);
-  ASSERT_TRUE(refresh_after_unauthorized(db(), vault(), *first_client, base_url(), device_id_, stale));
+  ASSERT_TRUE(refresh_after_unauthorized(db(), vault(), *first_client, testing::api_base(base_url()), device_id_, stale));
   EXPECT_EQ(cloud_.count("POST", kRefresh), 1u);
   const std::string fresh = cached_access_token().value();
   ASSERT_NE(fresh, stale);
-  auto client = build_cloud_client(device_id_);
+  auto client = open_cloud_client(device_id_);
   ASSERT_TRUE(client);
-  EXPECT_EQ(refresh_after_unauthorized(db(), vault(), *client, base_url(), device_id_, stale).value(), fresh);
+  EXPECT_EQ(refresh_after_unauthorized(db(), vault(), *client, testing::api_base(base_url()), device_id_, stale).value(), fresh);
   EXPECT_EQ(cloud_.count("POST", kRefresh), 1u);
 }
 
@@ -253,7 +259,7 @@ TEST_F(AuthorizedRequest, BodiesGoAsCompactJsonWithTheirContentType) {
   EXPECT_FALSE(cloud_.requests_to("GET", kRooms)[0].content_type);
 }
 
-TEST_F(AuthorizedRequest, RedirectsKeepTheCookieOnlyOnTheSameOriginAndNeverDowngrade) {
+TEST_F(AuthorizedRequest, RedirectsAreFollowedOnlyWithinTheOriginAndNeverDowngrade) {
   sign_in();
   const std::string moved = api_path("front-desk/rooms-moved");
   cloud_.serve_json("GET", moved, 200, R"({"moved":true})");
@@ -264,17 +270,16 @@ TEST_F(AuthorizedRequest, RedirectsKeepTheCookieOnlyOnTheSameOriginAndNeverDowng
   EXPECT_EQ(get_rooms().value(), (nlohmann::json{{"moved", true}}));
   EXPECT_EQ(cloud_.requests_to("GET", moved).at(0).cookie, cookie(kAccessCookie, cached_access_token().value()));
 
-  // To another port of this host: followed, but without the cookie.
+  // To another port of this host: a request carrying the session is not
+  // followed there at all, so the other origin's answer never stands in for
+  // the cloud's.
   testing::FakeCloud other;
   ASSERT_TRUE(other.start());
   testing::ScriptedAnswer elsewhere{testing::ScriptedAnswer::Kind::Reply, 302, ""};
   elsewhere.headers = {{"Location", other.base_url() + "/front-desk/rooms"}};
   cloud_.script("GET", kRooms, elsewhere);
-  EXPECT_EQ(get_rooms().error().code, "NOT_FOUND");
-  const auto reached = other.requests_to("GET", kRooms);
-  ASSERT_EQ(reached.size(), 1u);
-  EXPECT_EQ(reached[0].cookie, "");
-  EXPECT_EQ(reached[0].user_agent, "Korvane-ERP-Desktop/0.1 device/" + device_id_);
+  EXPECT_EQ(get_rooms().error().code, "DESKTOP_CLOUD_UNREACHABLE");
+  EXPECT_TRUE(other.requests().empty());
   other.stop();
 
   // Plain http to any other host is never followed, not even to another
@@ -306,6 +311,38 @@ TEST_F(AuthorizedRequest, CredentialsInTheBaseAddressNeverBecomeAnAuthorizationH
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].target, kRooms);
   EXPECT_FALSE(sent[0].authorization);
+}
+
+TEST_F(AuthorizedRequest, IdentifiersStayOneSegmentAndDotSegmentsNeverReachTheCloud) {
+  sign_in();
+  cloud_.clear_log();
+  // What a command body does with an identifier from the page: a dot segment
+  // is refused before any request exists.
+  for (const char* identifier : {".", "..", "%2e", ".%2E", "%2e%2e"}) {
+    EXPECT_FALSE(cloud::encode_path_segment(identifier)) << identifier;
+  }
+  EXPECT_TRUE(cloud_.requests().empty());
+
+  // Anything else goes out as one segment, under the endpoint it was meant for.
+  const cloud::ApiBase api = testing::api_base(base_url());
+  const CloudCaller caller{db(), vault(), api};
+  const std::string id = cloud::encode_path_segment("../../auth/me").value();
+  EXPECT_FALSE(cloud_post(caller, "pos/BAR/orders/" + id + "/void", nlohmann::json::object()));
+  const auto sent = cloud_.requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].target, api_path("pos/BAR/orders/..%2F..%2Fauth%2Fme/void"));
+}
+
+TEST_F(AuthorizedRequest, TheCheckedReplyIsTheCloudsTextUnchanged) {
+  sign_in();
+  const cloud::ApiBase api = testing::api_base(base_url());
+  const auto answer = cloud_get(CloudCaller{db(), vault(), api}, "front-desk/rooms");
+  ASSERT_TRUE(answer) << answer.error().code;
+  EXPECT_EQ(answer->text(), kRoomsBody);
+  // A body the strict reader refuses is no reply at all.
+  cloud_.serve_json("GET", kRooms, 200, R"({"rooms":[],"rooms":[]})");
+  EXPECT_EQ(cloud_get(CloudCaller{db(), vault(), api}, "front-desk/rooms").error().code,
+            map_cloud_error(CloudInvalidResponse{}).code);
 }
 
 }  // namespace

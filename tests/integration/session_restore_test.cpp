@@ -15,7 +15,7 @@ const std::string kMe = api_path("auth/me");
 class RestoreSession : public testing::SessionTest {
  protected:
   std::expected<std::optional<DesktopSession>, DesktopAuthError> restore(const std::string& url) {
-    return restore_desktop_session(db(), vault(), url);
+    return restore_desktop_session(db(), vault(), testing::api_base(url));
   }
   std::expected<std::optional<DesktopSession>, DesktopAuthError> restore() { return restore(base_url()); }
 };
@@ -90,9 +90,7 @@ TEST_F(RestoreSession, OtherRefusalsAndBrokenAnswersKeepEverything) {
   EXPECT_EQ(restore().error(), failed);
   cloud_.fail_with_status("GET", kMe, 200, R"({"user":null})");
   EXPECT_EQ(restore().error(), failed);
-  EXPECT_EQ(restore("::not a url").error(), failed);  // auth/me has no address
-  restart();
-  EXPECT_EQ(restore("::not a url").error(), failed);  // nor has the refresh
+  restart();  // the refresh's refusals from here
   cloud_.fail_with_status("POST", kRefresh, 403, R"({"code":"DEVICE_BLOCKED","message":"Blocked."})");
   EXPECT_EQ(restore().error(), failed);
   cloud_.fail_with_status("POST", kRefresh, 200, "{}");  // no cookies

@@ -10,11 +10,15 @@ namespace korvane::auth {
 namespace {
 
 using testing::api_path;
+using testing::get_json;
+using testing::patch_json;
+using testing::post_json;
 using testing::kManagerPassword;
 
 class SecretServiceSession : public testing::SecretServiceSessionTest {};
 
 TEST_F(SecretServiceSession, SignInRestoreUnlockAndSignOut) {
+  const cloud::ApiBase api = testing::api_base(base_url());
   const DesktopSession signed_in = sign_in();
   const auto entry = session_entry();
   ASSERT_TRUE(entry);
@@ -22,7 +26,7 @@ TEST_F(SecretServiceSession, SignInRestoreUnlockAndSignOut) {
   ASSERT_TRUE(verifier_entry());
 
   restart();
-  const auto restored = restore_desktop_session(db(), vault(), base_url());
+  const auto restored = restore_desktop_session(db(), vault(), api);
   ASSERT_TRUE(restored && *restored) << (restored ? "no session" : restored.error().code);
   EXPECT_EQ(**restored, signed_in);
   EXPECT_NE(session_entry(), entry);  // the rotated refresh token was saved
@@ -30,11 +34,11 @@ TEST_F(SecretServiceSession, SignInRestoreUnlockAndSignOut) {
   EXPECT_EQ(unlock_desktop(db(), vault(), "not the password").error().code, "DESKTOP_UNLOCK_DENIED");
   EXPECT_EQ(unlock_desktop(db(), vault(), kManagerPassword).value().connection, SessionConnection::Offline);
 
-  ASSERT_TRUE(logout_desktop(db(), vault(), base_url()));
+  ASSERT_TRUE(logout_desktop(db(), vault(), &api));
   EXPECT_FALSE(session_entry());
   EXPECT_FALSE(verifier_entry());
   EXPECT_FALSE(profile());
-  ASSERT_TRUE(logout_desktop(db(), vault(), base_url()));
+  ASSERT_TRUE(logout_desktop(db(), vault(), &api));
 }
 
 TEST_F(SecretServiceSession, AnOlderEntryWithTheAccessTokenIsMigratedInTheKeyring) {

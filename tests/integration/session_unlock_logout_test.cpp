@@ -76,7 +76,10 @@ TEST_F(Unlock, EachMissingOrBrokenPieceHasItsOwnAnswer) {
 
 class SignOut : public testing::SessionTest {
  protected:
-  std::expected<void, DesktopAuthError> logout(const std::string& url) { return logout_desktop(db(), vault(), url); }
+  std::expected<void, DesktopAuthError> logout(const std::string& url) {
+    const auto api = cloud::parse_api_base(url);
+    return logout_desktop(db(), vault(), api ? &*api : nullptr);
+  }
   std::expected<void, DesktopAuthError> logout() { return logout(base_url()); }
 };
 
@@ -94,7 +97,7 @@ TEST_F(SignOut, RemovesEverySessionPieceAndTellsTheCloud) {
   EXPECT_EQ(linked_property(), testing::kSamplePropertyId);  // the link stays
 
   // The cloud ended that session too: a restore has nothing left.
-  auto restored = restore_desktop_session(db(), vault(), base_url());
+  auto restored = restore_desktop_session(db(), vault(), testing::api_base(base_url()));
   ASSERT_TRUE(restored);
   EXPECT_FALSE(*restored);
   EXPECT_EQ(unlock_desktop(db(), vault(), kManagerPassword).error().message,

@@ -25,7 +25,7 @@
 
 #include "app/app_state.h"
 #include "app/dispatcher.h"
-#include "app/production_commands.h"
+#include "app/desktop_commands.h"
 #include "app/worker_pool.h"
 #include "database/open_database.h"
 #include "platform/linux/secret_service_vault.h"
@@ -55,7 +55,7 @@ void open_store(AppState& state, const char* path) {
 
 // One sync_desktop_outbox call through the dispatcher, as the page makes it.
 korvane::shell::CommandReply run_sync(AppState& state, std::string_view api_base_url) {
-  const korvane::app::CommandTable table = korvane::app::production_command_table();
+  const korvane::app::CommandTable table = korvane::app::desktop_command_table();
   korvane::app::WorkerPool workers(1);
   const korvane::app::Dispatcher dispatcher{table, workers, state};
 

@@ -36,13 +36,16 @@ TEST(CloudHealthAddress, LivenessAddressOrTheAddressSentence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
-    EXPECT_EQ(build_health_url(c.base), c.expected);
+    const auto base = read_health_base(c.base);
+    using Address = std::expected<std::string, std::string>;
+    const Address address = base ? Address(build_health_url(*base)) : Address(std::unexpected(base.error()));
+    EXPECT_EQ(address, c.expected);
   }
 }
 
 TEST(CloudHealthAddress, TheProbeFailsWithTheAddressSentenceBeforeSending) {
-  EXPECT_EQ(check_cloud_health("http://cloud.test/api/v1"), std::unexpected(std::string(kInsecure)));
-  EXPECT_EQ(check_cloud_health(""), std::unexpected(std::string(kInvalid)));
+  EXPECT_EQ(read_health_base("http://cloud.test/api/v1").error(), kInsecure);
+  EXPECT_EQ(read_health_base("").error(), kInvalid);
 }
 
 TEST(CloudHealthOutcome, StatusClassesAndTheirSentences) {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "app/dispatcher.h"
-#include "app/production_commands.h"
+#include "app/desktop_commands.h"
 #include "support/command_replies.h"
 #include "unit/command_interface_rows.h"
 
@@ -52,12 +52,25 @@ TEST(CommandTableRegistration, OnlyNamesOfTheInterfaceAndEachOnce) {
   EXPECT_EQ(find_command(table, "get_desktop_outbox"), nullptr);  // same length, not registered
 }
 
-TEST(ProductionTable, ServesTheStoreCommandsAndAnswersNotFoundForEveryCommandNotBuiltYet) {
-  const CommandTable table = production_command_table();
+TEST(DesktopTable, EveryAreaRegistersItsBuiltCommandsAndTheRestAreNotFound) {
+  const CommandTable table = desktop_command_table();
   for (std::string_view built :
-       {"get_desktop_status", "get_desktop_outbox", "retry_desktop_operation", "discard_desktop_operation"}) {
+       {"get_desktop_status", "get_desktop_outbox", "retry_desktop_operation", "discard_desktop_operation",
+        "login_desktop", "restore_desktop_session", "unlock_desktop", "logout_desktop", "check_cloud_health",
+        "sync_desktop_outbox"}) {
     EXPECT_NE(find_command(table, built), nullptr) << built;
   }
+  // Each area's registration adds only its own commands: the table is the
+  // sum of the areas, none registering another's name.
+  std::size_t registered = 0;
+  for (const AreaRegistration registration : area_registrations()) {
+    CommandTable alone;
+    registration(alone);
+    for (const auto& bucket : alone.by_length) registered += bucket.size();
+  }
+  std::size_t in_table = 0;
+  for (const auto& bucket : table.by_length) in_table += bucket.size();
+  EXPECT_EQ(registered, in_table);
   AppState state;
   WorkerPool workers(1);
   for (const auto& row : interface_rows()) {
@@ -111,6 +124,23 @@ TEST_F(Dispatch, EveryCommandNameReachesItsOwnBody) {
     EXPECT_EQ(reply, (shell::CommandReply{true, ordered_json{{"command", row.name}}.dump()})) << row.name;
   }
   EXPECT_EQ(runs_.load(), static_cast<int>(interface_rows().size()));
+}
+
+TEST(CarriedJson, CheckedTextReachesThePageByteForByte) {
+  // Key order, spacing and number spelling of the cloud's reply survive: the
+  // text is not parsed into a tree and written again.
+  const std::string cloud_text = R"({"z":1, "a":[2.50,{"b":null}]})";
+  CommandTable table;
+  ASSERT_TRUE(register_command(table, "get_desktop_status",
+                               [&](const CommandInput&) -> CommandResult {
+                                 return carried_reply(common::check_json(cloud_text).value());
+                               }));
+  AppState state;
+  state.database = std::make_unique<database::Database>();
+  WorkerPool workers(1);
+  ReplyRecorder recorder;
+  serve_command(Dispatcher{table, workers, state}, "get_desktop_status", "{}", recorder.sink());
+  EXPECT_EQ(recorder.replies(), (std::vector<shell::CommandReply>{{true, cloud_text}}));
 }
 
 TEST_F(Dispatch, NearMissesAreNotFoundAndRunNothing) {

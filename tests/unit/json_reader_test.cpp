@@ -72,6 +72,27 @@ TEST(JsonReader, KeepsIntegersAndFloatsApart) {
             R"({"big":1.8446744073709552e+19,"e":100.0,"f":2.0,"i":2,"n":-3,"u":18446744073709551615})");
 }
 
+TEST(JsonChecker, AgreesWithTheReaderAndKeepsTheTextAsItCame) {
+  const std::string cases[] = {
+      "1", " \t\r\n{}\n ", "[1,2.5,\"x\"]", R"({"z":1, "a":{"b":[null]}})", R"([{"k":1},{"k":2}])",
+      R"({"a":1,"a":1})", R"({"x":{"b":[],"b":null}})", R"({"a":1,"\u0061":2})", R"([{"k":1},{"k":2,"k":3}])",
+      "", "1 2", "[1,]", "\xEF\xBB\xBF{}", "NaN", "1e400", "\"\\ud800\"", "\"\xff\"", "\"a\x01\"",
+      nested_arrays(127), nested_arrays(128), nested_objects(127), nested_objects(128),
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 40));
+    const auto read = read_json(text);
+    const auto checked = check_json(text);
+    ASSERT_EQ(checked.has_value(), read.has_value());
+    if (checked) {
+      EXPECT_EQ(checked->text(), text);
+    } else {
+      EXPECT_EQ(checked.error(), read.error());
+    }
+  }
+  EXPECT_EQ(check_json("[{\"a\":[1]}]", 2).error(), JsonReadError::TooDeep);
+}
+
 TEST(JsonWriter, HeldJsonSortsKeysByBytesAndRecordsKeepTheirOrder) {
   auto held = read_json(R"({"b":1,"a":{"z":true,"Z":false},"\u00e9":0,"A":null})");
   ASSERT_TRUE(held);

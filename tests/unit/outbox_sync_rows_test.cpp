@@ -20,7 +20,7 @@ OutboxOperation operation(std::string operation_type, json payload, std::string 
   return row;
 }
 
-TEST(OutboxSyncRows, PosPhaseTakesPendingOrdersWithATextOutletAndAnOrder) {
+TEST(OutboxSyncRows, PosPhaseTakesPendingOrdersOfAKnownOutletWithAnOrder) {
   const json order = {{"clientReference", "DESKTOP-1"}, {"items", json::array()}};
   struct Case {
     const char* label;
@@ -32,9 +32,15 @@ TEST(OutboxSyncRows, PosPhaseTakesPendingOrdersWithATextOutletAndAnOrder) {
        ReplayRequest{"pos/RESTAURANT/orders", order}},
       {"any order value", operation("POS_ORDER_CREATE", {{"order", nullptr}, {"outlet", "BAR"}}),
        ReplayRequest{"pos/BAR/orders", nullptr}},
-      // The outlet stays one path segment.
+      // Only the two outlets reach the path: no stored text can move the
+      // request to another endpoint.
       {"outlet with separators", operation("POS_ORDER_CREATE", {{"order", order}, {"outlet", "BAR/../x?y#z é"}}),
-       ReplayRequest{"pos/BAR%2F..%2Fx%3Fy%23z%20%C3%A9/orders", order}},
+       std::nullopt},
+      {"dot outlet", operation("POS_ORDER_CREATE", {{"order", order}, {"outlet", "."}}), std::nullopt},
+      {"dot-dot outlet", operation("POS_ORDER_CREATE", {{"order", order}, {"outlet", ".."}}), std::nullopt},
+      {"encoded dot-dot outlet", operation("POS_ORDER_CREATE", {{"order", order}, {"outlet", "%2e%2E"}}),
+       std::nullopt},
+      {"outlet in lower case", operation("POS_ORDER_CREATE", {{"order", order}, {"outlet", "bar"}}), std::nullopt},
       {"outlet not text", operation("POS_ORDER_CREATE", {{"order", json::object()}, {"outlet", 5}}), std::nullopt},
       {"no order", operation("POS_ORDER_CREATE", {{"outlet", "BAR"}}), std::nullopt},
       {"payload not an object", operation("POS_ORDER_CREATE", json::array({"BAR", order})), std::nullopt},

@@ -181,17 +181,6 @@ TEST(PosValidation, HistoryWindowTextsAndProductionStatuses) {
   EXPECT_FALSE(validate_production_update("..", "READY"));
 }
 
-TEST(PosPaths, OrderIdsStayInOneSegmentAndDotSegmentsAreRefused) {
-  EXPECT_EQ(encode_path_segment("3f2504e0-4f89-41d3-9a0c-0305e82c3301"), "3f2504e0-4f89-41d3-9a0c-0305e82c3301");
-  EXPECT_EQ(encode_path_segment(" "), "%20");
-  EXPECT_EQ(encode_path_segment("a/b?c#d"), "a%2Fb%3Fc%23d");
-  EXPECT_EQ(encode_path_segment("%2e%2e%2f"), "%252e%252e%252f");  // not a dot segment: its percent signs are escaped
-  EXPECT_EQ(encode_path_segment("..."), "...");
-  for (const char* dots : {"", ".", "..", "%2e", "%2E", ".%2e", "%2E.", "%2e%2E"}) {
-    EXPECT_FALSE(encode_path_segment(dots)) << dots;
-  }
-}
-
 TEST(PosPaths, HistoryDatesAreQueryValuesThatCannotExtendTheQuery) {
   EXPECT_EQ(pos_history_path(PosOutlet::Bar, "2026-03-29T00:00:00.000Z", "2026-03-29T23:00:00.000Z"),
             "pos/BAR/orders/history?from=2026-03-29T00:00:00.000Z&to=2026-03-29T23:00:00.000Z");

@@ -1,10 +1,10 @@
-#include "auth/proxy_environment.h"
+#include "cloud/proxy_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-namespace korvane::auth {
+namespace korvane::cloud {
 namespace {
 
 ProxySettings settings(std::string_view scheme, const std::map<std::string, std::string>& environment) {
@@ -55,4 +55,4 @@ TEST(ProxyEnvironment, NoProxyTakesTheUpperCaseFormFirstEvenWhenEmpty) {
 }
 
 }  // namespace
-}  // namespace korvane::auth
+}  // namespace korvane::cloud

@@ -5,8 +5,8 @@
 namespace korvane::auth {
 namespace {
 
-std::vector<HttpHeader> set_cookies(std::initializer_list<std::string_view> values) {
-  std::vector<HttpHeader> headers{{"Content-Type", "application/json"}};
+std::vector<cloud::HttpHeader> set_cookies(std::initializer_list<std::string_view> values) {
+  std::vector<cloud::HttpHeader> headers{{"Content-Type", "application/json"}};
   for (const std::string_view value : values) headers.push_back({"Set-Cookie", std::string(value)});
   return headers;
 }
@@ -24,7 +24,7 @@ TEST(SessionCookies, ReadsBothTokensIgnoringAttributesAndLettingTheLastWin) {
 }
 
 TEST(SessionCookies, HeaderNamesMatchInAnyCaseAndEmptyValuesCount) {
-  std::vector<HttpHeader> headers{{"set-cookie", "vardeliqo_access="}, {"SET-COOKIE", "vardeliqo_refresh=r"}};
+  std::vector<cloud::HttpHeader> headers{{"set-cookie", "vardeliqo_access="}, {"SET-COOKIE", "vardeliqo_refresh=r"}};
   auto tokens = read_session_cookies(headers);
   ASSERT_TRUE(tokens);
   EXPECT_EQ(tokens->access_token, "");
@@ -33,7 +33,7 @@ TEST(SessionCookies, HeaderNamesMatchInAnyCaseAndEmptyValuesCount) {
 
 TEST(SessionCookies, SkipsValuesThatAreNotCookieTextOrNotCookies) {
   const DesktopAuthError incomplete{"DESKTOP_SESSION_INVALID", "The cloud did not return a complete desktop session."};
-  const std::vector<std::vector<HttpHeader>> incomplete_cases = {
+  const std::vector<std::vector<cloud::HttpHeader>> incomplete_cases = {
       set_cookies({"vardeliqo_refresh=r"}),
       set_cookies({"vardeliqo_access=a"}),
       set_cookies({"Vardeliqo_Access=a", "vardeliqo_refresh=r"}),  // name case matters
@@ -56,10 +56,10 @@ TEST(SessionCookies, SkipsValuesThatAreNotCookieTextOrNotCookies) {
 }
 
 TEST(SessionCookies, CookieHeaderValueRefusesWhatCouldInjectHeaders) {
-  EXPECT_EQ(cookie_header_value(kAccessCookie, "abc\tdef~").value(), "vardeliqo_access=abc\tdef~");
-  EXPECT_FALSE(cookie_header_value(kAccessCookie, "abc\r\nX-Evil: 1"));
-  EXPECT_FALSE(cookie_header_value(kRefreshCookie, std::string("a\0b", 3)));
-  EXPECT_FALSE(cookie_header_value(kRefreshCookie, "caf\xc3\xa9"));
+  EXPECT_EQ(cloud::cookie_header_value(kAccessCookie, "abc\tdef~").value(), "vardeliqo_access=abc\tdef~");
+  EXPECT_FALSE(cloud::cookie_header_value(kAccessCookie, "abc\r\nX-Evil: 1"));
+  EXPECT_FALSE(cloud::cookie_header_value(kRefreshCookie, std::string("a\0b", 3)));
+  EXPECT_FALSE(cloud::cookie_header_value(kRefreshCookie, "caf\xc3\xa9"));
 }
 
 }  // namespace

@@ -12,13 +12,9 @@
 namespace korvane::common {
 namespace {
 
+// Vendored in the repository (tests/data/wpt-url, with its licence).
 std::filesystem::path wpt_data_file() {
-#ifdef KORVANE_SHARED_DIR
-  const std::filesystem::path shared = KORVANE_SHARED_DIR;
-#else
-  const std::filesystem::path shared = std::filesystem::path(__FILE__).parent_path() / "../../../shared";
-#endif
-  return shared / "testdata/wpt-url/urltestdata.json";
+  return std::filesystem::path(KORVANE_SOURCE_DIR) / "tests/data/wpt-url/urltestdata.json";
 }
 
 // The scheme a test input starts with, found the way the parser finds it

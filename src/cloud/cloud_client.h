@@ -1,5 +1,7 @@
 #pragma once
-// The HTTPS client that carries one command's cloud requests (libcurl).
+// The HTTPS client that carries every cloud request (libcurl): the session
+// calls, the command bodies' calls and the health probe.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -9,9 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "auth/desktop_auth_error.h"
-
-namespace korvane::auth {
+namespace korvane::cloud {
 
 inline constexpr long kCloudRequestTimeoutSecs = 12;
 inline constexpr int kMaxCloudRedirects = 10;
@@ -45,11 +45,15 @@ struct CloudClient {
   std::string user_agent;
 };
 
-// User agent "Korvane-ERP-Desktop/0.1 device/" + the device id, 12-second
-// whole-request time-out, HTTP/1.1, TLS 1.2 or later against the system's
-// certificate authorities, no cookie engine. DESKTOP_CLIENT_ERROR when the
-// handle cannot be made or the user agent is no valid header value.
-[[nodiscard]] std::expected<CloudClient, DesktopAuthError> build_cloud_client(std::string_view device_id);
+// User agent "Korvane-ERP-Desktop/0.1 device/" + the device id; every
+// request HTTP/1.1, TLS 1.2 or later against the system's certificate
+// authorities, proxies from the environment, no cookie engine. nullopt when
+// the handle cannot be made or the user agent is no valid header value.
+[[nodiscard]] std::optional<CloudClient> build_cloud_client(std::string_view device_id);
+
+// The same transport without a user agent (the health probe identifies
+// nobody).
+[[nodiscard]] std::optional<CloudClient> build_anonymous_client();
 
 struct CloudRequest {
   HttpMethod method = HttpMethod::Get;
@@ -58,13 +62,20 @@ struct CloudRequest {
   std::optional<std::string> cookie;
   // Compact JSON sent as "application/json"; none sends no body.
   std::optional<std::string_view> json_body;
+  // For the whole request, redirects included.
+  std::chrono::milliseconds timeout = std::chrono::seconds(kCloudRequestTimeoutSecs);
+  bool follow_redirects = true;
+  // Stop once the final reply head is read; the reply has no body.
+  bool head_only = false;
 };
 
 // Sends the request and reads the reply. nullopt when no reply head was
 // obtained (connection, name resolution, proxy, TLS, time-out, a redirect
 // that may not be followed, more than ten redirects, or a request that
 // cannot be built). Redirects are followed only to https, or to plain http
-// on the same loopback host, and the cookie only goes to the first origin.
+// on the same loopback host; a request carrying a body or a cookie follows
+// them only within its first origin (scheme, host and port), so a password
+// or a session never travels to another one.
 [[nodiscard]] std::optional<CloudReply> send_cloud_request(CloudClient& client, const CloudRequest& request);
 
 // Wipes the values (Set-Cookie lines carry session tokens) and drops them.
@@ -74,4 +85,4 @@ void wipe_header_values(std::vector<HttpHeader>& headers) noexcept;
 // ASCII only); nullopt otherwise, so a hostile value cannot add headers.
 [[nodiscard]] std::optional<std::string> cookie_header_value(std::string_view name, std::string_view token);
 
-}  // namespace korvane::auth
+}  // namespace korvane::cloud

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvane::auth {
+namespace korvane::cloud {
 
 // Looks up an environment variable; nullptr when it is not set.
 using EnvironmentLookup = std::function<const char*(const char*)>;
@@ -23,4 +23,4 @@ struct ProxySettings {
 
 [[nodiscard]] ProxySettings proxy_settings_from_environment(std::string_view scheme);
 
-}  // namespace korvane::auth
+}  // namespace korvane::cloud

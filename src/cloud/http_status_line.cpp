@@ -1,6 +1,6 @@
-#include "auth/http_status_line.h"
+#include "cloud/http_status_line.h"
 
-namespace korvane::auth {
+namespace korvane::cloud {
 
 long status_code_of(std::string_view status_line) {
   const std::size_t space = status_line.find(' ');
@@ -14,4 +14,4 @@ long status_code_of(std::string_view status_line) {
   return status;
 }
 
-}  // namespace korvane::auth
+}  // namespace korvane::cloud

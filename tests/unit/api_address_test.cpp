@@ -1,8 +1,11 @@
-#include "auth/api_url.h"
+#include "cloud/api_address.h"
 
 #include <gtest/gtest.h>
 
-namespace korvane::auth {
+#include "auth/cloud_call.h"
+#include "cloud/path_segment.h"
+
+namespace korvane::cloud {
 namespace {
 
 struct AddressCase {
@@ -11,7 +14,7 @@ struct AddressCase {
   const char* expected;  // the request address, or the error code
 };
 
-TEST(ApiUrl, JoinsTheEndpointUnderTheBaseAddress) {
+TEST(ApiAddress, JoinsTheEndpointUnderTheBaseAddress) {
   const AddressCase cases[] = {
       {"https://cloud.example.com/api/v1", "auth/refresh", "https://cloud.example.com/api/v1/auth/refresh"},
       {"https://cloud.example.com/api/v1/", "/auth/refresh", "https://cloud.example.com/api/v1/auth/refresh"},
@@ -60,24 +63,66 @@ TEST(ApiUrl, JoinsTheEndpointUnderTheBaseAddress) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("base <") + c.base + "> path <" + c.path + ">");
-    const auto address = build_api_url(c.base, c.path);
+    const auto base = auth::read_api_base(c.base);
     const std::string_view expected = c.expected;
     if (expected.starts_with("DESKTOP_")) {
-      ASSERT_FALSE(address.has_value()) << *address;
-      EXPECT_EQ(address.error().code, expected);
+      ASSERT_FALSE(base.has_value()) << api_address(*base, c.path);
+      EXPECT_EQ(base.error().code, expected);
     } else {
-      ASSERT_TRUE(address.has_value()) << address.error().code;
-      EXPECT_EQ(*address, expected);
+      ASSERT_TRUE(base.has_value()) << base.error().code;
+      EXPECT_EQ(api_address(*base, c.path), expected);
     }
   }
 }
 
-TEST(ApiUrl, ErrorsCarryTheirFixedMessages) {
-  EXPECT_EQ(build_api_url("not a url", "auth/me").error(),
-            (DesktopAuthError{"DESKTOP_API_INVALID", "The desktop cloud address is invalid."}));
-  EXPECT_EQ(build_api_url("ftp://files.example.com/api/v1", "auth/me").error(),
-            (DesktopAuthError{"DESKTOP_API_INSECURE", "The cloud connection must use HTTPS."}));
+TEST(ApiAddress, ErrorsCarryTheirFixedMessages) {
+  EXPECT_EQ(auth::read_api_base("not a url").error(),
+            (auth::DesktopAuthError{"DESKTOP_API_INVALID", "The desktop cloud address is invalid."}));
+  EXPECT_EQ(auth::read_api_base("ftp://files.example.com/api/v1").error(),
+            (auth::DesktopAuthError{"DESKTOP_API_INSECURE", "The cloud connection must use HTTPS."}));
+}
+
+TEST(PathSegment, DotSegmentsInAnySpellingAreRefused) {
+  for (const char* identifier : {".", "..", "%2e", "%2E", ".%2e", "%2e.", "%2E%2e", ".%2E"}) {
+    SCOPED_TRACE(identifier);
+    const auto encoded = encode_path_segment(identifier);
+    ASSERT_FALSE(encoded.has_value()) << *encoded;
+  }
+  EXPECT_EQ(encode_path_segment(".").error(), PathSegmentError::DotSegment);
+  EXPECT_EQ(encode_path_segment("%2e%2E").error(), PathSegmentError::DotSegment);
+  EXPECT_EQ(encode_path_segment("").error(), PathSegmentError::Empty);
+}
+
+TEST(PathSegment, EveryOtherIdentifierStaysOneSegment) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"o-1", "o-1"},
+      {"...", "..."},  // three dots are an ordinary name
+      {".hidden", ".hidden"},
+      {"a.b", "a.b"},
+      {"%2e%2e%2e", "%252e%252e%252e"},
+      {"%2f", "%252f"},
+      {"BAR/../auth/me", "BAR%2F..%2Fauth%2Fme"},
+      {"x?y#z", "x%3Fy%23z"},
+      {"caf\xC3\xA9 1", "caf%C3%A9%201"},
+  };
+  for (const auto& [identifier, expected] : cases) {
+    SCOPED_TRACE(identifier);
+    EXPECT_EQ(encode_path_segment(identifier), expected);
+  }
+  // Joined under the base address, the encoded identifier stays where it was put.
+  const auto base = parse_api_base("https://cloud.example.com/api/v1").value();
+  EXPECT_EQ(api_address(base, "pos/BAR/orders/" + encode_path_segment("../../auth/me").value() + "/void"),
+            "https://cloud.example.com/api/v1/pos/BAR/orders/..%2F..%2Fauth%2Fme/void");
+}
+
+TEST(QueryString, EncodesNamesAndValuesInOrder) {
+  EXPECT_EQ(query_string({}), "");
+  EXPECT_EQ(query_string({{"from", "2024-05-01"}, {"to", "2024-05-31"}}), "from=2024-05-01&to=2024-05-31");
+  EXPECT_EQ(query_string({{"q", "a b&c=d#e"}, {"n", ""}}), "q=a%20b%26c%3Dd%23e&n=");
+  const auto base = parse_api_base("https://cloud.example.com/api/v1").value();
+  EXPECT_EQ(api_address(base, "pos/BAR/history?" + query_string({{"from", "x y"}})),
+            "https://cloud.example.com/api/v1/pos/BAR/history?from=x%20y");
 }
 
 }  // namespace
-}  // namespace korvane::auth
+}  // namespace korvane::cloud

@@ -1,11 +1,11 @@
-#include "auth/proxy_environment.h"
+#include "cloud/proxy_environment.h"
 
 #include <cstdlib>
 #include <optional>
 
 #include "common/utf8.h"
 
-namespace korvane::auth {
+namespace korvane::cloud {
 
 namespace {
 
@@ -47,4 +47,4 @@ ProxySettings proxy_settings_from_environment(std::string_view scheme) {
   return proxy_settings_for(scheme, [](const char* name) { return std::getenv(name); });
 }
 
-}  // namespace korvane::auth
+}  // namespace korvane::cloud

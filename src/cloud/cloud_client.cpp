@@ -1,4 +1,4 @@
-#include "auth/cloud_client.h"
+#include "cloud/cloud_client.h"
 
 #include <curl/curl.h>
 #include <openssl/crypto.h>
@@ -7,18 +7,14 @@
 #include <cstring>
 #include <mutex>
 
-#include "auth/api_url.h"
-#include "auth/http_status_line.h"
-#include "auth/proxy_environment.h"
+#include "cloud/api_address.h"
+#include "cloud/http_status_line.h"
+#include "cloud/proxy_environment.h"
 #include "common/url.h"
 
-namespace korvane::auth {
+namespace korvane::cloud {
 
 namespace {
-
-DesktopAuthError client_error() {
-  return auth_error("DESKTOP_CLIENT_ERROR", "The secure cloud client could not be initialized.");
-}
 
 bool curl_ready() {
   static std::once_flag once;
@@ -69,6 +65,7 @@ struct ExchangeState {
   std::vector<HttpHeader> headers;
   std::string body;
   bool body_too_large = false;
+  bool head_only = false;
 };
 
 std::string_view trim_blanks(std::string_view text) {
@@ -93,7 +90,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   }
   const std::string_view content = trim_blanks(line);
   if (content.empty()) {
-    if (state->status >= 200) state->head_complete = true;
+    if (state->status >= 200) {
+      state->head_complete = true;
+      if (state->head_only) return 0;  // aborts the transfer before the body
+    }
     return length;
   }
   const std::size_t colon = line.find(':');
@@ -128,6 +128,7 @@ struct ExchangeInput {
   const std::optional<std::string>& cookie;
   std::optional<std::string_view> body;
   long timeout_ms;
+  bool head_only;
 };
 
 template <typename T>
@@ -141,9 +142,10 @@ std::optional<Exchange> perform_exchange(CloudClient& client, const ExchangeInpu
 
   const ProxySettings proxy = proxy_settings_from_environment(input.scheme);
   ExchangeState state;
+  state.head_only = input.head_only;
   HeaderList headers;
   bool ok = set(handle, CURLOPT_URL, input.url.c_str()) &&
-            set(handle, CURLOPT_USERAGENT, client.user_agent.c_str()) &&
+            (client.user_agent.empty() || set(handle, CURLOPT_USERAGENT, client.user_agent.c_str())) &&
             set(handle, CURLOPT_TIMEOUT_MS, input.timeout_ms) && set(handle, CURLOPT_NOSIGNAL, 1L) &&
             set(handle, CURLOPT_PROTOCOLS_STR, "http,https") &&
             set(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
@@ -189,7 +191,7 @@ std::optional<Exchange> perform_exchange(CloudClient& client, const ExchangeInpu
   Exchange exchange;
   exchange.status = static_cast<std::uint16_t>(status);
   exchange.headers = std::move(state.headers);
-  if (result == CURLE_OK && !state.body_too_large) exchange.body = std::move(state.body);
+  if (result == CURLE_OK && !state.body_too_large && !input.head_only) exchange.body = std::move(state.body);
   char* redirect = nullptr;
   if (curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect != nullptr) {
     exchange.redirect_url = std::string(redirect);
@@ -250,15 +252,25 @@ std::optional<std::string> cookie_header_value(std::string_view name, std::strin
   return value;
 }
 
-std::expected<CloudClient, DesktopAuthError> build_cloud_client(std::string_view device_id) {
-  if (!curl_ready()) return std::unexpected(client_error());
-  std::string user_agent(kUserAgentPrefix);
-  user_agent.append(device_id);
-  if (!is_header_value(user_agent)) return std::unexpected(client_error());
+namespace {
+
+std::optional<CloudClient> make_client(std::string user_agent) {
+  if (!curl_ready()) return std::nullopt;
   CloudClient client{std::unique_ptr<void, CurlEasyCleanup>(curl_easy_init()), std::move(user_agent)};
-  if (!client.handle) return std::unexpected(client_error());
+  if (!client.handle) return std::nullopt;
   return client;
 }
+
+}  // namespace
+
+std::optional<CloudClient> build_cloud_client(std::string_view device_id) {
+  std::string user_agent(kUserAgentPrefix);
+  user_agent.append(device_id);
+  if (!is_header_value(user_agent)) return std::nullopt;
+  return make_client(std::move(user_agent));
+}
+
+std::optional<CloudClient> build_anonymous_client() { return make_client(std::string()); }
 
 std::optional<CloudReply> send_cloud_request(CloudClient& client, const CloudRequest& request) {
   if (!client.handle) return std::nullopt;
@@ -270,7 +282,7 @@ std::optional<CloudReply> send_cloud_request(CloudClient& client, const CloudReq
   const std::optional<std::string> no_cookie;
 
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::seconds(kCloudRequestTimeoutSecs);
+  const auto deadline = Clock::now() + request.timeout;
   for (int redirects = 0;; ++redirects) {
     const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (remaining.count() <= 0) return std::nullopt;
@@ -278,11 +290,12 @@ std::optional<CloudReply> send_cloud_request(CloudClient& client, const CloudReq
     const bool same_origin = origin_of(*url) == first_origin;
     auto exchange = perform_exchange(client, ExchangeInput{method, address, url->scheme,
                                                            same_origin ? request.cookie : no_cookie, body,
-                                                           static_cast<long>(remaining.count())});
+                                                           static_cast<long>(remaining.count()),
+                                                           request.head_only});
     if (!exchange) return std::nullopt;
 
     std::optional<common::Url> target;
-    if (is_followed_redirect(exchange->status) && exchange->redirect_url) {
+    if (request.follow_redirects && is_followed_redirect(exchange->status) && exchange->redirect_url) {
       target = common::parse_url(*exchange->redirect_url);
     }
     if (!target) {
@@ -295,8 +308,12 @@ std::optional<CloudReply> send_cloud_request(CloudClient& client, const CloudReq
       method = HttpMethod::Get;
       body.reset();
     }
+    // A body (a password, an order) or a session cookie stays with the origin
+    // it was meant for: another origin, another port of the same host
+    // included, gets no copy and gives no session.
+    if ((request.json_body || request.cookie) && origin_of(*target) != first_origin) return std::nullopt;
     url = std::move(target);
   }
 }
 
-}  // namespace korvane::auth
+}  // namespace korvane::cloud

@@ -1,0 +1,17 @@
+#pragma once
+#include "app/command_table.h"
+
+namespace korvane::app {
+
+// Adds one area's built commands to the table.
+using AreaRegistration = void (*)(CommandTable&);
+
+// Every area's registration, in one list (desktop_commands.cpp): a new area
+// adds its `register_<area>_commands` there, one line.
+[[nodiscard]] std::span<const AreaRegistration> area_registrations();
+
+// The executable's table: every command whose body is built. A command
+// missing here answers "Command <name> not found".
+[[nodiscard]] CommandTable desktop_command_table();
+
+}  // namespace korvane::app
