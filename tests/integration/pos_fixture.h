@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "app/dispatcher.h"
 #include "app/desktop_commands.h"
 #include "app/worker_pool.h"
-#include "auth/session_vault.h"
 #include "common/uuid.h"
 #include "database/conflict_store.h"
 #include "database/outbox_queue.h"
@@ -20,6 +18,8 @@
 #include "session_fixture.h"
 #include "support/api_base.h"
 #include "support/command_replies.h"
+#include "support/fake_cloud/hotel_model.h"
+#include "support/fake_cloud/hotel_seed.h"
 #include "support/fake_cloud/replay_routes.h"
 #include "support/legacy_store_fixture.h"
 #include "sync/outbox_sync.h"
@@ -79,11 +79,11 @@ class PosTest : public SessionTest {
   static nlohmann::ordered_json order(const std::string& reference) {
     return {{"clientReference", reference},
             {"orderType", "DINE_IN"},
-            {"tableId", "table-3"},
+            {"tableId", "B1"},
             {"covers", 2},
             {"action", "SEND"},
-            {"items", nlohmann::ordered_json::array({{{"menuItemId", "item-espresso"}, {"quantity", 2}},
-                                                     {{"menuItemId", "item-tart"}, {"quantity", 0.5}}})}};
+            {"items", nlohmann::ordered_json::array({{{"menuItemId", "espresso"}, {"quantity", 2}},
+                                                     {{"menuItemId", "item-13"}, {"quantity", 0.5}}})}};
   }
 
   nlohmann::ordered_json submit_args(const nlohmann::ordered_json& order_value, std::string_view outlet = "BAR",
@@ -107,17 +107,13 @@ class PosTest : public SessionTest {
     ASSERT_TRUE(run) << run.error().code << " " << run.error().message;
   }
 
-  // Posts `order` once more straight to the cloud: 409 already-created means
-  // the cloud holds exactly that order.
-  bool cloud_holds(const nlohmann::ordered_json& order_value, std::string_view outlet = "BAR") {
-    const auto token = auth::cached_access_token();
-    if (!token) return false;
-    httplib::Client client("127.0.0.1", cloud_.port());
-    const httplib::Headers cookie{{"Cookie", "vardeliqo_access=" + *token}};
-    const auto reply = client.Post(api_path("pos/" + std::string(outlet) + "/orders"), cookie, order_value.dump(),
-                                   "application/json");
-    return reply && reply->status == 409 &&
-           nlohmann::json::parse(reply->body, nullptr, false).value("code", "") == kPosOrderAlreadyCreated;
+  // How many orders the cloud's hotel holds under `reference`.
+  std::size_t orders_at_cloud(const std::string& reference) {
+    std::size_t count = 0;
+    cloud_.with_hotel([&](HotelModel& hotel) {
+      for (const PosOrder& held : hotel.orders) count += held.client_reference == reference ? 1 : 0;
+    });
+    return count;
   }
 
   const app::CommandTable table_ = app::desktop_command_table();

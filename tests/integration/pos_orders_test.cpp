@@ -24,10 +24,11 @@ class PosOrders : public PosTest {
 };
 
 TEST_F(PosOrders, AnOrderQueuedOfflineIsReplayedFirstAndOnce) {
-  // A reservation queued before the outage still goes after the order.
-  const json reservation = {{"clientReference", "ref-res-1"}, {"guest", {{"firstName", "Ana"}}}};
-  ASSERT_TRUE(database::enqueue_operation(store(), {"res-1", kSamplePropertyId, "user-1", "RESERVATION_CREATE",
-                                                    "ref-res-1", "RESERVATION_CREATE", reservation}));
+  // A stock movement queued before the outage still goes after the order.
+  const json movement = {{"clientReference", "ref-mov-1"}, {"movementType", "PURCHASE_RECEIPT"},
+                         {"storeId", seeded::kMainStore}, {"productId", "prod-0"}, {"quantity", 1}};
+  ASSERT_TRUE(database::enqueue_operation(store(), {"mov-1", kSamplePropertyId, "user-1", "INVENTORY_MOVEMENT",
+                                                    "ref-mov-1", "INVENTORY_MOVEMENT", movement}));
   const std::string reference = new_reference();
   const ordered_json answer = submitted(call("submit_pos_order", submit_args(order(reference), "BAR", unreachable_url())));
   EXPECT_EQ(answer["state"], "QUEUED");
@@ -44,9 +45,9 @@ TEST_F(PosOrders, AnOrderQueuedOfflineIsReplayedFirstAndOnce) {
   EXPECT_EQ(row.status, "PENDING");
   EXPECT_EQ(common::write_json(row.payload).value(),
             R"({"order":{"action":"SEND","clientReference":")" + reference +
-                R"(","covers":2,"customerName":null,"items":[{"menuItemId":"item-espresso","notes":null,"quantity":2.0},)"
-                R"({"menuItemId":"item-tart","notes":null,"quantity":0.5}],"notes":null,"orderType":"DINE_IN",)"
-                R"("stayId":null,"tableId":"table-3"},"outlet":"BAR"})");
+                R"(","covers":2,"customerName":null,"items":[{"menuItemId":"espresso","notes":null,"quantity":2.0},)"
+                R"({"menuItemId":"item-13","notes":null,"quantity":0.5}],"notes":null,"orderType":"DINE_IN",)"
+                R"("stayId":null,"tableId":"B1"},"outlet":"BAR"})");
 
   run_sync();
   run_sync();  // a second run finds nothing to send
@@ -55,28 +56,28 @@ TEST_F(PosOrders, AnOrderQueuedOfflineIsReplayedFirstAndOnce) {
   for (const auto& request : requests) {
     if (!request.path.starts_with(api_path("auth/"))) paths.push_back(request.path);
   }
-  EXPECT_EQ(paths, (std::vector<std::string>{kBarOrders, api_path("reservations/desktop")}));
+  EXPECT_EQ(paths, (std::vector<std::string>{kBarOrders, api_path("inventory/movements")}));
   EXPECT_EQ(requests_with_client_reference(cloud_, reference), 1u);
   EXPECT_TRUE(outbox().empty());
   EXPECT_EQ(conflicts(), 0);
-  EXPECT_TRUE(cloud_holds(order(reference)));
+  EXPECT_EQ(orders_at_cloud(reference), 1u);
 }
 
 TEST_F(PosOrders, AnAcceptedOrderIsSyncedWithTheCloudsRecordAndAllNineKeysWereSent) {
   const std::string reference = new_reference();
-  const ordered_json answer = submitted(call("submit_pos_order", submit_args(order(reference), "RESTAURANT")));
+  const ordered_json answer = submitted(call("submit_pos_order", submit_args(order(reference))));
   EXPECT_EQ(answer["state"], "SYNCED");
   EXPECT_EQ(answer["message"], "Order saved to the cloud.");
   EXPECT_EQ(answer["order"]["clientReference"], reference);
   EXPECT_TRUE(answer["order"].contains("id"));
   EXPECT_TRUE(outbox().empty());
 
-  const auto posted = cloud_.requests_to("POST", api_path("pos/RESTAURANT/orders"));
+  const auto posted = cloud_.requests_to("POST", kBarOrders);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].body, R"({"action":"SEND","clientReference":")" + reference +
-                                R"(","covers":2,"customerName":null,"items":[{"menuItemId":"item-espresso","notes":null,)"
-                                R"("quantity":2.0},{"menuItemId":"item-tart","notes":null,"quantity":0.5}],"notes":null,)"
-                                R"("orderType":"DINE_IN","stayId":null,"tableId":"table-3"})");
+                                R"(","covers":2,"customerName":null,"items":[{"menuItemId":"espresso","notes":null,)"
+                                R"("quantity":2.0},{"menuItemId":"item-13","notes":null,"quantity":0.5}],"notes":null,)"
+                                R"("orderType":"DINE_IN","stayId":null,"tableId":"B1"})");
 }
 
 TEST_F(PosOrders, ARefusedOrderBecomesAConflictWithTheCloudsMessage) {
@@ -147,7 +148,7 @@ TEST_F(PosOrders, ADirectSubmitRacingASyncRunGivesOneOrderSyncedAndNoConflict) {
   EXPECT_TRUE(sync.replies().front().ok) << sync.replies().front().json;
   EXPECT_TRUE(outbox().empty());
   EXPECT_EQ(conflicts(), 0);
-  EXPECT_TRUE(cloud_holds(order(reference)));
+  EXPECT_EQ(orders_at_cloud(reference), 1u);
 }
 
 // The cloud takes the order but its answer comes after the client gave up.
@@ -166,7 +167,7 @@ TEST_F(PosOrders, ACloudThatCommitsAfterTheTimeOutGivesQueuedAndThenExactlyOneOr
   run_sync();
   EXPECT_TRUE(outbox().empty());
   EXPECT_EQ(conflicts(), 0);
-  EXPECT_TRUE(cloud_holds(order(reference)));
+  EXPECT_EQ(orders_at_cloud(reference), 1u);
 }
 
 // The cloud has the order; the local delete fails. The waiter is told it was
@@ -186,7 +187,7 @@ TEST_F(PosOrders, AnAcceptedOrderWhoseRowCannotBeClearedIsSyncedAndTheReplayClea
   run_sync();
   EXPECT_TRUE(outbox().empty());
   EXPECT_EQ(conflicts(), 0);
-  EXPECT_TRUE(cloud_holds(order(reference)));
+  EXPECT_EQ(orders_at_cloud(reference), 1u);
 }
 
 TEST_F(PosOrders, AnUnreadableSuccessAnswerLeavesTheRowQueuedForTheReplay) {
@@ -198,7 +199,7 @@ TEST_F(PosOrders, AnUnreadableSuccessAnswerLeavesTheRowQueuedForTheReplay) {
   run_sync();
   EXPECT_TRUE(outbox().empty());
   EXPECT_EQ(conflicts(), 0);
-  EXPECT_TRUE(cloud_holds(order(reference)));
+  EXPECT_EQ(orders_at_cloud(reference), 1u);
 }
 
 TEST_F(PosOrders, TheSameReferenceSubmittedTwiceOfflineMakesTwoRows) {
@@ -213,6 +214,7 @@ TEST_F(PosOrders, TheSameReferenceSubmittedTwiceOfflineMakesTwoRows) {
   run_sync();
   EXPECT_TRUE(outbox().empty());
   EXPECT_EQ(conflicts(), 0);
+  EXPECT_EQ(orders_at_cloud(reference), 1u);
 }
 
 }  // namespace
