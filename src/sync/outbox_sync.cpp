@@ -6,6 +6,7 @@
 #include "auth/cloud_call.h"
 #include "auth/cloud_error.h"
 #include "database/conflict_store.h"
+#include "database/outbox_in_flight.h"
 #include "database/outbox_queue.h"
 
 namespace korvane::sync {
@@ -82,6 +83,15 @@ std::expected<void, auth::DesktopAuthError> run_phase(database::Database& databa
   for (const OutboxOperation& operation : *operations) {
     const std::optional<ReplayRequest> request = phase.request_for(operation);
     if (!request) continue;
+    // A command is sending this row itself: it settles it. Marking it here
+    // keeps that command from starting to send while the replay does.
+    const auto mark = database::mark_in_flight(operation.operation_id);
+    if (!mark) continue;
+    // The list was read before the mark: the command that held it may have
+    // settled the row since.
+    auto status = database::outbox_operation_status(database, operation.operation_id);
+    if (!status) return std::unexpected(auth::local_error(std::move(status.error())));
+    if (*status != kPendingStatus) continue;
     auto outcome = replay_row(database, operation, *request, phase, send);
     if (!outcome) return std::unexpected(std::move(outcome.error()));
     if (*outcome == RowOutcome::StopPhase) break;

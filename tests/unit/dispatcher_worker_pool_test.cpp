@@ -33,5 +33,40 @@ TEST(WorkerPool, AThrowingTaskDoesNotTakeItsWorkerDown) {
   EXPECT_EQ(runs.load(), 1);
 }
 
+TEST(WorkerPoolThreads, ATaskQueuedWhileEveryWorkerIsBlockedGetsAWorkerOfItsOwn) {
+  testing::Gate blocked;
+  testing::Gate ran;
+  std::atomic<bool> blocked_done{false};
+  {
+    WorkerPool pool(2);
+    // Every starting worker waits, as on a hung cloud or the refresh lock.
+    for (int i = 0; i < 2; ++i) pool.submit([&] { (void)blocked.pass(); });
+    pool.submit([&] {
+      EXPECT_FALSE(blocked_done.load());
+      ran.open();
+    });
+    EXPECT_TRUE(ran.pass()) << "the third task waited behind the blocked ones";
+    blocked_done.store(true);
+    blocked.open();
+  }
+}
+
+TEST(WorkerPoolThreads, GrowthStopsAtTheMaximumAndTheRestWaitTheirTurn) {
+  testing::Gate blocked;
+  std::atomic<int> runs{0};
+  {
+    WorkerPool pool(1, 3);
+    for (int i = 0; i < 5; ++i) {
+      pool.submit([&] {
+        (void)blocked.pass();
+        runs.fetch_add(1);
+      });
+    }
+    EXPECT_EQ(pool.thread_count(), 3u);
+    blocked.open();
+  }
+  EXPECT_EQ(runs.load(), 5);
+}
+
 }  // namespace
 }  // namespace korvane::app
