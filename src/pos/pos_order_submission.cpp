@@ -6,6 +6,7 @@
 #include "common/json_writer.h"
 #include "common/uuid.h"
 #include "database/conflict_store.h"
+#include "database/outbox_in_flight.h"
 #include "database/outbox_queue.h"
 #include "pos/pos_paths.h"
 #include "pos/pos_session.h"
@@ -47,12 +48,18 @@ std::expected<PosOrderResult, auth::DesktopAuthError> submit_pos_order(database:
     return std::unexpected(auth::auth_error("DESKTOP_POS_ORDER_INVALID", "The POS order could not be encoded."));
   }
 
+  // Marked before the row exists, so a replay running now never finds it
+  // unmarked and never sends it beside this request. A fresh id cannot be
+  // marked already; should it be, the row is left to the replay.
+  const auto in_flight = database::mark_in_flight(*operation_id);
   const database::NewOutboxOperation queued_row{*operation_id,        profile->property_id, profile->user_id,
                                                 kPosOrderAggregate,   order.client_reference,
                                                 kPosOrderCreateOperation, payload};
   if (auto stored = database::enqueue_operation(database, queued_row); !stored) {
     return std::unexpected(auth::local_error(std::move(stored.error())));
   }
+
+  if (!in_flight) return queued(std::move(*operation_id));
 
   auto answer = auth::cloud_value(send(cloud::HttpMethod::Post, pos_orders_path(outlet), &body));
   if (answer || answer.error().code == kPosOrderAlreadyCreatedCode) {

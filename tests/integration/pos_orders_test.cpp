@@ -132,16 +132,14 @@ TEST_F(PosOrders, ADirectSubmitRacingASyncRunGivesOneOrderSyncedAndNoConflict) {
   start("submit_pos_order", submit_args(order(reference)), submit);
   ASSERT_TRUE(cloud_.wait_for_held("POST", kBarOrders, 1, 30s));
 
-  // The row is PENDING in the outbox while its own request is in flight.
+  // The row is PENDING in the outbox while its own request is in flight:
+  // the run leaves it to the submit and ends without sending it.
   ReplyRecorder sync;
   start("sync_desktop_outbox", ordered_json{{"apiBaseUrl", base_url()}}, sync);
-  // Either the run skips the row and ends, or it sends it too and waits at
-  // the cloud beside the submit.
-  while (sync.count() == 0 && !cloud_.wait_for_held("POST", kBarOrders, 2, 50ms)) {
-  }
+  ASSERT_TRUE(sync.wait_for(1));
+  EXPECT_EQ(cloud_.count("POST", kBarOrders), 1u);
   cloud_.release("POST", kBarOrders);
   ASSERT_TRUE(submit.wait_for(1));
-  ASSERT_TRUE(sync.wait_for(1));
 
   const ordered_json answer = submitted(submit.replies().front());
   EXPECT_EQ(answer["state"], "SYNCED");
@@ -149,6 +147,7 @@ TEST_F(PosOrders, ADirectSubmitRacingASyncRunGivesOneOrderSyncedAndNoConflict) {
   EXPECT_TRUE(outbox().empty());
   EXPECT_EQ(conflicts(), 0);
   EXPECT_EQ(orders_at_cloud(reference), 1u);
+  EXPECT_EQ(requests_with_client_reference(cloud_, reference), 1u);
 }
 
 // The cloud takes the order but its answer comes after the client gave up.
