@@ -14,7 +14,7 @@
 
 #include "app/dispatcher.h"
 #include "app/desktop_commands.h"
-#include "auth/local_session_profile.h"
+#include "database/local_session_profile.h"
 #include "database/conflict_store.h"
 #include "database/desktop_status.h"
 #include "database/device_link.h"
@@ -225,7 +225,7 @@ struct WriteCase {
 };
 
 TEST_F(FaultFullDisk, EveryWriteFailsWithItsSentenceChangesNothingAndWorksOnceThereIsRoom) {
-  auth::LocalSessionProfile profile{"user-1", "ana@hotel.test", "Ana", "Silva", "prop-1", "Hotel Aurora",
+  database::LocalSessionProfile profile{"user-1", "ana@hotel.test", "Ana", "Silva", "prop-1", "Hotel Aurora",
                                     "EUR", "Europe/Lisbon", {"CASHIER"}, {"pos.create_order"}, "1700000000"};
   const std::vector<WriteCase> writes = {
       {"queue a change",

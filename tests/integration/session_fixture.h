@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "auth/local_session_profile.h"
+#include "database/local_session_profile.h"
 #include "auth/cloud_call.h"
 #include "auth/login_desktop.h"
 #include "auth/session_vault.h"
@@ -185,7 +185,7 @@ class SessionTest : public ::testing::Test {
     ASSERT_TRUE(vault().write_secret(*entry, text));
   }
 
-  std::optional<auth::LocalSessionProfile> profile() {
+  std::optional<database::LocalSessionProfile> profile() {
     auto loaded = database::load_session_profile(db());
     EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error());
     return loaded ? *loaded : std::nullopt;

@@ -1,10 +1,12 @@
-#include "auth/local_session_profile.h"
+#include "database/local_session_profile.h"
 
 #include "common/json_reader.h"
 #include "common/json_record.h"
 #include "common/json_writer.h"
+#include "crypto/protected_text.h"
+#include "crypto/secure_bytes.h"
 
-namespace korvane::auth {
+namespace korvane::database {
 
 namespace {
 
@@ -74,4 +76,32 @@ std::optional<LocalSessionProfile> parse_local_session_profile(std::string_view 
   return local_session_profile_from_json(*value);
 }
 
-}  // namespace korvane::auth
+namespace {
+
+constexpr std::string_view kEncodeFailed = "The protected local record could not be encoded.";
+constexpr std::string_view kInvalidRecord = "The protected local record is invalid.";
+
+}  // namespace
+
+std::expected<std::string, std::string> protect_session_profile(const crypto::DataProtectionKey& key,
+                                                                const LocalSessionProfile& profile,
+                                                                std::string_view context) {
+  auto plaintext = serialize_local_session_profile(profile);
+  if (!plaintext) return std::unexpected(std::string(kEncodeFailed));
+  auto envelope = crypto::protect_text(key, *plaintext, context);
+  crypto::wipe(*plaintext);
+  return envelope;
+}
+
+std::expected<LocalSessionProfile, std::string> unprotect_session_profile(const crypto::DataProtectionKey& key,
+                                                                          std::string_view envelope,
+                                                                          std::string_view context) {
+  auto plaintext = crypto::unprotect_text(key, envelope, context);
+  if (!plaintext) return std::unexpected(std::move(plaintext.error()));
+  auto profile = parse_local_session_profile(*plaintext);
+  crypto::wipe(*plaintext);
+  if (!profile) return std::unexpected(std::string(kInvalidRecord));
+  return std::move(*profile);
+}
+
+}  // namespace korvane::database

@@ -1,4 +1,5 @@
 #pragma once
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -6,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace korvane::auth {
+#include "crypto/data_protection_key.h"
+
+namespace korvane::database {
 
 // The signed-in user as the workstation keeps it, sealed in the store. JSON
 // keys, in this order: userId, email, firstName, lastName, propertyId,
@@ -44,4 +47,15 @@ struct LocalSessionProfile {
 // space allowed, a member given twice or missing fails the read.
 [[nodiscard]] std::optional<LocalSessionProfile> parse_local_session_profile(std::string_view text);
 
-}  // namespace korvane::auth
+// Seals the profile's JSON into a bare envelope (no JSON quoting) under
+// `context`; "The protected local record could not be encoded." when a text
+// is not UTF-8.
+[[nodiscard]] std::expected<std::string, std::string> protect_session_profile(
+    const crypto::DataProtectionKey& key, const LocalSessionProfile& profile, std::string_view context);
+
+// Opens what protect_session_profile sealed; "The protected local record is
+// invalid." when the opened text is no profile.
+[[nodiscard]] std::expected<LocalSessionProfile, std::string> unprotect_session_profile(
+    const crypto::DataProtectionKey& key, std::string_view envelope, std::string_view context);
+
+}  // namespace korvane::database
