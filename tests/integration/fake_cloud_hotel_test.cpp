@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <thread>
+
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/fake_cloud/hotel_money.h"
 #include "support/fake_cloud/hotel_seed.h"
@@ -331,6 +333,27 @@ TEST_F(FakeCloudHotel, TheControlRouteScriptsFaultsOverHttp) {
   EXPECT_EQ(bad.body["code"], "CONTROL_INVALID");
   // Control requests are not in the log the tests count.
   for (const auto& request : cloud_.requests()) EXPECT_FALSE(request.path.starts_with("/__control"));
+}
+
+TEST_F(FakeCloudHotel, AHoldSetAgainAfterARestartAndAReleaseStillHolds) {
+  const std::string bar = sign_in(testing::kBartenderEmail, testing::kBartenderPassword);
+  const std::string orders = testing::api_path("pos/BAR/orders");
+  cloud_.hold("POST", orders);
+  cloud_.release("POST", orders);
+  // Off the network and back, as the sample cloud does on SIGUSR1/SIGUSR2.
+  const int port = cloud_.port();
+  cloud_.stop();
+  ASSERT_TRUE(cloud_.start(port));
+  cloud_.hold("POST", orders);
+  std::thread held([&] { call(bar, "POST", "pos/BAR/orders", order("DESKTOP-held-1", seeded::kChapman, 1)); });
+  ASSERT_TRUE(cloud_.wait_for_held("POST", orders, 1, std::chrono::seconds(30)));
+  bool made = true;
+  cloud_.with_hotel([&](testing::HotelModel& hotel) { made = hotel.order_by_reference("BAR", "DESKTOP-held-1"); });
+  EXPECT_FALSE(made);
+  cloud_.release("POST", orders);
+  held.join();
+  cloud_.with_hotel([&](testing::HotelModel& hotel) { made = hotel.order_by_reference("BAR", "DESKTOP-held-1"); });
+  EXPECT_TRUE(made);
 }
 
 TEST(HotelMoney, DecimalTextRoundTripsAndRefusesWhatIsNotAnAmount) {

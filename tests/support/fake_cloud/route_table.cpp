@@ -47,13 +47,20 @@ void wait_while_held(CloudState& state, const httplib::Request& request) {
   }
 }
 
-std::optional<ScriptedAnswer> take_script(CloudState& state, const httplib::Request& request) {
+// A scripted answer and the hang generation when it was taken: a release
+// that comes after this moment lets it go, even before it starts waiting.
+struct TakenScript {
+  ScriptedAnswer answer;
+  std::size_t generation = 0;
+};
+
+std::optional<TakenScript> take_script(CloudState& state, const httplib::Request& request) {
   std::lock_guard guard(state.mutex);
   for (auto it = state.scripts.begin(); it != state.scripts.end(); ++it) {
     if (it->route != CloudState::RouteKey{request.method, request.path}) continue;
-    ScriptedAnswer answer = it->answer;
+    TakenScript taken{it->answer, state.hang_generation};
     if (it->remaining > 0 && --it->remaining == 0) state.scripts.erase(it);
-    return answer;
+    return taken;
   }
   return std::nullopt;
 }
@@ -82,14 +89,21 @@ void drop_connection(const httplib::Request& request) {
   closedir(fds);
 }
 
-void hang(CloudState& state) {
+// Waits until hangs taken at `generation` are released, `delay` has passed
+// (0: no limit) or the cloud stops.
+void wait_for_release(CloudState& state, std::size_t generation, std::chrono::milliseconds delay) {
   std::unique_lock lock(state.mutex);
-  const std::size_t generation = state.hang_generation;
-  state.changed.wait(lock, [&] { return state.stopping || state.hang_generation != generation; });
+  const auto done = [&] { return state.stopping || state.hang_generation != generation; };
+  if (delay.count() > 0) {
+    state.changed.wait_for(lock, delay, done);
+  } else {
+    state.changed.wait(lock, done);
+  }
 }
 
-void apply(CloudState& state, const ScriptedAnswer& answer, const httplib::Request& request,
+void apply(CloudState& state, const TakenScript& taken, const httplib::Request& request,
            httplib::Response& response) {
+  const ScriptedAnswer& answer = taken.answer;
   switch (answer.kind) {
     case ScriptedAnswer::Kind::Reply:
       response.status = answer.status;
@@ -98,7 +112,7 @@ void apply(CloudState& state, const ScriptedAnswer& answer, const httplib::Reque
       for (const auto& [name, value] : answer.headers) response.headers.emplace(name, value);
       return;
     case ScriptedAnswer::Kind::Hang:
-      hang(state);
+      wait_for_release(state, taken.generation, std::chrono::milliseconds(0));
       response.status = 503;
       return;
     case ScriptedAnswer::Kind::Close:
@@ -110,19 +124,6 @@ void apply(CloudState& state, const ScriptedAnswer& answer, const httplib::Reque
   }
 }
 
-// Withholds an answer already made: until `delay` passes (0: until hangs are
-// released) or the cloud stops.
-void withhold(CloudState& state, std::chrono::milliseconds delay) {
-  std::unique_lock lock(state.mutex);
-  const std::size_t generation = state.hang_generation;
-  const auto done = [&] { return state.stopping || state.hang_generation != generation; };
-  if (delay.count() > 0) {
-    state.changed.wait_for(lock, delay, done);
-  } else {
-    state.changed.wait(lock, done);
-  }
-}
-
 bool answer_json_route(CloudState& state, const httplib::Request& request, httplib::Response& response);
 
 httplib::Server::Handler wrap(CloudState& state, RouteHandler handler) {
@@ -130,9 +131,10 @@ httplib::Server::Handler wrap(CloudState& state, RouteHandler handler) {
     record(state, request);
     wait_while_held(state, request);
     if (auto scripted = take_script(state, request)) {
-      if (scripted->kind == ScriptedAnswer::Kind::Late) {
+      if (scripted->answer.kind == ScriptedAnswer::Kind::Late) {
+        // The work is done; only the answer is withheld.
         handler(request, response);
-        withhold(state, scripted->delay);
+        wait_for_release(state, scripted->generation, scripted->answer.delay);
         return;
       }
       apply(state, *scripted, request, response);
