@@ -1,9 +1,9 @@
 #include "app/desktop_commands.h"
 
-#include "app/pos_commands.h"
 #include "app/session_commands.h"
 #include "app/store_commands.h"
 #include "app/sync_commands.h"
+#include "pos/pos_commands.h"
 
 namespace korvane::app {
 
@@ -14,7 +14,7 @@ constexpr AreaRegistration kAreaRegistrations[] = {
     &register_session_commands,
     &register_store_commands,
     &register_sync_commands,
-    &register_pos_commands,
+    &pos::register_pos_commands,
 };
 
 }  // namespace

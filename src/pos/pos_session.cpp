@@ -5,14 +5,14 @@
 
 namespace korvane::pos {
 
-std::expected<auth::LocalSessionProfile, auth::DesktopAuthError> require_pos_session(database::Database& database) {
+std::expected<database::LocalSessionProfile, auth::DesktopAuthError> require_pos_session(database::Database& database) {
   auto loaded = database::load_session_profile(database);
   if (!loaded) return std::unexpected(auth::local_error(std::move(loaded.error())));
   if (!*loaded) return std::unexpected(auth::auth_error("DESKTOP_AUTH_REQUIRED", "Sign in before using the local POS."));
   return std::move(**loaded);
 }
 
-std::expected<auth::LocalSessionProfile, auth::DesktopAuthError> require_pos_permission(
+std::expected<database::LocalSessionProfile, auth::DesktopAuthError> require_pos_permission(
     database::Database& database, std::string_view permission, std::string_view denied_message) {
   auto profile = require_pos_session(database);
   if (!profile) return profile;

@@ -49,7 +49,7 @@ class PosTest : public SessionTest {
   void grant(const std::vector<std::string>& permissions) {
     auto loaded = database::load_session_profile(store());
     ASSERT_TRUE(loaded && *loaded);
-    auth::LocalSessionProfile profile = **loaded;
+    database::LocalSessionProfile profile = **loaded;
     profile.permissions = permissions;
     ASSERT_TRUE(database::save_session_profile(store(), profile));
   }
