@@ -28,6 +28,7 @@
 #include "platform/linux/secret_service_vault.h"
 #include "support/child_process.h"
 #include "support/legacy_store_fixture.h"
+#include "support/test_session.h"
 
 namespace korvane::testing {
 namespace {
@@ -277,9 +278,7 @@ StoreState classify(const StoreLook& look, const LegacyRows& legacy, std::string
 }
 
 TEST(CrashDuringMigration, AKilledSealingLeavesVersion2UntouchedOrVersion3Complete) {
-  if (!in_crash_test_session()) {
-    GTEST_SKIP() << "needs the private Secret Service: run under scripts/with-test-session";
-  }
+  KORVANE_REQUIRE_TEST_SESSION(in_crash_test_session(), "the private Secret Service");
   std::mt19937 random = seeded_random(20261217);
   TempFolder folder;
   const auto store = folder.path() / "vardeliqo-desktop.sqlite3";

@@ -72,7 +72,7 @@ class OutboxSync : public testing::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     sign_in();
     cloud_.clear_log();
   }

@@ -20,6 +20,7 @@
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/fake_cloud/hotel_model.h"
 #include "support/legacy_store_fixture.h"
+#include "support/test_session.h"
 #include "sync/outbox_sync.h"
 
 namespace korvane::testing {
@@ -33,9 +34,7 @@ std::filesystem::path pos_driver() { return KORVANE_POS_DRIVER; }
 class KillDuringSubmit : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!in_crash_test_session()) {
-      GTEST_SKIP() << "needs the private Secret Service: run under scripts/with-test-session";
-    }
+    KORVANE_REQUIRE_TEST_SESSION(in_crash_test_session(), "the private Secret Service");
     ASSERT_TRUE(cloud_.start());
     sign_in_and_close();
   }

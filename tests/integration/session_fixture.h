@@ -30,6 +30,7 @@
 #include "support/child_process.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/memory_vault.h"
+#include "support/test_session.h"
 
 namespace korvane::testing {
 
@@ -140,7 +141,7 @@ class SessionTest : public ::testing::Test {
     testing::clear_proxy_environment();
     auth::set_cached_access_token(std::nullopt);
     vault_ = make_vault();
-    if (!vault_) GTEST_SKIP() << "needs the private session bus with gnome-keyring: run under scripts/with-test-session";
+    KORVANE_REQUIRE_TEST_SESSION(vault_ != nullptr, "the private session bus with gnome-keyring");
     ASSERT_TRUE(cloud_.start());
     auto opened = database::open_database(folder_.path() / "vardeliqo-desktop.sqlite3", *vault_);
     ASSERT_TRUE(opened) << opened.error();
