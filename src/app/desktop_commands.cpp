@@ -1,12 +1,13 @@
 #include "app/desktop_commands.h"
 
-#include "operations/operations_commands.h"
 #include "app/session_commands.h"
 #include "app/store_commands.h"
 #include "app/sync_commands.h"
-#include "printer/printer_commands.h"
 #include "communications/communication_commands.h"
 #include "finance/finance_commands.h"
+#include "operations/operations_commands.h"
+#include "pos/pos_commands.h"
+#include "printer/printer_commands.h"
 
 namespace korvane::app {
 
@@ -21,6 +22,7 @@ constexpr AreaRegistration kAreaRegistrations[] = {
     &finance::register_finance_commands,
     &communications::register_communication_commands,
     &register_operations_commands,
+    &pos::register_pos_commands,
 };
 
 }  // namespace
