@@ -12,6 +12,8 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import type { ReactNode } from "react";
+import { OperationalAreaScreen } from "../features/operations/OperationalAreaScreen";
+import type { OperationalArea } from "../features/operations/operations-schemas";
 import { OverviewDashboard } from "../features/overview/OverviewDashboard";
 import type { DesktopSession } from "../lib/session-commands";
 import type { CloudHealth, DesktopStatus } from "../lib/status-commands";
@@ -60,6 +62,20 @@ export type WorkspaceScreenRegistry = Partial<Record<WorkspaceScreen, WorkspaceS
  * The work screens this build carries. A screen that is allowed for the user
  * but not registered here is left out of the navigation.
  */
+/** One operational area screen; the key remounts it, so each visit loads afresh. */
+function areaScreen(area: OperationalArea): WorkspaceScreenRenderer {
+  return ({ session }) => (
+    <OperationalAreaScreen
+      key={area}
+      area={area}
+      currency={session.property.currency}
+      currentUserId={session.user.id}
+      permissions={session.permissions}
+      propertyName={session.property.name}
+    />
+  );
+}
+
 export const BUILT_WORKSPACE_SCREENS: WorkspaceScreenRegistry = {
   OVERVIEW: (context) => (
     <OverviewDashboard
@@ -72,4 +88,8 @@ export const BUILT_WORKSPACE_SCREENS: WorkspaceScreenRegistry = {
       status={context.status}
     />
   ),
+  FRONT_DESK: areaScreen("FRONT_DESK"),
+  INVENTORY: areaScreen("INVENTORY"),
+  ATTENDANCE: areaScreen("ATTENDANCE"),
+  ASSETS: areaScreen("ASSETS"),
 };
