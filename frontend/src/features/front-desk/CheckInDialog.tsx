@@ -1,6 +1,7 @@
 import { useState, type FormEvent } from "react";
 import { Button } from "../../components/ui/Button";
 import { FIELD_CLASS, Field, TEXTAREA_CLASS } from "../../components/ui/field";
+import { formIsValid } from "../../components/ui/form-validity";
 import { Input } from "../../components/ui/Input";
 import type {
   FrontDeskActionInput,
@@ -31,7 +32,7 @@ export function CheckInDialog({ reservation, rooms, paymentMethods, currency, er
 
   function submit(event: FormEvent<HTMLFormElement>) {
     event.preventDefault();
-    if (!event.currentTarget.checkValidity()) return;
+    if (!formIsValid(event.currentTarget)) return;
     const form = new FormData(event.currentTarget);
     const payload: Record<string, unknown> = { reservationId: reservation.id, roomId: text(form, "roomId") };
     if (overrideRoomId !== "") payload.overrideRoomId = overrideRoomId;
@@ -52,7 +53,7 @@ export function CheckInDialog({ reservation, rooms, paymentMethods, currency, er
   }
 
   return (
-    <form aria-label="Check in guest" className="flex flex-col gap-4" onSubmit={submit}>
+    <form aria-label="Check in guest" noValidate className="flex flex-col gap-4" onSubmit={submit}>
       <div className="rounded-md bg-muted px-3 py-2">
         <p className="text-sm font-medium">{fullName(reservation.primaryGuest)}</p>
         <p className="text-xs text-muted-foreground">

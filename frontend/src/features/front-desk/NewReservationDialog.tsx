@@ -1,6 +1,7 @@
 import { useMemo, useState, type FormEvent } from "react";
 import { Button } from "../../components/ui/Button";
 import { FIELD_CLASS, Field, TEXTAREA_CLASS } from "../../components/ui/field";
+import { formIsValid } from "../../components/ui/form-validity";
 import { Input } from "../../components/ui/Input";
 import { mergeClassNames } from "../../lib/merge-class-names";
 import { addDays, localDayKey, localMidnight } from "../operations/calendar-days";
@@ -69,7 +70,7 @@ export function NewReservationDialog({
   function submit(event: FormEvent<HTMLFormElement>) {
     event.preventDefault();
     const formElement = event.currentTarget;
-    if (!formElement.checkValidity() || ticked.length === 0) return;
+    if (!formIsValid(formElement) || ticked.length === 0) return;
     const form = new FormData(formElement);
     const guest: ReservationPayload["guest"] = { firstName: text(form, "firstName"), lastName: text(form, "lastName") };
     const phone = text(form, "phone");
@@ -106,7 +107,7 @@ export function NewReservationDialog({
   const baseRateOf = (rate: number | undefined) => (typeof rate === "number" && Number.isFinite(rate) ? rate : 0);
 
   return (
-    <form aria-label="New reservation" className="flex flex-col gap-4" onSubmit={submit}>
+    <form aria-label="New reservation" noValidate className="flex flex-col gap-4" onSubmit={submit}>
       <p className="rounded-md border border-warning/30 bg-warning/10 px-3 py-2 text-sm text-warning">
         This workstation can accept the request without internet. Until it syncs, the printed document is an
         acknowledgement—not a guaranteed room confirmation.
@@ -159,6 +160,7 @@ export function NewReservationDialog({
                 <input type="checkbox" className="mt-1" checked={checked} onChange={() => toggle(room.id)} />
                 <span>
                   <span className="block font-semibold">Room {room.number}</span>
+                  {" "}
                   <span className="block text-xs text-muted-foreground">
                     {room.roomType.name} · {currency} {numberFormat.format(baseRateOf(room.roomType.baseRate))}/night
                   </span>

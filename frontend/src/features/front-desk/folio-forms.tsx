@@ -13,6 +13,7 @@ import {
 import { useState, type FormEvent, type ReactNode } from "react";
 import { Button } from "../../components/ui/Button";
 import { FIELD_CLASS, Field, TEXTAREA_CLASS } from "../../components/ui/field";
+import { formIsValid } from "../../components/ui/form-validity";
 import { Input } from "../../components/ui/Input";
 import { dayKeyOf } from "../operations/calendar-days";
 import type {
@@ -42,14 +43,11 @@ interface FolioFormProps {
 export function FolioForm({ title, icon: Icon, buttonText, saving, onSubmit, children, disabled = false }: FolioFormProps) {
   function submit(event: FormEvent<HTMLFormElement>) {
     event.preventDefault();
-    if (!event.currentTarget.checkValidity()) {
-      event.currentTarget.reportValidity();
-      return;
-    }
+    if (!formIsValid(event.currentTarget)) return;
     onSubmit(new FormData(event.currentTarget));
   }
   return (
-    <form aria-label={title} onSubmit={submit} className="flex flex-col gap-3 rounded-lg border p-4">
+    <form aria-label={title} noValidate onSubmit={submit} className="flex flex-col gap-3 rounded-lg border p-4">
       <h3 className="flex items-center gap-2 text-sm font-semibold">
         <Icon className="size-4 text-muted-foreground" aria-hidden="true" />
         {title}
