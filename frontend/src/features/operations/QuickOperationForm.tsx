@@ -193,8 +193,9 @@ export function QuickOperationForm<A extends RegisterArea>({
                 ))}
               </select>
             </Field>
+            {/* Any step: steps of 0.01 counted from 0.0001 would refuse a whole quantity such as 1. */}
             <Field label="Quantity" className="w-32">
-              <Input type="number" min={0.0001} step={0.01} value={quantity} onChange={(e) => setQuantity(e.target.value)} />
+              <Input type="number" min={0.0001} step="any" value={quantity} onChange={(e) => setQuantity(e.target.value)} />
             </Field>
           </>
         )}
