@@ -10,9 +10,11 @@ import {
   submitOperationalMutation,
 } from "../operations/operations-commands";
 import type { SnapshotSource } from "../operations/operations-schemas";
-import { folioDetail, frontDeskData, reservation, stay } from "../operations/test-fixtures";
+import { allowSlowForms, folioDetail, frontDeskData, reservation, stay } from "../operations/test-fixtures";
 import { FrontDeskScreen } from "./FrontDeskScreen";
 import { PRINTING_NOT_AVAILABLE } from "./print-adapter";
+
+allowSlowForms();
 
 vi.mock("../operations/operations-commands", () => ({
   loadFrontDeskDetail: vi.fn(),

@@ -2,14 +2,17 @@ import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { FrontDeskDetail } from "../operations/operations-schemas";
-import { folioDetail, frontDeskData, room } from "../operations/test-fixtures";
+import { allowSlowForms, folioDetail, frontDeskData, room } from "../operations/test-fixtures";
 import { ledgerCharges } from "./folio-ledger";
+import type { FolioActionRunner } from "./folio-forms";
 import { GuestFolioDialog, type FolioSection } from "./GuestFolioDialog";
+
+allowSlowForms();
 
 const ALL = { canUpdateGuest: true, canReceive: true, canManageOwnerHouse: true, canManageStay: true, canCheckOut: true };
 
 function renderFolio(section: FolioSection, changes: Partial<Parameters<typeof GuestFolioDialog>[0]> = {}) {
-  const onAction = vi.fn(async () => true);
+  const onAction = vi.fn<FolioActionRunner>(async () => true);
   const view = render(
     <GuestFolioDialog
       detail={folioDetail()}
@@ -251,11 +254,11 @@ describe("OwnerHouseTransferForm", () => {
   it("keeps one client reference through failed attempts and takes a new one after success", async () => {
     const user = userEvent.setup();
     const outcomes = [false, false, true, true];
-    const onAction = vi.fn(async () => outcomes.shift() ?? true);
+    const onAction = vi.fn<FolioActionRunner>(async () => outcomes.shift() ?? true);
     renderFolio("OWNER_HOUSE", { onAction });
     await fill(user);
     for (let attempt = 0; attempt < 4; attempt += 1) await submit("Transfer to Owner/MD");
-    const references = onAction.mock.calls.map((call) => (call as unknown as [{ payload: { clientReference: string } }])[0].payload.clientReference);
+    const references = onAction.mock.calls.map(([action]) => action.payload.clientReference);
     expect(references).toHaveLength(4);
     expect(references[0]).toMatch(/^[0-9a-f-]{36}$/);
     expect(references[1]).toBe(references[0]);

@@ -2,9 +2,11 @@ import { fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { localMidnight } from "../operations/calendar-days";
-import { frontDeskData, reservation, room } from "../operations/test-fixtures";
+import { allowSlowForms, frontDeskData, reservation, room } from "../operations/test-fixtures";
 import { CheckInDialog } from "./CheckInDialog";
 import { NewReservationDialog } from "./NewReservationDialog";
+
+allowSlowForms();
 
 const NOW = () => new Date(2026, 11, 17, 9, 0);
 

@@ -7,6 +7,9 @@ import { loadOperationalSnapshot, submitOperationalMutation, type AreaSnapshot }
 import type { AreaDataMap, OperationalArea } from "./operations-schemas";
 import { OperationalAreaScreen } from "./OperationalAreaScreen";
 import { QuickOperationForm } from "./QuickOperationForm";
+import { allowSlowForms } from "./test-fixtures";
+
+allowSlowForms();
 
 vi.mock("./operations-commands", () => ({ loadOperationalSnapshot: vi.fn(), submitOperationalMutation: vi.fn() }));
 

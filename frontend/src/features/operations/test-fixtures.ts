@@ -1,3 +1,5 @@
+import { configure } from "@testing-library/react";
+import { vi } from "vitest";
 import type {
   FrontDeskData,
   FrontDeskDetail,
@@ -102,4 +104,13 @@ export function folioDetail(changes: { balance?: number; charges?: FrontDeskDeta
       { id: "user-2", firstName: "Yaw", lastName: "Boateng" },
     ],
   };
+}
+
+/**
+ * Component tests here type whole forms; on a machine shared by several
+ * builds that takes seconds, so these files allow more time than the default.
+ */
+export function allowSlowForms(): void {
+  configure({ asyncUtilTimeout: 10_000 });
+  vi.setConfig({ testTimeout: 60_000 });
 }
