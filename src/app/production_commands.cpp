@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/operations_commands.h"
 #include "app/session_commands.h"
 #include "app/store_commands.h"
 #include "app/sync_commands.h"
@@ -34,6 +35,10 @@ CommandTable production_command_table() {
   add(table, "logout_desktop", &logout_desktop_command);
   add(table, "check_cloud_health", &check_cloud_health_command);
   add(table, "sync_desktop_outbox", &sync_desktop_outbox_command);
+  add(table, "load_operational_snapshot", &load_operational_snapshot_command);
+  add(table, "submit_operational_mutation", &submit_operational_mutation_command);
+  add(table, "load_front_desk_detail", &load_front_desk_detail_command);
+  add(table, "submit_front_desk_action", &submit_front_desk_action_command);
   return table;
 }
 

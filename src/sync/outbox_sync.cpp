@@ -7,23 +7,13 @@
 #include "auth/cloud_error.h"
 #include "database/conflict_store.h"
 #include "database/outbox_queue.h"
+#include "operations/mutation_endpoints.h"
 
 namespace korvane::sync {
 
 namespace {
 
 constexpr std::string_view kPendingStatus = "PENDING";
-
-struct OperationalEndpoint {
-  std::string_view operation_type;
-  std::string_view path;
-};
-
-constexpr OperationalEndpoint kOperationalEndpoints[] = {
-    {"RESERVATION_CREATE", "reservations/desktop"}, {"ATTENDANCE_RECORD", "staff/attendance"},
-    {"INVENTORY_MOVEMENT", "inventory/movements"},  {"ASSET_CHECK_OUT", "assets/check-out"},
-    {"ASSET_CHECK_IN", "assets/check-in"},
-};
 
 // The outlet comes out of a stored payload, so it goes into the path as one
 // segment: every byte but ASCII letters, digits, "-", ".", "_" and "~" is
@@ -130,12 +120,10 @@ std::optional<ReplayRequest> pos_order_request(const OutboxOperation& operation)
 
 std::optional<ReplayRequest> operational_request(const OutboxOperation& operation) {
   if (operation.status != kPendingStatus) return std::nullopt;
-  for (const OperationalEndpoint& endpoint : kOperationalEndpoints) {
-    if (operation.operation_type == endpoint.operation_type) {
-      return ReplayRequest{std::string(endpoint.path), operation.payload};
-    }
-  }
-  return std::nullopt;
+  // The same table the operational-change command sends through.
+  const operations::MutationEndpoint* endpoint = operations::mutation_endpoint_for_type(operation.operation_type);
+  if (endpoint == nullptr) return std::nullopt;
+  return ReplayRequest{std::string(endpoint->path), operation.payload};
 }
 
 std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> replay_outbox(database::Database& database,
