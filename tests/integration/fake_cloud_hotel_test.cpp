@@ -168,7 +168,9 @@ TEST_F(FakeCloudHotel, ARepeatedClientReferenceNeverMakesASecondOrderSettlementO
   // Stock was taken once: 48 - 2.
   for (const json& category : bootstrap["categories"]) {
     for (const json& item : category["items"]) {
-      if (item["id"] == seeded::kStarLager) EXPECT_EQ(item["availableQuantity"], "46.00");
+      if (item["id"] == seeded::kStarLager) {
+        EXPECT_EQ(item["availableQuantity"], "46.00");
+      }
     }
   }
 

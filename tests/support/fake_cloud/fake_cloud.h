@@ -59,7 +59,8 @@ class FakeCloud {
 
   // A JSON route for data requests: answers `status` and `body` to a request
   // with a valid access cookie, 401 {code, message} to any other. `path` is
-  // the full path ("/api/v1/...").
+  // the full path ("/api/v1/..."). It stands in for the hotel model's own
+  // route of that method and path, if there is one.
   void serve_json(std::string method, std::string path, int status, std::string body);
 
   // --- scripting ----------------------------------------------------------------

@@ -123,6 +123,8 @@ void withhold(CloudState& state, std::chrono::milliseconds delay) {
   }
 }
 
+bool answer_json_route(CloudState& state, const httplib::Request& request, httplib::Response& response);
+
 httplib::Server::Handler wrap(CloudState& state, RouteHandler handler) {
   return [&state, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
     record(state, request);
@@ -136,26 +138,26 @@ httplib::Server::Handler wrap(CloudState& state, RouteHandler handler) {
       apply(state, *scripted, request, response);
       return;
     }
+    if (answer_json_route(state, request, response)) return;
     handler(request, response);
   };
 }
 
-void answer_json_route(CloudState& state, const httplib::Request& request, httplib::Response& response) {
+// A test-defined JSON route (FakeCloud::serve_json) answers in place of the
+// route's own reply; false when none is defined for the request.
+bool answer_json_route(CloudState& state, const httplib::Request& request, httplib::Response& response) {
   std::unique_lock lock(state.mutex);
   const auto found = state.json_routes.find({request.method, request.path});
-  if (found == state.json_routes.end()) {
-    lock.unlock();
-    send_error(response, 404, "NOT_FOUND", "The requested resource does not exist.");
-    return;
-  }
+  if (found == state.json_routes.end()) return false;
   if (access_session(state, request) == nullptr) {
     lock.unlock();
     send_error(response, 401, "AUTH_SESSION_EXPIRED", "Your session has expired. Sign in again.");
-    return;
+    return true;
   }
   response.status = found->second.status;
   response.body = found->second.body;
   response.set_header("Content-Type", "application/json");
+  return true;
 }
 
 }  // namespace
@@ -190,9 +192,8 @@ void RouteTable::control(std::string_view method, std::string_view full_path, Ro
 }
 
 void RouteTable::add_fallbacks() {
-  // The table is gone once the routes are added; the state lives on.
-  auto fallback = [&state = state_](const httplib::Request& request, httplib::Response& response) {
-    answer_json_route(state, request, response);
+  auto fallback = [](const httplib::Request&, httplib::Response& response) {
+    send_error(response, 404, "NOT_FOUND", "The requested resource does not exist.");
   };
   server_.Get(".*", wrap(state_, fallback));
   server_.Post(".*", wrap(state_, fallback));
