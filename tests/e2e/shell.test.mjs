@@ -64,12 +64,17 @@ test("the command channel answers from the backend", async () => {
 });
 
 test("a hand-made message that repeats a key is refused before any command runs", async () => {
+  // The page's own call goes out with a second "cmd" slipped in on the way.
   const reply = await app.session.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
-    window.webkit.messageHandlers.korvane
-      .postMessage('{"cmd":"get_desktop_status","cmd":"get_desktop_outbox","args":{}}')
-      .then((raw) => done(JSON.parse(raw)), (error) => done({ thrown: String(error) }));`);
-  assert.deepEqual(reply, { ok: false, error: "A command message must not repeat a key." });
+    const handler = window.webkit.messageHandlers.korvane;
+    handler.postMessage = function (text) {
+      delete handler.postMessage;
+      return handler.postMessage(text.replace('"cmd":', '"cmd":"get_desktop_outbox","cmd":'));
+    };
+    window.__KORVANE_IPC__.invoke("get_desktop_status", {})
+      .then((value) => done({ value }), (error) => done({ error }));`);
+  assert.deepEqual(reply, { error: "A command message must not repeat a key." });
 });
 
 test("closing the window ends the app with status 0 and leaves the store", async () => {

@@ -6,16 +6,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <nlohmann/json.hpp>
 
-#include "common/json_reader.h"
 #include "platform/app_data_dir.h"
 #include "shell/asset_resolver.h"
 #include "shell/builtin_access.h"
 #include "shell/linux/bridge_script.h"
 #include "shell/linux/builtin_queries.h"
 #include "shell/linux/gobject_ptr.h"
+#include "shell/linux/page_channel.h"
+#include "shell/page_call.h"
 #include "shell/window_icon.h"
 
 namespace korvane::shell::linux_gtk {
@@ -29,63 +28,6 @@ constexpr std::string_view kPageUriPrefix = "korvane://app/";
   std::fflush(stderr);
   std::_Exit(101);
 }
-
-std::string json_string(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
-
-// One pending reply of the command channel. The page's promise is settled
-// exactly once, on the main thread, whichever thread the command finished on.
-struct PendingReply {
-  WebKitScriptMessageReply* reply = nullptr;  // owned reference
-  JSCContext* reply_context = nullptr;        // long-lived, main thread
-
-  ~PendingReply() {
-    if (reply != nullptr) webkit_script_message_reply_unref(reply);
-  }
-};
-
-struct ReplyDelivery {
-  std::shared_ptr<PendingReply> pending;
-  std::string envelope;
-};
-
-gboolean deliver_on_main_thread(gpointer data) {
-  std::unique_ptr<ReplyDelivery> delivery(static_cast<ReplyDelivery*>(data));
-  GObjectPtr<JSCValue> value(jsc_value_new_string(delivery->pending->reply_context, delivery->envelope.c_str()));
-  webkit_script_message_reply_return_value(delivery->pending->reply, value.get());
-  return G_SOURCE_REMOVE;
-}
-
-std::string reply_envelope(const CommandReply& reply) {
-  std::string envelope = reply.ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
-  envelope += reply.json.empty() ? std::string("null") : reply.json;
-  envelope += '}';
-  return envelope;
-}
-
-// A sink that may be called from any thread. If a command is dropped without
-// answering, the page still gets an error instead of a promise that never settles.
-class ReplyOnce {
- public:
-  explicit ReplyOnce(std::shared_ptr<PendingReply> pending) : pending_(std::move(pending)) {}
-  ReplyOnce(const ReplyOnce&) = delete;
-  ReplyOnce& operator=(const ReplyOnce&) = delete;
-  ~ReplyOnce() {
-    if (!sent_) send({false, json_string("The command ended without a reply.")});
-  }
-
-  void send(CommandReply reply) {
-    std::lock_guard guard(mutex_);
-    if (sent_) return;
-    sent_ = true;
-    auto* delivery = new ReplyDelivery{pending_, reply_envelope(reply)};
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver_on_main_thread, delivery, nullptr);
-  }
-
- private:
-  std::mutex mutex_;
-  bool sent_ = false;
-  std::shared_ptr<PendingReply> pending_;
-};
 
 class GtkShell final : public Shell {
  public:
@@ -101,8 +43,8 @@ class GtkShell final : public Shell {
   void start_page();
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
-  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
-                                    WebKitScriptMessageReply* reply, gpointer self);
+  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
@@ -117,7 +59,7 @@ class GtkShell final : public Shell {
   bool automation_ = false;
 #endif
 
-  void handle_message(const std::string& text, const std::shared_ptr<ReplyOnce>& sink);
+  void handle_message(std::string_view text);
   CommandReply handle_builtin(const std::string& command);
 
   const ShellContext& context_;
@@ -125,7 +67,7 @@ class GtkShell final : public Shell {
   const WindowConfig* window_config_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;  // owned
   WebKitUserContentManager* content_manager_ = nullptr;  // owned
-  JSCContext* reply_context_ = nullptr;  // owned
+  PageChannel channel_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool started_ = false;
@@ -165,20 +107,18 @@ bool GtkShell::initialise(std::string& error) {
 
   content_manager_ = webkit_user_content_manager_new();
   const std::string handler_name(CHANNEL_HANDLER_NAME);
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_,
-                                                                               handler_name.c_str(), nullptr)) {
+  // Connected before the name is registered, so no message is missed.
+  const std::string signal = "script-message-received::" + handler_name;
+  g_signal_connect(content_manager_, signal.c_str(), G_CALLBACK(&GtkShell::on_script_message), this);
+  if (!webkit_user_content_manager_register_script_message_handler(content_manager_, handler_name.c_str())) {
     error = "the command channel could not be registered";
     return false;
   }
-  const std::string signal = "script-message-with-reply-received::" + handler_name;
-  g_signal_connect(content_manager_, signal.c_str(), G_CALLBACK(&GtkShell::on_script_message), this);
   const std::string bridge(BRIDGE_SCRIPT);
   WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_manager_, script);
   webkit_user_script_unref(script);
-
-  reply_context_ = jsc_context_new();
 
 #ifdef KORVANE_ALLOW_AUTOMATION
   // Test builds only: a WebDriver session drives the one window.
@@ -221,6 +161,8 @@ WebKitWebView* GtkShell::create_window() {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkShell::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&GtkShell::on_create), this);
   g_signal_connect(view_, "close", G_CALLBACK(&GtkShell::on_view_close), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkShell::on_load_changed), this);
+  channel_.attach(view_);
   if (!config.zoom_hotkeys_enabled) {
     g_signal_connect(view_, "key-press-event", G_CALLBACK(&GtkShell::on_key_press), this);
     g_signal_connect(view_, "scroll-event", G_CALLBACK(&GtkShell::on_scroll), this);
@@ -320,62 +262,59 @@ void GtkShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self)
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                     gpointer self) {
-  auto* shell = static_cast<GtkShell*>(self);
-  auto pending = std::make_shared<PendingReply>();
-  pending->reply = webkit_script_message_reply_ref(reply);
-  pending->reply_context = shell->reply_context_;
-  auto sink = std::make_shared<ReplyOnce>(std::move(pending));
-
-  // Only our own page may talk to the backend.
-  const char* page_uri = shell->view_ != nullptr ? webkit_web_view_get_uri(shell->view_) : nullptr;
-  if (page_uri == nullptr || !std::string_view(page_uri).starts_with(kPageUriPrefix)) {
-    sink->send({false, json_string("The command channel is only open to the application page.")});
-    return TRUE;
-  }
-  if (!jsc_value_is_string(message)) {
-    sink->send({false, json_string("A command message must be JSON text.")});
-    return TRUE;
-  }
-  char* raw = jsc_value_to_string(message);
-  std::string text = raw != nullptr ? raw : "";
-  g_free(raw);
-  shell->handle_message(text, sink);
-  return TRUE;
+void GtkShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkShell*>(self)->channel_.page_changed();
 }
 
-void GtkShell::handle_message(const std::string& text, const std::shared_ptr<ReplyOnce>& sink) {
-  // The strict reader: a repeated key must be refused here, before a lenient
-  // parse could silently keep only one of its values.
-  auto read = common::read_json(text);
-  if (!read && read.error() == common::JsonReadError::DuplicateKey) {
-    sink->send({false, json_string("A command message must not repeat a key.")});
+void GtkShell::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self) {
+  // The message value is the engine's and is only valid during this signal:
+  // it is copied out as text here and never kept.
+  JSCValue* value = webkit_javascript_result_get_js_value(message);
+  if (value == nullptr || !jsc_value_is_string(value)) return;  // not from the bridge: no call to answer
+  char* raw = jsc_value_to_string(value);
+  const std::string text = raw != nullptr ? raw : "";
+  g_free(raw);
+  static_cast<GtkShell*>(self)->handle_message(text);
+}
+
+void GtkShell::handle_message(std::string_view text) {
+  auto call = read_page_call(text);
+  const std::optional<std::uint64_t> id = call ? std::optional(call->id) : call.error().id;
+  if (!id) return;  // no call id, so no promise waits for an answer
+  ReplySink reply = channel_.reply_slot(*id);
+
+  // Only our own page may talk to the backend.
+  const char* page_uri = view_ != nullptr ? webkit_web_view_get_uri(view_) : nullptr;
+  if (page_uri == nullptr || !std::string_view(page_uri).starts_with(kPageUriPrefix)) {
+    reply(error_reply("The command channel is only open to the application page."));
     return;
   }
-  if (!read || !read->is_object() || !read->contains("cmd") || !(*read)["cmd"].is_string()) {
-    sink->send({false, json_string("A command message must name its command.")});
+  if (!call) {
+    reply(error_reply(call.error().message));
     return;
   }
-  const nlohmann::json& parsed = *read;
-  const std::string command = parsed["cmd"].get<std::string>();
-  if (is_builtin_command(command)) {
-    sink->send(handle_builtin(command));
+  if (is_builtin_command(call->command)) {
+    reply(handle_builtin(call->command));
     return;
   }
-  // The arguments go on as the page wrote them; the dispatcher decodes them.
-  std::string args_json = "{}";
-  if (auto args = parsed.find("args"); args != parsed.end()) args_json = args->dump();
   if (!handlers_.invoke) {
-    sink->send({false, json_string("Command " + command + " not found")});
+    reply(error_reply("Command " + call->command + " not found"));
     return;
   }
-  handlers_.invoke(command, std::move(args_json), [sink](CommandReply reply) { sink->send(std::move(reply)); });
+  try {
+    handlers_.invoke(std::move(call->command), std::move(call->args_json), reply);
+  } catch (const std::exception& failure) {
+    // The dispatcher keeps its own throws inside; this is the last guard of
+    // the one-answer rule. A reply already sent makes this a no-op.
+    reply(error_reply(std::string("The command failed: ") + failure.what()));
+  } catch (...) {
+    reply(error_reply("The command failed."));
+  }
 }
 
 CommandReply GtkShell::handle_builtin(const std::string& command) {
   if (auto allowed = check_builtin_command(context_.access, window_config_->label, command); !allowed) {
-    return {false, json_string(allowed.error())};
+    return error_reply(allowed.error());
   }
   return answer_builtin_query(command, GTK_WINDOW(window_), view_, context_.config.identity);
 }
