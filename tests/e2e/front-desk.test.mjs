@@ -44,6 +44,9 @@ function located(session, xpath, what = xpath) {
 async function press(session, xpath, what) {
   const element = await located(session, xpath, what);
   await session.wait(until.elementIsEnabled(element), SCREEN_LIMIT_MS, `not enabled: ${what}`);
+  // Brought into view first: when the driver scrolls a dialog's own scroll box
+  // itself, its button-up lands beside the button and the click is lost.
+  await session.executeScript((el) => el.scrollIntoView({ block: "center" }), element);
   await element.click();
 }
 
@@ -100,8 +103,14 @@ async function dialogGone(session) {
     await session.wait(async () => (await session.findElements(By.xpath(DIALOG))).length === 0, SCREEN_LIMIT_MS);
   } catch {
     const shot = await saveScreenshot(session, "front-desk-dialog-stayed");
-    const alert = await session.executeScript(() => document.querySelector("[role=dialog] [role=alert]")?.textContent ?? null);
-    throw new Error(`the dialog stayed (alert: ${alert}); see ${shot}`);
+    const state = await session.executeScript(() => {
+      const dialog = document.querySelector("[role=dialog]");
+      const invalid = [...(dialog?.querySelectorAll("input, select, textarea") ?? [])]
+        .filter((element) => !element.checkValidity())
+        .map((element) => `${element.name}: ${element.validationMessage}`);
+      return { alert: dialog?.querySelector("[role=alert]")?.textContent ?? null, invalid };
+    });
+    throw new Error(`the dialog stayed (${JSON.stringify(state)}); see ${shot}`);
   }
 }
 
