@@ -85,13 +85,28 @@ describe("FrontDeskScreen folio actions", () => {
     await user.type(within(dialog).getByLabelText("Description"), "Laundry");
     await user.click(within(dialog).getByRole("button", { name: "Post charge" }));
 
-    const warning = await within(dialog).findByText(/Saved, but the screen could not be refreshed/);
+    const warning = await within(dialog).findByText(/^Saved\. The folio could not be refreshed:/);
     expect(warning).toHaveTextContent("Guest folio balances require a live cloud connection.");
     expect(within(dialog).queryByRole("alert")).toBeNull();
     expect(onNotice).toHaveBeenCalledWith("Charge posted and folio refreshed.");
     expect(onReload).toHaveBeenCalledTimes(1);
     // The dialog stays on its section with what was typed.
     expect(within(dialog).getByLabelText("Description")).toHaveValue("Laundry");
+  });
+
+  it("closes the check-in after an accepted check-in even when the reload fails, with a warning", async () => {
+    const user = userEvent.setup();
+    vi.mocked(submitFrontDeskAction).mockResolvedValue({});
+    const onReload = vi.fn(async () => {
+      throw new DesktopAuthError("DESKTOP_OPERATIONAL_CACHE_EMPTY", "Connect once to prepare this workspace for offline use.");
+    });
+    const { onNotice } = renderScreen("CLOUD", onReload);
+    await user.click(screen.getByRole("button", { name: "Check in" }));
+    await user.click(within(screen.getByRole("dialog", { name: "Check in guest" })).getByRole("button", { name: "Complete check-in" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(onNotice).toHaveBeenCalledWith("Guest checked in and room opened.");
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.getByText(/^Saved\. The front desk could not be refreshed: Connect once/)).toBeInTheDocument();
   });
 
   it("shows a refused action as the error and keeps the folio open", async () => {

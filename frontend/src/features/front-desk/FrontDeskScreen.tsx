@@ -106,6 +106,7 @@ export function FrontDeskScreen({
   const [dialog, setDialog] = useState<FrontDeskDialog>({ kind: "NONE" });
   const [detail, setDetail] = useState<FrontDeskDetail | null>(null);
   const [folioError, setFolioError] = useState<string | null>(null);
+  // A refresh that failed after an accepted action: the change is saved, the screen may be stale.
   const [folioWarning, setFolioWarning] = useState<string | null>(null);
   const [folioLoading, setFolioLoading] = useState(false);
   const [saving, setSaving] = useState(false);
@@ -174,9 +175,8 @@ export function FrontDeskScreen({
         setDialog({ kind: "NONE" });
       }
       if (refreshFailures.length > 0 && alive.current) {
-        const text = `${notice} Saved, but the screen could not be refreshed: ${refreshFailures[0]}`;
-        if (staysOnFolio) setFolioWarning(text);
-        else setActionError(text);
+        const what = staysOnFolio ? "folio" : "front desk";
+        setFolioWarning(`Saved. The ${what} could not be refreshed: ${refreshFailures[0]} Refresh to see the latest figures.`);
       }
       return true;
     } finally {
@@ -513,6 +513,11 @@ export function FrontDeskScreen({
       {actionError !== null && dialog.kind === "NONE" && (
         <p role="alert" className="rounded-md border border-destructive/30 bg-destructive/10 px-3 py-2 text-sm text-destructive">
           {actionError}
+        </p>
+      )}
+      {folioWarning !== null && dialog.kind === "NONE" && (
+        <p role="status" className="rounded-md border border-warning/30 bg-warning/10 px-3 py-2 text-sm text-warning">
+          {folioWarning}
         </p>
       )}
       {renderTab()}
