@@ -13,6 +13,8 @@ import {
 } from "lucide-react";
 import type { ReactNode } from "react";
 import { StaffMessagesScreen } from "../features/messages/StaffMessagesScreen";
+import { OperationalAreaScreen } from "../features/operations/OperationalAreaScreen";
+import type { OperationalArea } from "../features/operations/operations-schemas";
 import { OverviewDashboard } from "../features/overview/OverviewDashboard";
 import { OwnerHouseScreen } from "../features/owner-house/OwnerHouseScreen";
 import type { DesktopSession } from "../lib/session-commands";
@@ -62,6 +64,20 @@ export type WorkspaceScreenRegistry = Partial<Record<WorkspaceScreen, WorkspaceS
  * The work screens this build carries. A screen that is allowed for the user
  * but not registered here is left out of the navigation.
  */
+/** One operational area screen; the key remounts it, so each visit loads afresh. */
+function areaScreen(area: OperationalArea): WorkspaceScreenRenderer {
+  return ({ session }) => (
+    <OperationalAreaScreen
+      key={area}
+      area={area}
+      currency={session.property.currency}
+      currentUserId={session.user.id}
+      permissions={session.permissions}
+      propertyName={session.property.name}
+    />
+  );
+}
+
 export const BUILT_WORKSPACE_SCREENS: WorkspaceScreenRegistry = {
   OVERVIEW: (context) => (
     <OverviewDashboard
@@ -76,4 +92,8 @@ export const BUILT_WORKSPACE_SCREENS: WorkspaceScreenRegistry = {
   ),
   MESSAGES: (context) => <StaffMessagesScreen session={context.session} />,
   OWNER_HOUSE: (context) => <OwnerHouseScreen canManage={hasPermission(context.session, "finance.owner_house.manage")} canReverse={hasPermission(context.session, "finance.reverse")} currentUserId={context.session.user.id} />,
+  FRONT_DESK: areaScreen("FRONT_DESK"),
+  INVENTORY: areaScreen("INVENTORY"),
+  ATTENDANCE: areaScreen("ATTENDANCE"),
+  ASSETS: areaScreen("ASSETS"),
 };
