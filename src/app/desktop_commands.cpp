@@ -1,5 +1,6 @@
 #include "app/desktop_commands.h"
 
+#include "app/pos_commands.h"
 #include "app/session_commands.h"
 #include "app/store_commands.h"
 #include "app/sync_commands.h"
@@ -13,6 +14,7 @@ constexpr AreaRegistration kAreaRegistrations[] = {
     &register_session_commands,
     &register_store_commands,
     &register_sync_commands,
+    &register_pos_commands,
 };
 
 }  // namespace

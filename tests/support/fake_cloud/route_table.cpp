@@ -35,11 +35,11 @@ void wait_while_held(CloudState& state, const httplib::Request& request) {
     if (hold.route != CloudState::RouteKey{request.method, request.path} || hold.released) continue;
     ++hold.waiting;
     state.changed.notify_all();
-    const CloudState::RouteKey route = hold.route;
+    const std::size_t id = hold.id;
     state.changed.wait(lock, [&] {
       if (state.stopping) return true;
       for (const auto& current : state.holds) {
-        if (current.route == route) return current.released;
+        if (current.id == id) return current.released;
       }
       return true;
     });
@@ -105,37 +105,59 @@ void apply(CloudState& state, const ScriptedAnswer& answer, const httplib::Reque
       drop_connection(request);
       response.status = 500;
       return;
+    case ScriptedAnswer::Kind::Late:
+      return;  // handled around the route's own body, in wrap()
   }
 }
+
+// Withholds an answer already made: until `delay` passes (0: until hangs are
+// released) or the cloud stops.
+void withhold(CloudState& state, std::chrono::milliseconds delay) {
+  std::unique_lock lock(state.mutex);
+  const std::size_t generation = state.hang_generation;
+  const auto done = [&] { return state.stopping || state.hang_generation != generation; };
+  if (delay.count() > 0) {
+    state.changed.wait_for(lock, delay, done);
+  } else {
+    state.changed.wait(lock, done);
+  }
+}
+
+bool answer_json_route(CloudState& state, const httplib::Request& request, httplib::Response& response);
 
 httplib::Server::Handler wrap(CloudState& state, RouteHandler handler) {
   return [&state, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
     record(state, request);
     wait_while_held(state, request);
     if (auto scripted = take_script(state, request)) {
+      if (scripted->kind == ScriptedAnswer::Kind::Late) {
+        handler(request, response);
+        withhold(state, scripted->delay);
+        return;
+      }
       apply(state, *scripted, request, response);
       return;
     }
+    if (answer_json_route(state, request, response)) return;
     handler(request, response);
   };
 }
 
-void answer_json_route(CloudState& state, const httplib::Request& request, httplib::Response& response) {
+// A test-defined JSON route (FakeCloud::serve_json) answers in place of the
+// route's own reply; false when none is defined for the request.
+bool answer_json_route(CloudState& state, const httplib::Request& request, httplib::Response& response) {
   std::unique_lock lock(state.mutex);
   const auto found = state.json_routes.find({request.method, request.path});
-  if (found == state.json_routes.end()) {
-    lock.unlock();
-    send_error(response, 404, "NOT_FOUND", "The requested resource does not exist.");
-    return;
-  }
+  if (found == state.json_routes.end()) return false;
   if (access_session(state, request) == nullptr) {
     lock.unlock();
     send_error(response, 401, "AUTH_SESSION_EXPIRED", "Your session has expired. Sign in again.");
-    return;
+    return true;
   }
   response.status = found->second.status;
   response.body = found->second.body;
   response.set_header("Content-Type", "application/json");
+  return true;
 }
 
 }  // namespace
@@ -158,10 +180,20 @@ void RouteTable::patch(std::string_view path, RouteHandler handler) {
   server_.Patch(api_path(path), wrap(state_, std::move(handler)));
 }
 
+void RouteTable::control(std::string_view method, std::string_view full_path, RouteHandler handler) {
+  const std::string path(full_path);
+  if (method == "GET") {
+    server_.Get(path, std::move(handler));
+  } else if (method == "POST") {
+    server_.Post(path, std::move(handler));
+  } else if (method == "DELETE") {
+    server_.Delete(path, std::move(handler));
+  }
+}
+
 void RouteTable::add_fallbacks() {
-  // The table is gone once the routes are added; the state lives on.
-  auto fallback = [&state = state_](const httplib::Request& request, httplib::Response& response) {
-    answer_json_route(state, request, response);
+  auto fallback = [](const httplib::Request&, httplib::Response& response) {
+    send_error(response, 404, "NOT_FOUND", "The requested resource does not exist.");
   };
   server_.Get(".*", wrap(state_, fallback));
   server_.Post(".*", wrap(state_, fallback));
@@ -199,6 +231,76 @@ std::optional<std::string> request_cookie(const httplib::Request& request, std::
 TokenSession* access_session(CloudState& state, const httplib::Request& request) {
   const auto token = request_cookie(request, "vardeliqo_access");
   return token ? state.session_by_access(*token) : nullptr;
+}
+
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+
+Reply ok(nlohmann::json body) { return Reply{200, std::move(body)}; }
+
+Reply created(nlohmann::json body) { return Reply{201, std::move(body)}; }
+
+Reply refuse(int status, std::string_view code, std::string_view message) {
+  return Reply{status, nlohmann::json{{"code", code}, {"message", message}}};
+}
+
+Reply not_found(std::string_view code, std::string_view message) { return refuse(404, code, message); }
+
+Reply invalid(std::string_view message) { return refuse(422, "VALIDATION_ERROR", message); }
+
+bool Caller::may(std::string_view permission) const {
+  for (const std::string& held : user.permissions) {
+    if (held == permission) return true;
+  }
+  return false;
+}
+
+RouteHandler model_route(CloudState& state, std::vector<std::string> permissions, ModelHandler handler) {
+  return [&state, permissions = std::move(permissions), handler = std::move(handler)](
+             const httplib::Request& request, httplib::Response& response) {
+    Reply reply;
+    {
+      std::lock_guard guard(state.mutex);
+      const TokenSession* session = access_session(state, request);
+      const CloudUser* user = session != nullptr ? state.find_user(session->user_email) : nullptr;
+      if (user == nullptr) {
+        reply = refuse(401, "AUTH_SESSION_EXPIRED", "Your session has expired. Sign in again.");
+      } else {
+        Caller caller{*user, state, state.model};
+        bool admitted = permissions.empty();
+        for (const std::string& permission : permissions) admitted = admitted || caller.may(permission);
+        if (user->property_id != state.model.property_id) admitted = false;
+        try {
+          reply = admitted ? handler(caller, request)
+                           : refuse(403, kPermissionDeniedCode, "You do not have permission to perform this action.");
+        } catch (const nlohmann::json::exception&) {
+          // A member of the wrong JSON type (adults as a text, say).
+          reply = invalid("A member of the request body has the wrong type.");
+        }
+      }
+    }
+    send_json(response, reply.status, reply.body);
+  };
+}
+
+std::optional<nlohmann::json> object_body(const httplib::Request& request) {
+  auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object()) return std::nullopt;
+  return body;
+}
+
+std::optional<std::string> text_member(const nlohmann::json& body, std::string_view key) {
+  const auto found = body.find(key);
+  if (found == body.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+std::string trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return std::string(text);
 }
 
 }  // namespace korvane::testing
