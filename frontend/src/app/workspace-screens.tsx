@@ -13,6 +13,8 @@ import {
 } from "lucide-react";
 import type { ReactNode } from "react";
 import { OverviewDashboard } from "../features/overview/OverviewDashboard";
+import { PosWorkspace } from "../features/pos/PosWorkspace";
+import { ProductionBoard } from "../features/production/ProductionBoard";
 import type { DesktopSession } from "../lib/session-commands";
 import type { CloudHealth, DesktopStatus } from "../lib/status-commands";
 import type { WorkspaceScreen } from "../lib/workspace-access";
@@ -56,6 +58,16 @@ export type WorkspaceScreenRenderer = (context: WorkspaceScreenContext) => React
 
 export type WorkspaceScreenRegistry = Partial<Record<WorkspaceScreen, WorkspaceScreenRenderer>>;
 
+// What a point-of-sale screen may do beyond taking orders.
+function posPermissions(session: DesktopSession) {
+  return {
+    canComplete: session.permissions.includes("pos.complete_order"),
+    canVoid: session.permissions.includes("pos.void_order"),
+    canManageOwnerHouse: session.permissions.includes("finance.owner_house.manage"),
+    currentUserId: session.user.id,
+  };
+}
+
 /**
  * The work screens this build carries. A screen that is allowed for the user
  * but not registered here is left out of the navigation.
@@ -72,4 +84,8 @@ export const BUILT_WORKSPACE_SCREENS: WorkspaceScreenRegistry = {
       status={context.status}
     />
   ),
+  RESTAURANT: (context) => <PosWorkspace outlet="RESTAURANT" {...posPermissions(context.session)} />,
+  BAR: (context) => <PosWorkspace outlet="BAR" {...posPermissions(context.session)} />,
+  KITCHEN: () => <ProductionBoard outlet="RESTAURANT" />,
+  BAR_ORDERS: () => <ProductionBoard outlet="BAR" />,
 };
