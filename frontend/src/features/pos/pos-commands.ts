@@ -11,7 +11,8 @@ export const moneyTextSchema = z.union([z.string(), z.number()]).transform((valu
 export const optionalTextSchema = z
   .string()
   .nullish()
-  .transform((value) => value ?? undefined);
+  .transform((value) => value ?? undefined)
+  .optional();
 
 export const posOrderSchema = z.looseObject({
   id: z.string(),
