@@ -52,6 +52,18 @@ async function cloudGet(path) {
   return reply.json();
 }
 
+// Runs a test and keeps a picture of the window when it fails, then signs
+// out so the next test starts from the sign-in screen.
+async function recorded(name, body) {
+  try {
+    await body();
+  } catch (failure) {
+    await saveScreenshot(app.session, `pos-failed-${name}`).catch(() => {});
+    await signOut(app.session).catch(() => {});
+    throw failure;
+  }
+}
+
 async function signInAs(session, account) {
   await signIn(session, account);
   await waitForWorkspace(session);
@@ -111,6 +123,8 @@ async function railButton(session, position) {
 
 async function typeLabelled(session, label, text) {
   const field = await session.wait(until.elementLocated(By.css(`input[aria-label="${label}"]`)), SCREEN_LIMIT_MS);
+  // The cart column scrolls on its own; bring the field into its view first.
+  await session.executeScript((element) => element.scrollIntoView({ block: "center" }), field);
   await field.clear();
   await field.sendKeys(text);
 }
@@ -145,7 +159,8 @@ async function waitForTicket(session, column, orderNumber) {
   );
 }
 
-test("a waiter takes a table order and sends it to the kitchen", async () => {
+test("a waiter takes a table order and sends it to the kitchen", () =>
+  recorded("step-1", async () => {
   const { session } = app;
   // A new workstation is approved by the manager's first sign-in.
   await signInAs(session, manager);
@@ -188,9 +203,10 @@ test("a waiter takes a table order and sends it to the kitchen", async () => {
     [[first, 2]],
   );
   await signOut(session);
-});
+  }));
 
-test("the kitchen board shows the order and moves it through preparing, ready and served", async () => {
+test("the kitchen board shows the order and moves it through preparing, ready and served", () =>
+  recorded("step-2", async () => {
   const { session } = app;
   await signInAs(session, kitchen);
   const kitchenScreens = await navigationLabels(session);
@@ -215,9 +231,10 @@ test("the kitchen board shows the order and moves it through preparing, ready an
   const served = (await cloudGet("pos/RESTAURANT/orders")).find((order) => order.id === tableOrder.id);
   assert.equal(served.status, "SERVED");
   await signOut(session);
-});
+  }));
 
-test("a cashier settles the served order with a card (with reference) and cash split", async () => {
+test("a cashier settles the served order with a card (with reference) and cash split", () =>
+  recorded("step-3", async () => {
   const { session } = app;
   await signInAs(session, cashier);
   await click(session, "Restaurant");
@@ -247,7 +264,11 @@ test("a cashier settles the served order with a card (with reference) and cash s
   if (card.requiresReference) await typeLabelled(session, `${card.name} reference`, "AUTH-448812");
   await saveScreenshot(session, "pos-cashier-split");
 
-  await session.findElement(By.xpath('//section[@aria-label="Settlement"]//button[starts-with(normalize-space(.), "Confirm")]')).click();
+  const confirm = await session.findElement(
+    By.xpath('//section[@aria-label="Settlement"]//button[starts-with(normalize-space(.), "Confirm")]'),
+  );
+  await session.executeScript((element) => element.scrollIntoView({ block: "center" }), confirm);
+  await confirm.click();
   await waitForText(session, `Order ${tableOrder.orderNumber} completed and payment confirmed.`);
   assert.equal(await pageHasText(session, "Print last payment receipt"), true);
   await saveScreenshot(session, "pos-cashier-settled");
@@ -265,9 +286,10 @@ test("a cashier settles the served order with a card (with reference) and cash s
     ],
   );
   await signOut(session);
-});
+  }));
 
-test("a manager voids another order with a reason", async () => {
+test("a manager voids another order with a reason", () =>
+  recorded("step-4", async () => {
   const { session } = app;
   await signInAs(session, manager);
   await click(session, "Restaurant");
@@ -280,7 +302,10 @@ test("a manager voids another order with a reason", async () => {
   await railButton(session, 3);
   await waitForText(session, "Orders and reprints");
   const card = await session.wait(
-    until.elementLocated(By.xpath('//li[starts-with(@aria-label, "Order ")][.//button[normalize-space(.)="Void"]][last()]')),
+    // The takeaway order just held: open, with a Void button.
+    until.elementLocated(
+      By.xpath('//li[starts-with(@aria-label, "Order ")][.//*[normalize-space(.)="Open"]][.//button[normalize-space(.)="Void"]]'),
+    ),
     SCREEN_LIMIT_MS,
     "no order to void",
   );
@@ -309,9 +334,10 @@ test("a manager voids another order with a reason", async () => {
   await clickWithin(session, '//nav[@aria-label="POS sections"]', "Menu");
   await waitForText(session, `Order ${orderNumber} was voided.`);
   await signOut(session);
-});
+  }));
 
-test("a bar order sent with the cloud stopped is queued, waits in the outbox and reaches the bar board once", async () => {
+test("a bar order sent with the cloud stopped is queued, waits in the outbox and reaches the bar board once", () =>
+  recorded("step-5", async () => {
   const { session } = app;
   await signInAs(session, bartender);
   const labels = await navigationLabels(session);
@@ -352,4 +378,4 @@ test("a bar order sent with the cloud stopped is queued, waits in the outbox and
   assert.equal(shown.length, 1, "one ticket on the bar board");
   await saveScreenshot(session, "pos-bar-board");
   await signOut(session);
-});
+  }));

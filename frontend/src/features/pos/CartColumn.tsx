@@ -103,7 +103,7 @@ export function CartColumn(props: CartColumnProps) {
       </div>
 
       <div className="min-h-0 flex-1 overflow-y-auto p-4">
-        {cart.length === 0 ? (
+        {cart.length === 0 && props.settlement !== null ? null : cart.length === 0 ? (
           <div className="flex flex-col items-center gap-1 py-8 text-center opacity-70">
             <ShoppingBasket className="size-7" aria-hidden="true" />
             <p className="text-sm font-medium">Order is empty</p>
@@ -117,7 +117,7 @@ export function CartColumn(props: CartColumnProps) {
                   {index + 1}
                 </span>
                 <div className="min-w-0 flex-1">
-                  <p className="truncate text-sm font-medium">{line.item.name}</p>
+                  <p className="line-clamp-2 text-sm leading-tight font-medium">{line.item.name}</p>
                   <p className="text-xs opacity-70">{moneyText(currency, toNumber(line.item.price) * line.quantity)}</p>
                 </div>
                 <Button variant="outline" size="icon" className="size-10" aria-label={`Remove one ${line.item.name}`} onClick={() => props.onChange(line.item, -1)}>
@@ -137,19 +137,24 @@ export function CartColumn(props: CartColumnProps) {
       </div>
 
       <footer className="flex flex-col gap-3 border-t border-black/10 p-4 dark:border-white/10">
-        <div className="flex items-baseline justify-between">
-          <span className="text-sm font-medium">Total</span>
-          <span className="text-xl font-semibold">{moneyText(currency, total)}</span>
-        </div>
-        <p className="text-xs opacity-70">{cart.length} lines</p>
-        <div className="grid grid-cols-[1fr_1.6fr] gap-2">
-          <Button variant="outline" className="h-12 text-base" disabled={disabled} onClick={() => props.onSubmit("HOLD")}>
-            Hold
-          </Button>
-          <Button className="h-12 bg-[#d97824] text-base text-white hover:bg-[#c56a1c]" disabled={disabled} onClick={() => props.onSubmit("SEND")}>
-            {saving ? "Saving…" : outlet === "BAR" ? "Send to bar" : "Send to kitchen"}
-          </Button>
-        </div>
+        {/* While a served order is settled from an empty cart, its panel gets the room. */}
+        {(cart.length > 0 || props.settlement === null) && (
+          <>
+            <div className="flex items-baseline justify-between">
+              <span className="text-sm font-medium">Total</span>
+              <span className="text-xl font-semibold">{moneyText(currency, total)}</span>
+            </div>
+            <p className="text-xs opacity-70">{cart.length} lines</p>
+            <div className="grid grid-cols-[1fr_1.6fr] gap-2">
+              <Button variant="outline" className="h-12 text-base" disabled={disabled} onClick={() => props.onSubmit("HOLD")}>
+                Hold
+              </Button>
+              <Button className="h-12 bg-[#d97824] text-base text-white hover:bg-[#c56a1c]" disabled={disabled} onClick={() => props.onSubmit("SEND")}>
+                {saving ? "Saving…" : outlet === "BAR" ? "Send to bar" : "Send to kitchen"}
+              </Button>
+            </div>
+          </>
+        )}
         {printable !== null && (
           <Button variant="outline" className="h-11" onClick={props.onPrintLast}>
             <Printer aria-hidden="true" />

@@ -124,7 +124,7 @@ export function MenuView(props: MenuViewProps) {
               >
                 <span aria-hidden="true" className={mergeClassNames("absolute inset-x-0 top-0 h-1.5", TILE_COLOURS)} />
                 <span className="flex items-center justify-between gap-2">
-                  <span className="text-[0.7rem] font-medium tracking-wide uppercase opacity-60">{destination}</span>
+                  <span className="truncate text-[0.7rem] font-medium whitespace-nowrap opacity-60">{destination}</span>
                   {inCart > 0 ? (
                     <span className="flex size-7 items-center justify-center rounded-full bg-[#d97824] text-sm font-bold text-white">
                       {numberText(inCart)}

@@ -1,5 +1,5 @@
 import { Banknote, BedDouble, CircleCheck, Coins, Plus, Trash2 } from "lucide-react";
-import type { ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { Button } from "../../components/ui/Button";
 import { Input } from "../../components/ui/Input";
 import { mergeClassNames } from "../../lib/merge-class-names";
@@ -44,6 +44,9 @@ export function SettlementPanel(props: SettlementPanelProps) {
   const stays = bootstrap?.stays ?? [];
   const approvers = (bootstrap?.ownerHouseApprovers ?? []).filter((approver) => approver.id !== props.currentUserId);
   const sum = paymentSum(lines);
+  const panel = useRef<HTMLElement>(null);
+  // A cashier who picks an order from a table should see its panel at once.
+  useEffect(() => panel.current?.scrollIntoView?.({ block: "nearest" }), [order.id]);
 
   const updateLine = (id: string, change: Partial<PaymentLine>) =>
     props.onLines(lines.map((line) => (line.id === id ? { ...line, ...change } : line)));
@@ -64,7 +67,7 @@ export function SettlementPanel(props: SettlementPanelProps) {
           : `Confirm ${moneyText(order.currency, order.total)}`;
 
   return (
-    <section aria-label="Settlement" className="mt-4 flex flex-col gap-3 rounded-xl border border-[#187047]/30 bg-[#f3faf6] p-3 text-[#142b38] dark:bg-white/5 dark:text-inherit">
+    <section ref={panel} aria-label="Settlement" className="mt-4 flex flex-col gap-3 rounded-xl border border-[#187047]/30 bg-[#f3faf6] p-3 text-[#142b38] dark:bg-white/5 dark:text-inherit">
       <div className="flex gap-2">
         <CircleCheck className="mt-0.5 size-5 shrink-0 text-[#187047]" aria-hidden="true" />
         <div>
@@ -101,8 +104,7 @@ export function SettlementPanel(props: SettlementPanelProps) {
                 const number = index + 1;
                 return (
                   <div key={line.id} className="flex flex-col gap-2 rounded-lg border border-black/10 bg-white p-2 dark:border-white/10 dark:bg-transparent">
-                    <div className="grid grid-cols-[1fr_6.5rem_auto] gap-2">
-                      <select
+                    <select
                         aria-label={`Payment method ${number}`}
                         className={SELECT_CLASSES}
                         value={line.paymentMethodId}
@@ -114,10 +116,11 @@ export function SettlementPanel(props: SettlementPanelProps) {
                             {entry.name}
                           </option>
                         ))}
-                      </select>
+                    </select>
+                    <div className="flex gap-2">
                       <Input
                         aria-label={`Payment amount ${number}`}
-                        className="h-11"
+                        className="h-11 flex-1"
                         type="number"
                         inputMode="decimal"
                         min="0.01"

@@ -52,7 +52,7 @@ export function ProductionBoard({ outlet }: ProductionBoardProps) {
           Loading production orders…
         </div>
       ) : (
-        <div className="grid gap-4 xl:grid-cols-3">
+        <div className="grid gap-4 lg:grid-cols-3">
           {PRODUCTION_COLUMNS.map((column) => {
             const tickets = board.orders.filter((order) => order.status === column.status);
             return (
