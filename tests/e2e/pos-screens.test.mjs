@@ -91,6 +91,8 @@ async function clickWithin(session, container, text) {
     `no "${text}" button`,
   );
   await session.wait(until.elementIsEnabled(button), SCREEN_LIMIT_MS);
+  // Panels scroll on their own; the driver does not bring a button into their view.
+  await session.executeScript((element) => element.scrollIntoView({ block: "nearest" }), button);
   await button.click();
 }
 
@@ -124,7 +126,7 @@ async function railButton(session, position) {
 async function typeLabelled(session, label, text) {
   const field = await session.wait(until.elementLocated(By.css(`input[aria-label="${label}"]`)), SCREEN_LIMIT_MS);
   // The cart column scrolls on its own; bring the field into its view first.
-  await session.executeScript((element) => element.scrollIntoView({ block: "center" }), field);
+  await session.executeScript((element) => element.scrollIntoView({ block: "nearest" }), field);
   await field.clear();
   await field.sendKeys(text);
 }
@@ -257,7 +259,7 @@ test("a cashier settles the served order with a card (with reference) and cash s
 
   await choose(session, "Payment method 1", card.name);
   await typeLabelled(session, "Payment amount 1", String(cardPart));
-  await click(session, "Split payment");
+  await clickWithin(session, '//section[@aria-label="Settlement"]', "Split payment");
   const remainder = await session.findElement(By.css('input[aria-label="Payment amount 2"]')).getAttribute("value");
   assert.equal(Number(remainder), total - cardPart, "the split is prefilled with what is left");
   await choose(session, "Payment method 2", cash.name);
@@ -267,7 +269,7 @@ test("a cashier settles the served order with a card (with reference) and cash s
   const confirm = await session.findElement(
     By.xpath('//section[@aria-label="Settlement"]//button[starts-with(normalize-space(.), "Confirm")]'),
   );
-  await session.executeScript((element) => element.scrollIntoView({ block: "center" }), confirm);
+  await session.executeScript((element) => element.scrollIntoView({ block: "nearest" }), confirm);
   await confirm.click();
   await waitForText(session, `Order ${tableOrder.orderNumber} completed and payment confirmed.`);
   assert.equal(await pageHasText(session, "Print last payment receipt"), true);

@@ -123,14 +123,14 @@ export function MenuView(props: MenuViewProps) {
                 className="relative flex h-full min-h-32 w-full flex-col gap-1 overflow-hidden rounded-xl border border-black/10 bg-white p-3 pt-4 text-left shadow-xs transition active:scale-[0.98] disabled:opacity-45 dark:border-white/10 dark:bg-white/5"
               >
                 <span aria-hidden="true" className={mergeClassNames("absolute inset-x-0 top-0 h-1.5", TILE_COLOURS)} />
-                <span className="flex items-center justify-between gap-2">
+                <span className="flex items-center justify-between gap-1">
                   <span className="truncate text-[0.7rem] font-medium whitespace-nowrap opacity-60">{destination}</span>
                   {inCart > 0 ? (
                     <span className="flex size-7 items-center justify-center rounded-full bg-[#d97824] text-sm font-bold text-white">
                       {numberText(inCart)}
                     </span>
                   ) : (
-                    <Plus className="size-5 opacity-60" aria-hidden="true" />
+                    <Plus className="size-4 shrink-0 opacity-60" aria-hidden="true" />
                   )}
                 </span>
                 <span className="line-clamp-2 text-base leading-snug font-semibold">{item.name}</span>

@@ -404,7 +404,7 @@ export function PosWorkspace({ outlet, canComplete, canVoid, canManageOwnerHouse
 
   return (
     <>
-      <div className="grid min-h-[650px] overflow-hidden lg:min-h-[520px] rounded-2xl border bg-[#eef3f5] text-[#142b38] lg:h-[calc(100vh-11rem)] lg:grid-cols-[11.5rem_minmax(0,1fr)_21rem] dark:bg-[#101820] dark:text-[#edf4f6]">
+      <div className="grid min-h-[650px] overflow-clip lg:min-h-[520px] rounded-2xl border bg-[#eef3f5] text-[#142b38] lg:h-[calc(100vh-11rem)] lg:grid-cols-[11.5rem_minmax(0,1fr)_21rem] dark:bg-[#101820] dark:text-[#edf4f6]">
         <PosRail
           outlet={outlet}
           view={view}

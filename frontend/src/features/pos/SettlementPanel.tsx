@@ -1,5 +1,5 @@
 import { Banknote, BedDouble, CircleCheck, Coins, Plus, Trash2 } from "lucide-react";
-import { useEffect, useRef, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import { Button } from "../../components/ui/Button";
 import { Input } from "../../components/ui/Input";
 import { mergeClassNames } from "../../lib/merge-class-names";
@@ -44,9 +44,6 @@ export function SettlementPanel(props: SettlementPanelProps) {
   const stays = bootstrap?.stays ?? [];
   const approvers = (bootstrap?.ownerHouseApprovers ?? []).filter((approver) => approver.id !== props.currentUserId);
   const sum = paymentSum(lines);
-  const panel = useRef<HTMLElement>(null);
-  // A cashier who picks an order from a table should see its panel at once.
-  useEffect(() => panel.current?.scrollIntoView?.({ block: "nearest" }), [order.id]);
 
   const updateLine = (id: string, change: Partial<PaymentLine>) =>
     props.onLines(lines.map((line) => (line.id === id ? { ...line, ...change } : line)));
@@ -67,7 +64,7 @@ export function SettlementPanel(props: SettlementPanelProps) {
           : `Confirm ${moneyText(order.currency, order.total)}`;
 
   return (
-    <section ref={panel} aria-label="Settlement" className="mt-4 flex flex-col gap-3 rounded-xl border border-[#187047]/30 bg-[#f3faf6] p-3 text-[#142b38] dark:bg-white/5 dark:text-inherit">
+    <section aria-label="Settlement" className="mt-4 flex flex-col gap-3 rounded-xl border border-[#187047]/30 bg-[#f3faf6] p-3 text-[#142b38] dark:bg-white/5 dark:text-inherit">
       <div className="flex gap-2">
         <CircleCheck className="mt-0.5 size-5 shrink-0 text-[#187047]" aria-hidden="true" />
         <div>
