@@ -310,6 +310,22 @@ describe("PosWorkspace: settlement", () => {
     expect(screen.getByLabelText("Payment amount 1")).toHaveValue(12500);
   });
 
+  it("keeps the payment failure and the settlement when the reread itself fails", async () => {
+    let bootstrapCalls = 0;
+    const { user } = await openSettlement({
+      load_pos_bootstrap: () => {
+        bootstrapCalls += 1;
+        return bootstrapCalls === 1 ? envelope() : Promise.reject({ code: "DESKTOP_AUTH_REQUIRED", message: "x" });
+      },
+      complete_pos_order: () => Promise.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "x" }),
+    });
+    await user.selectOptions(screen.getByLabelText("Payment method 1"), "cash");
+    await user.click(screen.getByRole("button", { name: "Confirm NGN 12,500" }));
+    expect(await screen.findByRole("button", { name: "Confirm NGN 12,500" })).toBeEnabled();
+    expect(bootstrapCalls).toBe(2);
+    expect(screen.getByRole("alert")).toHaveTextContent("Payment could not be confirmed.");
+  });
+
   it("sends a sent order to the Orders view instead of settlement", async () => {
     const sent = { ...SERVED, status: "SENT" };
     const backend = installFakeBackend({

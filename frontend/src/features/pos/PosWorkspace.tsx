@@ -112,8 +112,11 @@ export function PosWorkspace({ outlet, canComplete, canVoid, canManageOwnerHouse
   const total = cartTotal(cart);
   const money = (amount: number) => moneyText(currency, amount);
 
-  /** Loads the outlet's bootstrap; answers it when it landed, else null. */
-  const reloadPosBootstrap = useCallback(async (): Promise<PosBootstrapEnvelope | null> => {
+  /**
+   * Loads the outlet's bootstrap; answers it when it landed, else null. A
+   * quiet load leaves the error line to the failure that asked for it.
+   */
+  const reloadPosBootstrap = useCallback(async (quiet = false): Promise<PosBootstrapEnvelope | null> => {
     const ticket = ++bootstrapTicket.current;
     setLoading(true);
     try {
@@ -122,7 +125,7 @@ export function PosWorkspace({ outlet, canComplete, canVoid, canManageOwnerHouse
       setEnvelope(answer);
       return answer;
     } catch (failure) {
-      if (mounted.current && ticket === bootstrapTicket.current) {
+      if (!quiet && mounted.current && ticket === bootstrapTicket.current) {
         setError(failureText(failure, "POS data could not be loaded."));
       }
       return null;
@@ -260,7 +263,7 @@ export function PosWorkspace({ outlet, canComplete, canVoid, canManageOwnerHouse
   const recheckSettledOrder = async (order: SettlementOrder) => {
     setCheckingOrder(true);
     try {
-      const fresh = await reloadPosBootstrap();
+      const fresh = await reloadPosBootstrap(true);
       if (!mounted.current || fresh === null || fresh.source !== "CLOUD") return;
       const open = fresh.data.orders.find((candidate) => candidate.id === order.id);
       if (open?.status === "SERVED") return;
