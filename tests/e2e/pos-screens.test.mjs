@@ -16,6 +16,7 @@ import {
   pageHasText,
   signIn,
   waitForSignIn,
+  waitForTile,
   waitForWorkspace,
   SCREEN_LIMIT_MS,
 } from "./support/workspace-ui.mjs";
@@ -365,6 +366,7 @@ test("a bar order sent with the cloud stopped is queued, waits in the outbox and
   assert.equal(rows[0].title, "Pos Order Create");
   assert.match(rows[0].aggregateId, /^DESKTOP-[0-9a-f-]{36}$/);
   assert.equal(rows[0].status, "pending");
+  await waitForTile(session, "Sync queue", (tile) => tile.value === "1 waiting", "1 waiting");
   await saveScreenshot(session, "pos-bar-outbox");
 
   await cloud.goOnline();

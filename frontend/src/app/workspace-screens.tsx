@@ -84,8 +84,10 @@ export const BUILT_WORKSPACE_SCREENS: WorkspaceScreenRegistry = {
       status={context.status}
     />
   ),
-  RESTAURANT: (context) => <PosWorkspace outlet="RESTAURANT" {...posPermissions(context.session)} />,
-  BAR: (context) => <PosWorkspace outlet="BAR" {...posPermissions(context.session)} />,
+  RESTAURANT: (context) => (
+    <PosWorkspace outlet="RESTAURANT" {...posPermissions(context.session)} onOutboxChanged={context.onStatusRefresh} />
+  ),
+  BAR: (context) => <PosWorkspace outlet="BAR" {...posPermissions(context.session)} onOutboxChanged={context.onStatusRefresh} />,
   KITCHEN: () => <ProductionBoard outlet="RESTAURANT" />,
   BAR_ORDERS: () => <ProductionBoard outlet="BAR" />,
 };

@@ -48,6 +48,8 @@ export interface PosWorkspaceProps {
   canVoid: boolean;
   canManageOwnerHouse: boolean;
   currentUserId: string;
+  /** Told after an order went through the outbox, so the status strip's counts follow. */
+  onOutboxChanged?: () => void;
 }
 
 const INITIAL_OWNER_FIELDS: OwnerHouseFields = {
@@ -63,7 +65,14 @@ function roomLabel(stay: { room: { number: string } }): string {
   return `Room ${stay.room.number}`;
 }
 
-export function PosWorkspace({ outlet, canComplete, canVoid, canManageOwnerHouse, currentUserId }: PosWorkspaceProps) {
+export function PosWorkspace({
+  outlet,
+  canComplete,
+  canVoid,
+  canManageOwnerHouse,
+  currentUserId,
+  onOutboxChanged,
+}: PosWorkspaceProps) {
   const [envelope, setEnvelope] = useState<PosBootstrapEnvelope | null>(null);
   const [loading, setLoading] = useState(true);
   const [cart, setCart] = useState<Cart>([]);
@@ -200,6 +209,7 @@ export function PosWorkspace({ outlet, canComplete, canVoid, canManageOwnerHouse
       orderType === "DINE_IN" ? chosenTable?.name : orderType === "ROOM_SERVICE" && chosenStay ? roomLabel(chosenStay) : undefined;
     try {
       const result = await submitPosOrder(API_BASE_URL, outlet, order);
+      onOutboxChanged?.();
       if (!mounted.current) return;
       setNotice(result.message);
       if (result.state !== "CONFLICT") {
