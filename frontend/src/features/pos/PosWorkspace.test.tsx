@@ -1,9 +1,12 @@
 import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { deferred, installFakeBackend } from "../../test/fixtures";
 import type { PosBootstrap, PosBootstrapEnvelope, PosOrder } from "./pos-commands";
 import { PosWorkspace, type PosWorkspaceProps } from "./PosWorkspace";
+
+// Whole-screen flows take many clicks; a loaded machine must not fail them.
+vi.setConfig({ testTimeout: 30_000 });
 
 const ORDER_ID = "5b0c7d3e-2f1a-4b6c-9d8e-7f6a5b4c3d2e";
 
