@@ -3,8 +3,10 @@ import { Badge } from "../../components/ui/Badge";
 import { Button } from "../../components/ui/Button";
 import { mergeClassNames } from "../../lib/merge-class-names";
 import type { PosPrintableDocument } from "../printing";
-import { cartUnits, toNumber, type Cart } from "./cart";
-import type { PosBootstrap, PosMenuItem, PosOrderAction, PosOrderType, PosOutlet } from "./pos-commands";
+import { cartUnits, toNumber, type Cart, type PosMenuItem } from "./cart";
+import type { PosBootstrap, PosOrderInput, PosOrderType, PosOutlet } from "./pos-commands";
+
+type PosOrderAction = PosOrderInput["action"];
 import { moneyText, numberText, SELECT_CLASSES } from "./pos-format";
 import { SettlementPanel, type SettlementPanelProps } from "./SettlementPanel";
 

@@ -5,7 +5,8 @@ import { Button } from "../../components/ui/Button";
 import { Input } from "../../components/ui/Input";
 import { mergeClassNames } from "../../lib/merge-class-names";
 import { cartQuantity, isSoldOut, toNumber, type Cart } from "./cart";
-import type { PosBootstrap, PosMenuItem, PosOutlet } from "./pos-commands";
+import type { PosMenuItem } from "./cart";
+import type { PosBootstrap, PosOutlet } from "./pos-commands";
 import { categoryColourStyle, moneyText, numberText } from "./pos-format";
 
 export interface MenuViewProps {

@@ -16,6 +16,8 @@ const SERVED: PosOrder = {
   status: "SERVED",
   orderType: "DINE_IN",
   total: "12500.00",
+  completedAt: undefined,
+  customerName: undefined,
   table: { id: "table-2", name: "Table 2", code: "T2" },
   items: [{ itemName: "Grilled fish", quantity: "1", unitPrice: "12500", totalAmount: "12500" }],
 };

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { API_BASE_URL } from "../../lib/api-base-url";
 import { PosReceiptDocument, printPosReceipt, type PosPrintableDocument } from "../printing";
 import { CartColumn } from "./CartColumn";
-import { changeCartQuantity, cartTotal, toNumber, type Cart } from "./cart";
+import { changeCartQuantity, cartTotal, toNumber, type Cart, type PosMenuItem } from "./cart";
 import { failureText } from "./failure-text";
 import { MenuView } from "./MenuView";
 import { localDateInputValue, orderHistoryDayRange } from "./order-day";
@@ -14,9 +14,7 @@ import {
   submitPosOrder,
   voidPosOrder,
   type PosBootstrapEnvelope,
-  type PosMenuItem,
   type PosOrder,
-  type PosOrderAction,
   type PosOrderInput,
   type PosOrderType,
   type PosOutlet,
@@ -41,6 +39,7 @@ import {
 import { TablesView } from "./TablesView";
 
 export type PosView = "MENU" | "TABLES" | "ORDERS";
+type PosOrderAction = PosOrderInput["action"];
 
 export interface PosWorkspaceProps {
   outlet: PosOutlet;

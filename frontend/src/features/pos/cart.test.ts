@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { cartTotal, changeCartQuantity, isSoldOut, type Cart } from "./cart";
-import type { PosMenuItem } from "./pos-commands";
+import type { PosMenuItem } from "./cart";
 
 const item = (id: string, changes: Partial<PosMenuItem> = {}): PosMenuItem => ({
   id,

@@ -1,4 +1,6 @@
-import type { PosMenuItem } from "./pos-commands";
+import type { PosBootstrap } from "./pos-commands";
+
+export type PosMenuItem = PosBootstrap["categories"][number]["items"][number];
 
 export interface CartLine {
   item: PosMenuItem;

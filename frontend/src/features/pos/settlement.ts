@@ -1,9 +1,14 @@
 import { toNumber } from "./cart";
-import type { PaymentMethod, PosCompletionInput, PosOrder, PosOrderType } from "./pos-commands";
+import {
+  MAX_POS_PAYMENTS,
+  paymentsMatchTotal,
+  type PaymentMethod,
+  type PosCompletionInput,
+  type PosOrder,
+  type PosOrderType,
+} from "./pos-commands";
 
-export const MAX_PAYMENT_LINES = 4;
-/** Payments may differ from the total by rounding only. */
-export const PAYMENT_TOLERANCE = 0.005;
+export const MAX_PAYMENT_LINES = MAX_POS_PAYMENTS;
 
 export type PosSettlementMode = "DIRECT" | "ROOM" | "OWNER_HOUSE";
 
@@ -80,7 +85,10 @@ export function paymentSum(lines: readonly PaymentLine[]): number {
 }
 
 export function paymentsMatch(lines: readonly PaymentLine[], total: number): boolean {
-  return Math.abs(paymentSum(lines) - total) <= PAYMENT_TOLERANCE;
+  return paymentsMatchTotal(
+    lines.map((line) => toNumber(line.amount)),
+    total,
+  );
 }
 
 export function newPaymentLine(methods: readonly PaymentMethod[], amount: number): PaymentLine {
