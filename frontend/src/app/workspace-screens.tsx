@@ -17,6 +17,8 @@ import { OperationalAreaScreen } from "../features/operations/OperationalAreaScr
 import type { OperationalArea } from "../features/operations/operations-schemas";
 import { OverviewDashboard } from "../features/overview/OverviewDashboard";
 import { OwnerHouseScreen } from "../features/owner-house/OwnerHouseScreen";
+import { PosWorkspace } from "../features/pos/PosWorkspace";
+import { ProductionBoard } from "../features/production/ProductionBoard";
 import type { DesktopSession } from "../lib/session-commands";
 import type { CloudHealth, DesktopStatus } from "../lib/status-commands";
 import { hasPermission, type WorkspaceScreen } from "../lib/workspace-access";
@@ -60,6 +62,16 @@ export type WorkspaceScreenRenderer = (context: WorkspaceScreenContext) => React
 
 export type WorkspaceScreenRegistry = Partial<Record<WorkspaceScreen, WorkspaceScreenRenderer>>;
 
+// What a point-of-sale screen may do beyond taking orders.
+function posPermissions(session: DesktopSession) {
+  return {
+    canComplete: session.permissions.includes("pos.complete_order"),
+    canVoid: session.permissions.includes("pos.void_order"),
+    canManageOwnerHouse: session.permissions.includes("finance.owner_house.manage"),
+    currentUserId: session.user.id,
+  };
+}
+
 /**
  * The work screens this build carries. A screen that is allowed for the user
  * but not registered here is left out of the navigation.
@@ -96,4 +108,10 @@ export const BUILT_WORKSPACE_SCREENS: WorkspaceScreenRegistry = {
   INVENTORY: areaScreen("INVENTORY"),
   ATTENDANCE: areaScreen("ATTENDANCE"),
   ASSETS: areaScreen("ASSETS"),
+  RESTAURANT: (context) => (
+    <PosWorkspace outlet="RESTAURANT" {...posPermissions(context.session)} onOutboxChanged={context.onStatusRefresh} />
+  ),
+  BAR: (context) => <PosWorkspace outlet="BAR" {...posPermissions(context.session)} onOutboxChanged={context.onStatusRefresh} />,
+  KITCHEN: () => <ProductionBoard outlet="RESTAURANT" />,
+  BAR_ORDERS: () => <ProductionBoard outlet="BAR" />,
 };
