@@ -15,7 +15,7 @@ TEST(WorkerPool, EveryQueuedTaskRunsBeforeThePoolIsGone) {
   std::atomic<int> runs{0};
   testing::Gate gate;
   {
-    WorkerPool pool(1);
+    WorkerPool pool(1, 1);
     pool.submit([&] { (void)gate.pass(); });
     for (int i = 0; i < 50; ++i) pool.submit([&] { runs.fetch_add(1); });
     gate.open();
@@ -26,7 +26,7 @@ TEST(WorkerPool, EveryQueuedTaskRunsBeforeThePoolIsGone) {
 TEST(WorkerPool, AThrowingTaskDoesNotTakeItsWorkerDown) {
   std::atomic<int> runs{0};
   {
-    WorkerPool pool(1);
+    WorkerPool pool(1, 1);
     pool.submit([] { throw std::runtime_error("task failed"); });
     pool.submit([&] { runs.fetch_add(1); });
   }
