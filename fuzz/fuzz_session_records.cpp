@@ -15,6 +15,7 @@
 namespace {
 
 using namespace korvane::auth;
+namespace database = korvane::database;
 
 void check_profile_round_trip(const database::LocalSessionProfile& profile) {
   auto text = database::serialize_local_session_profile(profile);
