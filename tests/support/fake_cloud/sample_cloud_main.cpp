@@ -27,21 +27,21 @@
 namespace {
 
 // The server binds with SO_REUSEPORT, which would let a second sample cloud
-// share a busy port and split the requests with the first. A plain bind
-// (SO_REUSEADDR only, so old TIME_WAIT connections do not count) tells a
-// port that someone listens on.
+// share a busy port and split the requests with the first. So a port counts as
+// busy when something accepts a connection on it. A trial bind would not do:
+// the TIME_WAIT connections an earlier sample cloud (or this one, before going
+// offline) closed were accepted by a SO_REUSEPORT listener, and they block a
+// SO_REUSEADDR bind for a minute although nobody listens.
 bool port_is_free(int port) {
   const int probe = socket(AF_INET, SOCK_STREAM, 0);
   if (probe < 0) return false;
-  const int yes = 1;
-  setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool bound = bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const bool answered = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   close(probe);
-  return bound;
+  return !answered;
 }
 
 bool start_on(korvane::testing::FakeCloud& cloud, int port) {

@@ -11,8 +11,8 @@ import {
 } from "../operations/operations-commands";
 import type { SnapshotSource } from "../operations/operations-schemas";
 import { allowSlowForms, folioDetail, frontDeskData, reservation, stay } from "../operations/test-fixtures";
+import { printGuestBill, printReservationAcknowledgement } from "../printing";
 import { FrontDeskScreen } from "./FrontDeskScreen";
-import { PRINTING_NOT_AVAILABLE } from "./print-adapter";
 
 allowSlowForms();
 
@@ -22,6 +22,7 @@ vi.mock("../operations/operations-commands", () => ({
   submitOperationalMutation: vi.fn(),
 }));
 vi.mock("../../lib/status-commands", () => ({ getDesktopOutbox: vi.fn() }));
+vi.mock("../printing", () => ({ printGuestBill: vi.fn(), printReservationAcknowledgement: vi.fn() }));
 
 const ALL_PERMISSIONS = [
   "rooms.view",
@@ -140,6 +141,40 @@ describe("FrontDeskScreen folio actions", () => {
     expect(onNotice).toHaveBeenCalledWith("Guest checked out and room marked dirty.");
   });
 
+  it("prints the folio's guest bill under the hotel's name", async () => {
+    const user = userEvent.setup();
+    vi.mocked(loadFrontDeskDetail).mockResolvedValue(
+      folioDetail({
+        charges: [
+          { id: "c1", description: "Room night", postedAt: "2026-12-16T00:00:00.000Z", totalAmount: 20000, reversalOfId: null },
+          { id: "c2", description: "Minibar", postedAt: "2026-12-16T09:00:00.000Z", totalAmount: 5000 },
+          { id: "c3", description: "Minibar reversal", postedAt: "2026-12-16T09:30:00.000Z", totalAmount: -5000, reversalOfId: "c2" },
+        ],
+      }),
+    );
+    vi.mocked(printGuestBill).mockResolvedValue(true);
+    renderScreen();
+    await user.click(tab(/in house/i));
+    await user.click(screen.getByRole("button", { name: "Folio" }));
+    const dialog = await screen.findByRole("dialog", { name: "Guest folio" });
+    await user.click(await within(dialog).findByRole("button", { name: "Print bill" }));
+    await waitFor(() => expect(printGuestBill).toHaveBeenCalledTimes(1));
+    const [bill, context] = vi.mocked(printGuestBill).mock.calls[0] ?? [];
+    expect(context).toEqual({ hotelName: "Harbour View", currency: "GHS" });
+    expect(bill?.summary).toMatchObject({ charges: 30000, payments: 10000, balance: 20000 });
+    expect(bill?.summary.stay).toMatchObject({
+      stayNumber: "STY-s1",
+      primaryGuest: { firstName: "Kwame", lastName: "Asante" },
+      room: { number: "101" },
+    });
+    // Every charge is handed over; the bill itself leaves out a reversal and what it reverses.
+    expect(bill?.summary.stay.folios?.[0]?.charges?.map((charge) => [charge.id, charge.reversalOfId])).toEqual([
+      ["c1", null],
+      ["c2", null],
+      ["c3", "c2"],
+    ]);
+  });
+
   it("shows a folio that cannot load inside the dialog", async () => {
     const user = userEvent.setup();
     vi.mocked(loadFrontDeskDetail).mockRejectedValue(
@@ -198,9 +233,21 @@ describe("FrontDeskScreen offline and reservations", () => {
     expect(row).toHaveTextContent("pending sync");
     expect(tab(/arrivals/i)).toHaveTextContent("2");
 
-    // Printing is not in this build: the button says so instead of failing silently.
+    // The acknowledgement of a queued booking goes to the printer as a queued one, under the hotel's name.
+    vi.mocked(printReservationAcknowledgement).mockResolvedValue(true);
     await user.click(screen.getByRole("button", { name: "Print acknowledgement" }));
-    expect(await screen.findByRole("alert")).toHaveTextContent(PRINTING_NOT_AVAILABLE);
+    await waitFor(() => expect(printReservationAcknowledgement).toHaveBeenCalledTimes(1));
+    const [printed, context] = vi.mocked(printReservationAcknowledgement).mock.calls[0] ?? [];
+    expect(printed).toMatchObject({
+      state: "QUEUED",
+      reference: "LOCAL-9F3A6C1E",
+      guest: { firstName: "Akosua", lastName: "Badu", phone: "0201234567" },
+      roomNumbers: ["103"],
+      adults: 1,
+      children: 0,
+    });
+    expect(context).toEqual({ hotelName: "Harbour View", currency: "GHS" });
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it("keeps the dialog open with the cloud's message on a conflict", async () => {

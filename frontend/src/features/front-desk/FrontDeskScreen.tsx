@@ -233,14 +233,14 @@ export function FrontDeskScreen({
 
   function printAcknowledgement() {
     if (booking === null) return;
-    printReservationAcknowledgement(booking, propertyName).catch((failure: unknown) =>
+    printReservationAcknowledgement(booking, { hotelName: propertyName, currency }).catch((failure: unknown) =>
       setActionError(failure instanceof Error && failure.message !== "" ? failure.message : "The acknowledgement could not be printed."),
     );
   }
 
   function printBill() {
     if (detail === null) return;
-    printGuestBill(detail, currency).catch((failure: unknown) =>
+    printGuestBill(detail, { hotelName: propertyName, currency }).catch((failure: unknown) =>
       setActionError(failure instanceof Error && failure.message !== "" ? failure.message : "The guest bill could not be printed."),
     );
   }

@@ -1,18 +1,72 @@
+import {
+  printGuestBill as printGuestBillDocument,
+  printReservationAcknowledgement as printAcknowledgementDocument,
+  type AcknowledgedBooking,
+  type FrontDeskPrintContext,
+  type GuestBillDetail,
+} from "../printing";
 import type { FrontDeskDetail } from "../operations/operations-schemas";
 import type { LocalBooking } from "./pending-reservations";
 
 /**
- * The front desk's two print requests. Until the receipt printing module is
- * part of this build they take its "not available" path: they reject with a
- * sentence the screen shows, never with an unhandled error. Point these two
- * functions at the printing module once it is in.
+ * The front desk's two print requests, handed to the receipt printing module.
+ * Both answer whether the receipt went out and never reject: the printing
+ * module tells the user about a failure itself.
  */
-export const PRINTING_NOT_AVAILABLE = "Receipt printing is not available on this workstation yet.";
 
-export async function printGuestBill(_detail: FrontDeskDetail, _currency: string): Promise<void> {
-  throw new Error(PRINTING_NOT_AVAILABLE);
+/** The parts of the folio detail reply the guest bill prints. */
+export function guestBillOf(detail: FrontDeskDetail): GuestBillDetail {
+  const { summary } = detail;
+  return {
+    summary: {
+      charges: summary.charges,
+      payments: summary.payments,
+      balance: summary.balance,
+      stay: {
+        stayNumber: summary.stay.stayNumber,
+        primaryGuest: { firstName: summary.stay.primaryGuest.firstName, lastName: summary.stay.primaryGuest.lastName },
+        room: { number: summary.stay.room.number },
+        folios: summary.stay.folios.map((folio) => ({
+          charges: folio.charges.map((charge) => ({
+            id: charge.id,
+            description: charge.description,
+            totalAmount: charge.totalAmount,
+            reversalOfId: charge.reversalOfId ?? null,
+          })),
+        })),
+      },
+    },
+  };
 }
 
-export async function printReservationAcknowledgement(_booking: LocalBooking, _propertyName: string): Promise<void> {
-  throw new Error(PRINTING_NOT_AVAILABLE);
+/**
+ * The just-saved reservation as its acknowledgement prints it. The guest is
+ * the payload as sent, so the phone is taken only when it is text.
+ */
+export function acknowledgedBookingOf(booking: LocalBooking): AcknowledgedBooking {
+  const phone = booking.guest.phone;
+  return {
+    state: booking.state,
+    reference: booking.reference,
+    guest: {
+      firstName: booking.guest.firstName,
+      lastName: booking.guest.lastName,
+      phone: typeof phone === "string" ? phone : null,
+    },
+    roomNumbers: [...booking.roomNumbers],
+    arrivalDate: booking.arrivalDate,
+    departureDate: booking.departureDate,
+    adults: booking.adults,
+    children: booking.children,
+    createdAt: booking.createdAt,
+    total: booking.total,
+  };
+}
+
+export async function printGuestBill(detail: FrontDeskDetail, context: FrontDeskPrintContext): Promise<boolean> {
+  return printGuestBillDocument(guestBillOf(detail), context);
+}
+
+export async function printReservationAcknowledgement(booking: LocalBooking, context: FrontDeskPrintContext): Promise<boolean> {
+  return printAcknowledgementDocument(acknowledgedBookingOf(booking), context);
 }
