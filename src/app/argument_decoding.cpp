@@ -165,6 +165,9 @@ std::expected<json, Reason> decode_value(const ValueType& type, const json& valu
     case ValueKind::TextList:
       return decode_list(ValueType{ValueKind::Text}, type, value);
     case ValueKind::Choice: {
+      if (type.accepts_tagged_form && value.is_object() && value.size() == 1 && value.begin().value().is_null()) {
+        return decode_value(ValueType{ValueKind::Choice, type.choices}, json(value.begin().key()));
+      }
       if (!value.is_string()) return mismatch(type, value);
       const auto& text = value.get_ref<const std::string&>();
       for (std::string_view choice : type.choices) {

@@ -58,14 +58,14 @@ constexpr FieldShape kThermalPrintInputFields[] = {
 constexpr RecordShape kThermalPrintInput{"ThermalPrintInput", kThermalPrintInputFields};
 
 constexpr FieldShape kOperationalMutationInputFields[] = {
-    {"kind", {ValueKind::Choice, kMutationKinds}},
+    {"kind", {ValueKind::Choice, kMutationKinds, nullptr, true}},
     {"aggregateId", kText},
     {"payload", kAny},
 };
 constexpr RecordShape kOperationalMutationInput{"OperationalMutationInput", kOperationalMutationInputFields};
 
 constexpr FieldShape kFrontDeskActionInputFields[] = {
-    {"kind", {ValueKind::Choice, kFrontDeskActionKinds}},
+    {"kind", {ValueKind::Choice, kFrontDeskActionKinds, nullptr, true}},
     {"resourceId", kText},
     {"payload", kAny},
 };

@@ -51,6 +51,9 @@ struct ValueType {
   ValueKind kind = ValueKind::Text;
   std::span<const std::string_view> choices = {};  // Choice
   const RecordShape* record = nullptr;             // Record, RecordList
+  // Choice: also accept {"NAME": null}, the tagged form some callers write
+  // for a kind that carries no data.
+  bool accepts_tagged_form = false;
 };
 
 struct FieldShape {

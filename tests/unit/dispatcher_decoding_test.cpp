@@ -281,6 +281,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "unknown variant `check_in`, expected one of `CHECK_IN`, `CHECK_OUT`, `ROOM_STATUS`, "
                    "`RECORD_PAYMENT`, `RECORD_SPLIT_PAYMENT`, `ADD_CHARGE`, `EXTEND_STAY`, `TRANSFER_ROOM`, "
                    "`UPDATE_GUEST`, `OWNER_HOUSE_TRANSFER` at `kind`"},
+        // A kind without data may come tagged: {"NAME": null} is that kind.
+        RecordCase{"submit_front_desk_action", "action",
+                   json{{"kind", json{{"CHECK_OUT", nullptr}}}, {"resourceId", "s-1"}, {"payload", json::object()}},
+                   R"(={"kind":"CHECK_OUT","payload":{},"resourceId":"s-1"})"},
+        RecordCase{"submit_operational_mutation", "mutation",
+                   json{{"kind", json{{"reservation_create", nullptr}}}, {"aggregateId", "r-1"}, {"payload", 1}},
+                   "unknown variant `reservation_create`, expected one of `RESERVATION_CREATE`, `ATTENDANCE_RECORD`, "
+                   "`INVENTORY_MOVEMENT`, `ASSET_CHECK_OUT`, `ASSET_CHECK_IN` at `kind`"},
+        RecordCase{"submit_front_desk_action", "action",
+                   json{{"kind", json{{"CHECK_OUT", 1}}}, {"resourceId", "s-1"}, {"payload", json::object()}},
+                   "invalid type: an object, expected one of `CHECK_IN`, `CHECK_OUT`, `ROOM_STATUS`, "
+                   "`RECORD_PAYMENT`, `RECORD_SPLIT_PAYMENT`, `ADD_CHARGE`, `EXTEND_STAY`, `TRANSFER_ROOM`, "
+                   "`UPDATE_GUEST`, `OWNER_HOUSE_TRANSFER` at `kind`"},
         RecordCase{"complete_pos_order", "completion",
                    json{{"payments", json::array({json::array({"pm-1", 12.5, nullptr})})}, {"ownerHouse", nullptr}},
                    R"(={"ownerHouse":null,"payments":[{"amount":12.5,"paymentMethodId":"pm-1","reference":null}],)"
