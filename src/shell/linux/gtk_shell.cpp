@@ -32,7 +32,7 @@ constexpr std::string_view kPageUriPrefix = "korvane://app/";
 class GtkShell final : public Shell {
  public:
   GtkShell(const ShellContext& context, ShellHandlers handlers)
-      : context_(context), handlers_(std::move(handlers)) {}
+      : context_(context), assets_(context_.assets), handlers_(std::move(handlers)) {}
 
   [[noreturn]] void run() override;
 
@@ -63,6 +63,7 @@ class GtkShell final : public Shell {
   CommandReply handle_builtin(const std::string& command);
 
   const ShellContext& context_;
+  AssetCache assets_;  // each embedded asset decompressed once
   ShellHandlers handlers_;
   const WindowConfig* window_config_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;  // owned
@@ -234,8 +235,8 @@ void GtkShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self)
     g_error_free(error);
     return;
   }
-  auto served = resolve_asset(shell->context_.assets, path != nullptr ? path : "",
-                              shell->context_.config.security.content_security_policy);
+  auto served = shell->assets_.resolve(path != nullptr ? path : "",
+                                       shell->context_.config.security.content_security_policy);
   if (!served) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, served.error().c_str());
     webkit_uri_scheme_request_finish_error(request, error);
