@@ -53,9 +53,10 @@ std::expected<std::string, std::string> protect_value(const DataProtectionKey& k
   return std::move(*column);
 }
 
-std::expected<nlohmann::json, std::string> unprotect_value(const DataProtectionKey& key,
-                                                           std::string_view column_text,
-                                                           std::string_view context) {
+namespace {
+
+std::expected<SecureBytes, std::string> open_column(const DataProtectionKey& key, std::string_view column_text,
+                                                    std::string_view context) {
   std::string parsed_envelope;
   std::optional<std::string_view> envelope = plain_string_literal(column_text);
   if (!envelope) {
@@ -64,7 +65,26 @@ std::expected<nlohmann::json, std::string> unprotect_value(const DataProtectionK
     parsed_envelope = std::move(column->get_ref<std::string&>());
     envelope = parsed_envelope;
   }
-  auto plaintext = decrypt_payload(key, *envelope, context);
+  return decrypt_payload(key, *envelope, context);
+}
+
+}  // namespace
+
+std::expected<common::CheckedJson, std::string> unprotect_text(const DataProtectionKey& key,
+                                                               std::string_view column_text,
+                                                               std::string_view context) {
+  auto plaintext = open_column(key, column_text, context);
+  if (!plaintext) return std::unexpected(std::move(plaintext.error()));
+  auto checked = common::check_json(std::string(reinterpret_cast<const char*>(plaintext->data()), plaintext->size()),
+                                    common::kJsonMaxDepth);
+  if (!checked) return fail(kInvalidPayload);
+  return std::move(*checked);
+}
+
+std::expected<nlohmann::json, std::string> unprotect_value(const DataProtectionKey& key,
+                                                           std::string_view column_text,
+                                                           std::string_view context) {
+  auto plaintext = open_column(key, column_text, context);
   if (!plaintext) return std::unexpected(std::move(plaintext.error()));
   const std::string_view text(reinterpret_cast<const char*>(plaintext->data()), plaintext->size());
   auto value = common::read_json(text, common::kJsonMaxDepth);
