@@ -62,16 +62,20 @@ function childPids(pid) {
 
 // A UI process and its web-engine processes (web, network), in KiB.
 function treePssKiB(pid) {
-  let total = pssKiB(pid);
-  const engines = childPids(pid);
-  for (const child of engines) {
+  const ui = pssKiB(pid);
+  let total = ui;
+  const parts = [`ui ${(ui / 1024).toFixed(1)}`];
+  for (const child of childPids(pid)) {
     try {
-      total += pssKiB(child);
+      const engine = pssKiB(child);
+      total += engine;
+      const name = readFileSync(`/proc/${child}/comm`, "utf8").trim();
+      parts.push(`${name} ${(engine / 1024).toFixed(1)}`);
     } catch {
       // gone meanwhile
     }
   }
-  return { total, processes: 1 + engines.length };
+  return { total, processes: parts.length, parts: parts.join(", ") };
 }
 
 // The floor: the bare window, started alongside, open until told to end.
@@ -106,7 +110,7 @@ try {
   const ours = treePssKiB(findAppPid(app.dataHome));
   const floor = treePssKiB(floorWindow.child.pid);
   const mib = (kib) => (kib / 1024).toFixed(1);
-  console.error(`idle_memory: ours ${ours.processes} processes, floor ${floor.processes}, after ${IDLE_SECONDS} s idle`);
+  console.error(`idle_memory: after ${IDLE_SECONDS} s idle, MiB: ours ${ours.parts}; floor ${floor.parts}`);
   console.log(
     `bench idle_memory_signed_in_pss ours=${mib(ours.total)}MiB floor=${mib(floor.total)}MiB ` +
       `ratio=${(ours.total / floor.total).toFixed(2)} goal<=${GOAL.toFixed(1)}`,

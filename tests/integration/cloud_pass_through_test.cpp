@@ -10,6 +10,7 @@
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "app/worker_pool.h"
+#include "auth/authorized_request.h"
 #include "auth/cloud_call.h"
 #include "auth/cloud_error.h"
 #include "session_fixture.h"

@@ -22,6 +22,8 @@ namespace korvane::shell::linux_gtk {
 namespace {
 
 constexpr std::string_view kPageUriPrefix = "korvane://app/";
+// See the web context's memory-pressure settings below.
+constexpr guint kWebProcessMemoryLimitMiB = 512;
 
 [[noreturn]] void fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -96,8 +98,18 @@ bool GtkShell::initialise(std::string& error) {
   } else {
     data_manager = webkit_website_data_manager_new_ephemeral();
   }
-  web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
+  // The window stays open all day, mostly idle: past about a third of this
+  // limit the web process gives back what it can spare without slowing the
+  // page (caches, garbage collection) at each check; it is never killed.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, kWebProcessMemoryLimitMiB);
+  web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
+                                                 "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(data_manager);
+  // One page that never navigates away, its files served from memory: the
+  // engine's page and memory caches would only hold second copies.
+  webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
   const std::string scheme(APP_SCHEME);
