@@ -24,6 +24,7 @@ namespace {
 constexpr std::string_view kPageUriPrefix = "korvane://app/";
 // See the web context's memory-pressure settings below.
 constexpr guint kWebProcessMemoryLimitMiB = 512;
+constexpr double kMemoryCheckSeconds = 10.0;
 
 [[noreturn]] void fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -100,9 +101,11 @@ bool GtkShell::initialise(std::string& error) {
   }
   // The window stays open all day, mostly idle: past about a third of this
   // limit the web process gives back what it can spare without slowing the
-  // page (caches, garbage collection) at each check; it is never killed.
+  // page (caches, garbage collection) at each check, every ten seconds; it
+  // is never killed.
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(memory, kWebProcessMemoryLimitMiB);
+  webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryCheckSeconds);
   web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
                                                  "memory-pressure-settings", memory, nullptr));
   webkit_memory_pressure_settings_free(memory);
