@@ -1,8 +1,7 @@
 // The strict JSON reader behind every record: it accepts exactly what
 // nlohmann accepts minus duplicate keys and nesting past the limit, and what
-// it reads is written back and read again unchanged. The checker that only
-// validates (check_json, a scanner of its own) must agree with it on every
-// input: the same verdict and the same error.
+// it reads is written back and read again unchanged. The checker without a
+// tree agrees with it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,10 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   auto read = read_json(text);
+  // The checker that carries cloud replies as text agrees with the reader
+  // on every input, error kind included, and keeps the text unchanged.
   auto checked = check_json(std::string(text));
   FUZZ_CHECK(checked.has_value() == read.has_value());
-  if (!read) FUZZ_CHECK(checked.error() == read.error());
-  if (checked) FUZZ_CHECK(checked->text() == text);
+  if (checked) {
+    FUZZ_CHECK(checked->text() == text);
+  } else {
+    FUZZ_CHECK(checked.error() == read.error());
+  }
   // nlohmann's own parser as the reference, without its byte-order-mark skip.
   const bool has_bom = text.starts_with("\xEF\xBB\xBF");
   const json reference = json::parse(text.begin(), text.end(), nullptr, false);

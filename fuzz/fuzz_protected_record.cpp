@@ -7,9 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "auth/local_session_profile.h"
 #include "crypto/envelope.h"
-#include "crypto/protected_record.h"
+#include "database/local_session_profile.h"
 #include "fuzz_check.h"
 #include "fuzz_envelope.h"
 
@@ -20,13 +19,13 @@ using namespace korvane;
 constexpr std::string_view kInvalidRecord = "The protected local record is invalid.";
 
 void open_envelope(const crypto::DataProtectionKey& key, std::string_view envelope) {
-  auto opened = crypto::unprotect_record(key, envelope, fuzzing::kFuzzContext);
+  auto opened = database::unprotect_session_profile(key, envelope, fuzzing::kFuzzContext);
   if (opened) {
-    auto resealed = crypto::protect_record(key, *opened, fuzzing::kFuzzContext);
+    auto resealed = database::protect_session_profile(key, *opened, fuzzing::kFuzzContext);
     FUZZ_CHECK(resealed.has_value());
-    auto reopened = crypto::unprotect_record(key, *resealed, fuzzing::kFuzzContext);
+    auto reopened = database::unprotect_session_profile(key, *resealed, fuzzing::kFuzzContext);
     FUZZ_CHECK(reopened.has_value() && *reopened == *opened);
-    auto elsewhere = crypto::unprotect_record(key, *resealed, "session-profile-2");
+    auto elsewhere = database::unprotect_session_profile(key, *resealed, "session-profile-2");
     FUZZ_CHECK(!elsewhere && elsewhere.error() == fuzzing::kIntegrityFailed);
     return;
   }
@@ -42,8 +41,8 @@ void seal_and_open(const crypto::DataProtectionKey& key, std::string_view plaint
   auto envelope = crypto::encrypt_payload(
       key, {reinterpret_cast<const unsigned char*>(plaintext.data()), plaintext.size()}, fuzzing::kFuzzContext);
   FUZZ_CHECK(envelope.has_value());
-  auto opened = crypto::unprotect_record(key, *envelope, fuzzing::kFuzzContext);
-  auto direct = auth::parse_local_session_profile(plaintext);
+  auto opened = database::unprotect_session_profile(key, *envelope, fuzzing::kFuzzContext);
+  auto direct = database::parse_local_session_profile(plaintext);
   if (direct) {
     FUZZ_CHECK(opened.has_value() && *opened == *direct);
   } else {

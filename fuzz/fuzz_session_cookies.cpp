@@ -14,8 +14,8 @@ namespace {
 
 using namespace korvane::auth;
 
-std::vector<cloud::HttpHeader> headers_of(std::string_view input) {
-  std::vector<cloud::HttpHeader> headers;
+std::vector<korvane::cloud::HttpHeader> headers_of(std::string_view input) {
+  std::vector<korvane::cloud::HttpHeader> headers;
   while (!input.empty()) {
     const std::size_t end = std::min(input.find('\n'), input.size());
     const std::string_view line = input.substr(0, end);
@@ -38,13 +38,13 @@ void check_token(const std::string& token) {
   }
   FUZZ_CHECK(token.empty() || (token.front() != ' ' && token.front() != '\t'));
   FUZZ_CHECK(token.empty() || (token.back() != ' ' && token.back() != '\t'));
-  FUZZ_CHECK(cloud::cookie_header_value(kAccessCookie, token).has_value());
+  FUZZ_CHECK(korvane::cloud::cookie_header_value(kAccessCookie, token).has_value());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<cloud::HttpHeader> headers = headers_of({reinterpret_cast<const char*>(data), size});
+  std::vector<korvane::cloud::HttpHeader> headers = headers_of({reinterpret_cast<const char*>(data), size});
 
   auto tokens = read_session_cookies(headers);
   if (!tokens) {
@@ -62,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fresh->access_token == "fresh-access");
   FUZZ_CHECK(fresh->refresh_token == "fresh-refresh");
 
-  cloud::wipe_header_values(headers);
+  korvane::cloud::wipe_header_values(headers);
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "auth/local_session_profile.h"
+#include "database/local_session_profile.h"
 #include "auth/session_records.h"
 #include "common/json_reader.h"
 #include "common/json_writer.h"
@@ -15,11 +15,12 @@
 namespace {
 
 using namespace korvane::auth;
+namespace database = korvane::database;
 
-void check_profile_round_trip(const LocalSessionProfile& profile) {
-  auto text = serialize_local_session_profile(profile);
+void check_profile_round_trip(const database::LocalSessionProfile& profile) {
+  auto text = database::serialize_local_session_profile(profile);
   FUZZ_CHECK(text.has_value());
-  auto again = parse_local_session_profile(*text);
+  auto again = database::parse_local_session_profile(*text);
   FUZZ_CHECK(again.has_value());
   FUZZ_CHECK(*again == profile);
 }
@@ -35,16 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DesktopSession session = session_from_api_session(*api, SessionConnection::Online);
     FUZZ_CHECK(session.roles.size() == api->roles.size());
     FUZZ_CHECK(korvane::common::write_json(desktop_session_json(session)).has_value());
-    const LocalSessionProfile profile = profile_from_session(session, 1700000000);
+    const database::LocalSessionProfile profile = profile_from_session(session, 1700000000);
     check_profile_round_trip(profile);
     DesktopSession offline = session;
     offline.connection = SessionConnection::Offline;
     FUZZ_CHECK(session_from_profile(profile) == offline);
   }
 
-  if (auto profile = parse_local_session_profile(text)) {
+  if (auto profile = database::parse_local_session_profile(text)) {
     FUZZ_CHECK(json.has_value());
-    FUZZ_CHECK(local_session_profile_from_json(*json) == profile);
+    FUZZ_CHECK(database::local_session_profile_from_json(*json) == profile);
     check_profile_round_trip(*profile);
     FUZZ_CHECK(korvane::common::write_json(desktop_session_json(session_from_profile(*profile))).has_value());
     (void)read_last_validated_at(profile->last_validated_at);

@@ -3,6 +3,7 @@
 
 #include "database/database.h"
 #include "platform/credential_vault.h"
+#include "platform/print_spooler.h"
 
 namespace korvane::app {
 
@@ -10,6 +11,8 @@ namespace korvane::app {
 // every command for the rest of the process.
 struct AppState {
   std::unique_ptr<platform::CredentialVault> vault;
+  // The receipt printers' spooler; without one nothing can be listed or printed.
+  std::unique_ptr<platform::PrintSpooler> spooler;
   // Registered by the setup hook; commands are only served after that.
   std::unique_ptr<database::Database> database;
 };

@@ -3,6 +3,11 @@
 #include "app/session_commands.h"
 #include "app/store_commands.h"
 #include "app/sync_commands.h"
+#include "communications/communication_commands.h"
+#include "finance/finance_commands.h"
+#include "operations/operations_commands.h"
+#include "pos/pos_commands.h"
+#include "printer/printer_commands.h"
 
 namespace korvane::app {
 
@@ -13,6 +18,11 @@ constexpr AreaRegistration kAreaRegistrations[] = {
     &register_session_commands,
     &register_store_commands,
     &register_sync_commands,
+    &printer::register_printer_commands,
+    &finance::register_finance_commands,
+    &communications::register_communication_commands,
+    &register_operations_commands,
+    &pos::register_pos_commands,
 };
 
 }  // namespace

@@ -63,6 +63,7 @@ void run(const PlatformServices& platform) {
   // Managed state lives until the process ends; nothing is torn down at exit.
   static AppState state;
   state.vault = platform.make_vault();
+  if (platform.make_spooler) state.spooler = platform.make_spooler();
 
   // The command table and the runtime of the asynchronous commands live as
   // long as the process; the workers are never joined (the shell ends the

@@ -9,14 +9,20 @@
 
 namespace korvane::app {
 
-// The runtime of the asynchronous commands: a fixed set of worker threads
-// taking detached tasks from one queue, first come first served. Nothing
-// waits for a task; a task ends by itself.
+// The runtime of the asynchronous commands: worker threads taking detached
+// tasks from one queue, first come first served. Nothing waits for a task; a
+// task ends by itself.
+//
+// The pool never runs dry: a task queued while every worker is busy (waiting
+// on a slow or hung cloud, on the refresh lock or on a sync run) gets a new
+// worker, up to `max_threads`, so a command that needs no network does not
+// wait behind those that do. Workers, once started, stay until the pool goes.
 class WorkerPool {
  public:
   using Task = std::move_only_function<void()>;
 
-  explicit WorkerPool(std::size_t threads);
+  // At least one worker; `threads` start at once.
+  explicit WorkerPool(std::size_t threads, std::size_t max_threads = kMaxWorkerThreads);
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
   // Runs what is still queued, then joins. The executable never gets here:
@@ -27,20 +33,27 @@ class WorkerPool {
   // task is swallowed there (tasks catch their own at the command edge).
   void submit(Task task);
 
-  [[nodiscard]] std::size_t thread_count() const { return threads_.size(); }
+  [[nodiscard]] std::size_t thread_count();
+
+  // Beyond this many busy workers a task waits in the queue: each one is
+  // a blocked request that ends by its own time-out.
+  static constexpr std::size_t kMaxWorkerThreads = 64;
 
  private:
   void work(std::stop_token stop);
+  void start_worker();  // with mutex_ held
 
   std::mutex mutex_;
+  std::size_t max_threads_;
+  std::size_t idle_ = 0;  // workers waiting for a task
   std::condition_variable_any ready_;
   std::deque<Task> queue_;
   // Last, so the threads are stopped and joined before the queue goes.
   std::vector<std::jthread> threads_;
 };
 
-// The pool size of the executable: a handful of threads, enough for the
-// front end's overlapping cloud calls.
+// The pool size the executable starts with: a handful of threads, enough for
+// the front end's usual overlapping cloud calls.
 [[nodiscard]] std::size_t default_worker_count();
 
 }  // namespace korvane::app

@@ -80,7 +80,7 @@ Restored as_restored(std::expected<DesktopSession, DesktopAuthError> session) {
 
 }  // namespace
 
-std::expected<DesktopSession, DesktopAuthError> restore_offline_session_at(const LocalSessionProfile& profile,
+std::expected<DesktopSession, DesktopAuthError> restore_offline_session_at(const database::LocalSessionProfile& profile,
                                                                            std::uint64_t now) {
   const std::uint64_t validated_at = read_last_validated_at(profile.last_validated_at);
   const std::uint64_t elapsed = validated_at > now ? 0 : now - validated_at;
@@ -91,7 +91,7 @@ std::expected<DesktopSession, DesktopAuthError> restore_offline_session_at(const
   return session_from_profile(profile);
 }
 
-std::expected<DesktopSession, DesktopAuthError> restore_offline_session(const LocalSessionProfile& profile) {
+std::expected<DesktopSession, DesktopAuthError> restore_offline_session(const database::LocalSessionProfile& profile) {
   auto now = current_unix_seconds();
   if (!now) return std::unexpected(std::move(now.error()));
   return restore_offline_session_at(profile, *now);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "auth/desktop_auth_error.h"
-#include "auth/local_session_profile.h"
+#include "database/local_session_profile.h"
 #include "auth/session_records.h"
 #include "cloud/api_address.h"
 #include "database/database.h"
@@ -21,11 +21,11 @@ inline constexpr std::uint64_t kOfflineSessionMaxAgeSecs = 43200;
 // its last online validation is at most 12 hours old (or in the future),
 // else DESKTOP_ONLINE_VERIFICATION_REQUIRED.
 [[nodiscard]] std::expected<DesktopSession, DesktopAuthError> restore_offline_session_at(
-    const LocalSessionProfile& profile, std::uint64_t now);
+    const database::LocalSessionProfile& profile, std::uint64_t now);
 
 // The same against the system clock (DESKTOP_CLOCK_INVALID before 1970).
 [[nodiscard]] std::expected<DesktopSession, DesktopAuthError> restore_offline_session(
-    const LocalSessionProfile& profile);
+    const database::LocalSessionProfile& profile);
 
 // The session this workstation still holds: validated by the cloud when it
 // answers (ONLINE), from the profile when it cannot be reached (OFFLINE,

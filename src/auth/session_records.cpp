@@ -115,8 +115,8 @@ DesktopSession session_from_api_session(const ApiSession& api_session, SessionCo
   return session;
 }
 
-LocalSessionProfile profile_from_session(const DesktopSession& session, std::uint64_t validated_at) {
-  return LocalSessionProfile{session.user.id,          session.user.email,
+database::LocalSessionProfile profile_from_session(const DesktopSession& session, std::uint64_t validated_at) {
+  return database::LocalSessionProfile{session.user.id,          session.user.email,
                              session.user.first_name,  session.user.last_name,
                              session.property.id,      session.property.name,
                              session.property.currency, session.property.timezone,
@@ -124,7 +124,7 @@ LocalSessionProfile profile_from_session(const DesktopSession& session, std::uin
                              std::to_string(validated_at)};
 }
 
-DesktopSession session_from_profile(const LocalSessionProfile& profile) {
+DesktopSession session_from_profile(const database::LocalSessionProfile& profile) {
   return DesktopSession{
       AuthUser{profile.user_id, profile.email, profile.first_name, profile.last_name},
       AuthProperty{profile.property_id, profile.property_name, profile.currency, profile.timezone},

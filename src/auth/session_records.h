@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "auth/local_session_profile.h"
+#include "database/local_session_profile.h"
 
 namespace korvane::auth {
 
@@ -78,11 +78,11 @@ struct DesktopSession {
 
 // The workstation's copy of a validated session, stamped with the Unix
 // seconds of the validation.
-[[nodiscard]] LocalSessionProfile profile_from_session(const DesktopSession& session,
+[[nodiscard]] database::LocalSessionProfile profile_from_session(const DesktopSession& session,
                                                        std::uint64_t validated_at);
 
 // The reverse, for a session rebuilt without the cloud (connection OFFLINE).
-[[nodiscard]] DesktopSession session_from_profile(const LocalSessionProfile& profile);
+[[nodiscard]] DesktopSession session_from_profile(const database::LocalSessionProfile& profile);
 
 // lastValidatedAt as a number: an optional "+" then decimal digits below
 // 2^64; anything else reads as 0, which makes the profile as old as can be.

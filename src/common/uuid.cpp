@@ -1,14 +1,16 @@
 #include "common/uuid.h"
 
-#include <array>
+#include <openssl/rand.h>
 
-#include "platform/random.h"
+#include <array>
 
 namespace korvane::common {
 
 std::optional<std::string> new_uuid_v4() {
   std::array<unsigned char, 16> bytes{};
-  if (!platform::fill_random(bytes)) return std::nullopt;
+  // Straight from OpenSSL's generator (getrandom underneath), the one the
+  // platform layer's fill_random wraps: common/ stands on no layer of ours.
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return std::nullopt;
   bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
   bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
   static constexpr char kHex[] = "0123456789abcdef";

@@ -86,7 +86,7 @@ std::expected<SecureBytes, std::string> open_column(const DataProtectionKey& key
 
 }  // namespace
 
-std::expected<common::CheckedJson, std::string> unprotect_text(const DataProtectionKey& key,
+std::expected<common::CheckedJson, std::string> unprotect_checked_json(const DataProtectionKey& key,
                                                                std::string_view column_text,
                                                                std::string_view context) {
   auto plaintext = open_column(key, column_text, context);

@@ -24,7 +24,7 @@ namespace korvane::crypto {
 
 // The same, answering the plaintext as checked JSON text (the strict rules,
 // without building the value) for payloads that are only passed on.
-[[nodiscard]] std::expected<common::CheckedJson, std::string> unprotect_text(const DataProtectionKey& key,
+[[nodiscard]] std::expected<common::CheckedJson, std::string> unprotect_checked_json(const DataProtectionKey& key,
                                                                              std::string_view column_text,
                                                                              std::string_view context);
 

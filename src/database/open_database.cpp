@@ -5,6 +5,7 @@
 #include "crypto/data_key_vault.h"
 #include "database/protected_storage_migration.h"
 #include "database/schema_sql.h"
+#include "platform/private_files.h"
 
 namespace korvane::database {
 
@@ -61,6 +62,12 @@ std::expected<std::unique_ptr<Database>, std::string> open_database(
   const std::string utf8_path = path.string();
   if (utf8_path.find('\0') != std::string::npos || !common::is_valid_utf8(utf8_path)) {
     return fail(kOpenFailed);
+  }
+
+  // The engine creates files readable by everyone the umask lets through;
+  // the store is created owner-only first, and its side files take its mode.
+  if (!utf8_path.starts_with("file:") && utf8_path != ":memory:") {
+    if (!platform::ensure_private_file(path)) return fail(kOpenFailed);
   }
 
   sqlite3* raw = nullptr;

@@ -23,6 +23,7 @@ constexpr std::string_view kInsertOperation =
 constexpr std::string_view kSelectOutbox =
     "SELECT operation_id, aggregate_type, aggregate_id, operation_type, payload_json, status, attempts, "
     "created_at, last_error_code FROM sync_outbox ORDER BY created_at, rowid";
+constexpr std::string_view kSelectStatus = "SELECT status FROM sync_outbox WHERE operation_id = ?1";
 constexpr std::string_view kDeleteOperation = "DELETE FROM sync_outbox WHERE operation_id = ?1";
 
 // The plain columns of one listed row; the payload is opened afterwards.
@@ -52,7 +53,7 @@ std::expected<OutboxOperation, std::string> map_outbox_row(const Database& datab
   // Opened in place, without a copy of the sealed column.
   const std::string_view sealed = row.column_view(4);
   if (!common::is_valid_utf8(sealed)) return store_failure(kRowInvalid);
-  auto payload = crypto::unprotect_text(database.key, sealed,
+  auto payload = crypto::unprotect_checked_json(database.key, sealed,
                                         crypto::operation_context(read->operation_id));
   if (!payload) return std::unexpected(std::move(payload.error()));
   read->payload = std::move(*payload);
@@ -97,6 +98,21 @@ std::expected<std::vector<OutboxOperation>, std::string> list_outbox(Database& d
       operations.push_back(std::move(*operation));
     }
     return operations;
+  });
+}
+
+std::expected<std::optional<std::string>, std::string> outbox_operation_status(Database& database,
+                                                                             std::string_view operation_id) {
+  using Result = std::expected<std::optional<std::string>, std::string>;
+  return with_store(database, [operation_id](sqlite3* connection) -> Result {
+    Statement query(connection, kSelectStatus);
+    if (!query.ok() || !query.bind_text(1, operation_id)) return store_failure(kPrepareFailed);
+    const int rc = query.step();
+    if (rc == SQLITE_DONE) return std::optional<std::string>();
+    if (rc != SQLITE_ROW) return store_failure(kReadFailed);
+    auto status = text_column(query, 0);
+    if (!status) return store_failure(kRowInvalid);
+    return std::optional<std::string>(std::move(*status));
   });
 }
 

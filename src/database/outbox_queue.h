@@ -54,6 +54,11 @@ struct OutboxOperation {
 // payload fails the whole list.
 [[nodiscard]] std::expected<std::vector<OutboxOperation>, std::string> list_outbox(Database& database);
 
+// The stored status of one change ("PENDING", "SYNCING", "CONFLICT"); none
+// when no row has that id (settled, or discarded).
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> outbox_operation_status(
+    Database& database, std::string_view operation_id);
+
 // Removes a change the cloud accepted; an unknown id succeeds. A change that
 // still has a conflict row cannot be removed (the conflict's foreign key)
 // and fails with "The synchronized operation could not be cleared.".

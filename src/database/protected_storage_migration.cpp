@@ -3,12 +3,12 @@
 #include <optional>
 #include <vector>
 
-#include "auth/local_session_profile.h"
+#include "database/local_session_profile.h"
 #include "common/json_reader.h"
 #include "common/json_record.h"
 #include "common/utf8.h"
 #include "crypto/payload_context.h"
-#include "crypto/protected_record.h"
+#include "database/local_session_profile.h"
 #include "crypto/protected_value.h"
 #include "database/database.h"
 #include "database/open_database.h"
@@ -162,12 +162,12 @@ std::expected<std::string, std::string> seal_payload(const crypto::DataProtectio
 }
 
 // The legacy profile row, or nullopt when there is none.
-std::expected<std::optional<auth::LocalSessionProfile>, std::string> read_legacy_profile(
+std::expected<std::optional<database::LocalSessionProfile>, std::string> read_legacy_profile(
     sqlite3* connection) {
   Statement query(connection, kSelectProfile);
   if (!query.ok()) return fail(kProfileUnreadable);
   const int rc = query.step();
-  if (rc == SQLITE_DONE) return std::optional<auth::LocalSessionProfile>{};
+  if (rc == SQLITE_DONE) return std::optional<database::LocalSessionProfile>{};
   if (rc != SQLITE_ROW) return fail(kProfileUnreadable);
 
   std::optional<std::string> columns[11];
@@ -185,7 +185,7 @@ std::expected<std::optional<auth::LocalSessionProfile>, std::string> read_legacy
   auto permissions = parse_list(*columns[9]);
   if (!permissions) return fail(kPermissionsInvalid);
 
-  return std::optional<auth::LocalSessionProfile>(auth::LocalSessionProfile{
+  return std::optional<database::LocalSessionProfile>(database::LocalSessionProfile{
       std::move(*columns[0]), std::move(*columns[1]), std::move(*columns[2]), std::move(*columns[3]),
       std::move(*columns[4]), std::move(*columns[5]), std::move(*columns[6]), std::move(*columns[7]),
       std::move(*roles), std::move(*permissions), std::move(*columns[10])});
@@ -196,7 +196,7 @@ Result protect_profile(sqlite3* connection, const crypto::DataProtectionKey& key
   if (!profile) return std::unexpected(std::move(profile.error()));
   if (!*profile) return {};
 
-  auto envelope = crypto::protect_record(key, **profile, crypto::kSessionProfileContext);
+  auto envelope = database::protect_session_profile(key, **profile, crypto::kSessionProfileContext);
   if (!envelope) return std::unexpected(std::move(envelope.error()));
 
   Statement update(connection, kUpdateProfile);

@@ -1,7 +1,7 @@
 #include "database/session_profile_store.h"
 
 #include "crypto/payload_context.h"
-#include "crypto/protected_record.h"
+#include "database/local_session_profile.h"
 #include "database/store_columns.h"
 
 namespace korvane::database {
@@ -29,9 +29,9 @@ constexpr std::string_view kDeleteProfile = "DELETE FROM desktop_session_profile
 }  // namespace
 
 std::expected<void, std::string> save_session_profile(Database& database,
-                                                      const auth::LocalSessionProfile& profile) {
+                                                      const database::LocalSessionProfile& profile) {
   // Sealed before the lock, so the cipher work never holds up other store users.
-  auto envelope = crypto::protect_record(database.key, profile, crypto::kSessionProfileContext);
+  auto envelope = database::protect_session_profile(database.key, profile, crypto::kSessionProfileContext);
   if (!envelope) return std::unexpected(std::move(envelope.error()));
 
   return with_store(database, [&](sqlite3* connection) -> std::expected<void, std::string> {
@@ -44,22 +44,22 @@ std::expected<void, std::string> save_session_profile(Database& database,
   });
 }
 
-std::expected<std::optional<auth::LocalSessionProfile>, std::string> load_session_profile(
+std::expected<std::optional<database::LocalSessionProfile>, std::string> load_session_profile(
     Database& database) {
-  using Result = std::expected<std::optional<auth::LocalSessionProfile>, std::string>;
+  using Result = std::expected<std::optional<database::LocalSessionProfile>, std::string>;
   return with_store(database, [&](sqlite3* connection) -> Result {
     Statement query(connection, kSelectProfile);
     if (!query.ok()) return store_failure(kReadFailed);
     const int rc = query.step();
-    if (rc == SQLITE_DONE) return std::optional<auth::LocalSessionProfile>{};
+    if (rc == SQLITE_DONE) return std::optional<database::LocalSessionProfile>{};
     if (rc != SQLITE_ROW) return store_failure(kReadFailed);
     auto envelope = nullable_text_column(query, 0);
     if (!envelope) return store_failure(kReadFailed);
-    if (!*envelope) return std::optional<auth::LocalSessionProfile>{};
+    if (!*envelope) return std::optional<database::LocalSessionProfile>{};
 
-    auto profile = crypto::unprotect_record(database.key, **envelope, crypto::kSessionProfileContext);
+    auto profile = database::unprotect_session_profile(database.key, **envelope, crypto::kSessionProfileContext);
     if (!profile) return std::unexpected(std::move(profile.error()));
-    return std::optional<auth::LocalSessionProfile>(std::move(*profile));
+    return std::optional<database::LocalSessionProfile>(std::move(*profile));
   });
 }
 

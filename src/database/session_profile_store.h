@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "auth/local_session_profile.h"
+#include "database/local_session_profile.h"
 #include "database/database.h"
 
 namespace korvane::database {
@@ -11,11 +11,11 @@ namespace korvane::database {
 // Replaces the one stored profile with `profile`, sealed under
 // "session-profile". Sealing failures come back as the envelope's message.
 [[nodiscard]] std::expected<void, std::string> save_session_profile(Database& database,
-                                                                    const auth::LocalSessionProfile& profile);
+                                                                    const database::LocalSessionProfile& profile);
 
 // The stored profile, nullopt when there is none. A profile that does not
 // open is an error (the envelope's message), never "no profile".
-[[nodiscard]] std::expected<std::optional<auth::LocalSessionProfile>, std::string> load_session_profile(
+[[nodiscard]] std::expected<std::optional<database::LocalSessionProfile>, std::string> load_session_profile(
     Database& database);
 
 // Removes the stored profile; succeeds when there is none.

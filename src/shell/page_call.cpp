@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::string_view kRepeatedKey = "A command message must not repeat a key.";
 constexpr std::string_view kNoCommand = "A command message must name its command.";
+constexpr std::string_view kUnreadable = "A command message could not be parsed as JSON.";
 
 std::optional<std::uint64_t> id_of(const nlohmann::json& message) {
   if (!message.is_object()) return std::nullopt;
@@ -32,7 +33,7 @@ std::optional<std::uint64_t> page_call_id(std::string_view text) {
 std::expected<PageCall, PageCallRefusal> read_page_call(std::string_view text) {
   auto read = common::read_json(text);
   if (!read) {
-    const std::string_view why = read.error() == common::JsonReadError::DuplicateKey ? kRepeatedKey : kNoCommand;
+    const std::string_view why = read.error() == common::JsonReadError::DuplicateKey ? kRepeatedKey : kUnreadable;
     return std::unexpected(PageCallRefusal{page_call_id(text), std::string(why)});
   }
   const nlohmann::json& message = *read;

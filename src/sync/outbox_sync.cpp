@@ -7,24 +7,15 @@
 #include "auth/cloud_error.h"
 #include "common/json_reader.h"
 #include "database/conflict_store.h"
+#include "database/outbox_in_flight.h"
 #include "database/outbox_queue.h"
+#include "sync/operational_endpoints.h"
 
 namespace korvane::sync {
 
 namespace {
 
 constexpr std::string_view kPendingStatus = "PENDING";
-
-struct OperationalEndpoint {
-  std::string_view operation_type;
-  std::string_view path;
-};
-
-constexpr OperationalEndpoint kOperationalEndpoints[] = {
-    {"RESERVATION_CREATE", "reservations/desktop"}, {"ATTENDANCE_RECORD", "staff/attendance"},
-    {"INVENTORY_MOVEMENT", "inventory/movements"},  {"ASSET_CHECK_OUT", "assets/check-out"},
-    {"ASSET_CHECK_IN", "assets/check-in"},
-};
 
 // The outlet comes out of a stored payload and goes into the path: only the
 // two outlets there are pass, so no stored text can turn the request
@@ -83,6 +74,15 @@ std::expected<void, auth::DesktopAuthError> run_phase(database::Database& databa
   for (const OutboxOperation& operation : *operations) {
     const std::optional<ReplayRequest> request = phase.request_for(operation);
     if (!request) continue;
+    // A command is sending this row itself: it settles it. Marking it here
+    // keeps that command from starting to send while the replay does.
+    const auto mark = database::mark_in_flight(operation.operation_id);
+    if (!mark) continue;
+    // The list was read before the mark: the command that held it may have
+    // settled the row since.
+    auto status = database::outbox_operation_status(database, operation.operation_id);
+    if (!status) return std::unexpected(auth::local_error(std::move(status.error())));
+    if (*status != kPendingStatus) continue;
     auto outcome = replay_row(database, operation, *request, phase, send);
     if (!outcome) return std::unexpected(std::move(outcome.error()));
     if (*outcome == RowOutcome::StopPhase) break;
@@ -119,14 +119,12 @@ std::optional<ReplayRequest> pos_order_request(const OutboxOperation& operation)
 
 std::optional<ReplayRequest> operational_request(const OutboxOperation& operation) {
   if (operation.status != kPendingStatus) return std::nullopt;
-  for (const OperationalEndpoint& endpoint : kOperationalEndpoints) {
-    if (operation.operation_type == endpoint.operation_type) {
-      auto payload = common::read_json(operation.payload.text());
-      if (!payload) return std::nullopt;
-      return ReplayRequest{std::string(endpoint.path), std::move(*payload)};
-    }
-  }
-  return std::nullopt;
+  // The same table the operational-change command sends through.
+  const OperationalEndpoint* endpoint = operational_endpoint(operation.operation_type);
+  if (endpoint == nullptr) return std::nullopt;
+  auto payload = common::read_json(operation.payload.text());
+  if (!payload) return std::nullopt;
+  return ReplayRequest{std::string(endpoint->path), std::move(*payload)};
 }
 
 std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> replay_outbox(database::Database& database,

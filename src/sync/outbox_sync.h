@@ -51,7 +51,9 @@ struct ReplayRequest {
 // reply's body is not needed).
 using ReplaySender = std::function<std::expected<void, auth::DesktopAuthError>(const ReplayRequest&)>;
 
-// One replay run through `send`, without the run lock. Answers the outbox as
+// One replay run through `send`, without the run lock. A row marked in
+// flight (database/outbox_in_flight.h) is skipped; the replay marks each row
+// itself while sending it. Answers the outbox as
 // listed after both phases, once the run is stamped as successful; a store
 // failure ends the run at once with "DESKTOP_LOCAL_ERROR".
 [[nodiscard]] std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> replay_outbox(

@@ -14,8 +14,8 @@ import { waitForSignIn, waitForWorkspace } from "./support/workspace-ui.mjs";
 const HARBOUR_VIEW = {
   id: "5b0e7f3a-2c4d-4e8f-9a1b-3c5d7e9f1a2b",
   name: "Harbour View Hotel",
-  currency: "EUR",
-  timezone: "Europe/Lisbon",
+  currency: "NGN",
+  timezone: "Africa/Lagos",
 };
 
 function managerSession(connection) {

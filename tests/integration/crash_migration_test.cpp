@@ -18,16 +18,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "auth/local_session_profile.h"
+#include "database/local_session_profile.h"
 #include "common/uuid.h"
 #include "crash_driver.h"
 #include "crypto/data_key_vault.h"
 #include "crypto/payload_context.h"
-#include "crypto/protected_record.h"
+#include "database/local_session_profile.h"
 #include "crypto/protected_value.h"
 #include "platform/linux/secret_service_vault.h"
 #include "support/child_process.h"
 #include "support/legacy_store_fixture.h"
+#include "support/test_session.h"
 
 namespace korvane::testing {
 namespace {
@@ -277,9 +278,7 @@ StoreState classify(const StoreLook& look, const LegacyRows& legacy, std::string
 }
 
 TEST(CrashDuringMigration, AKilledSealingLeavesVersion2UntouchedOrVersion3Complete) {
-  if (!in_crash_test_session()) {
-    GTEST_SKIP() << "needs the private Secret Service: run under scripts/with-test-session";
-  }
+  KORVANE_REQUIRE_TEST_SESSION(in_crash_test_session(), "the private Secret Service");
   std::mt19937 random = seeded_random(20261217);
   TempFolder folder;
   const auto store = folder.path() / "vardeliqo-desktop.sqlite3";
@@ -387,7 +386,7 @@ TEST(CrashDuringMigration, AKilledSealingLeavesVersion2UntouchedOrVersion3Comple
     ASSERT_TRUE(server) << id << ": " << server.error();
     ASSERT_EQ(*server, json::parse(*payloads.second)) << id;
   }
-  auto profile = crypto::unprotect_record(data_key, look.protected_profile.value(), crypto::kSessionProfileContext);
+  auto profile = database::unprotect_session_profile(data_key, look.protected_profile.value(), crypto::kSessionProfileContext);
   ASSERT_TRUE(profile) << profile.error();
   EXPECT_EQ(profile->email, "ana@hotel.test");
   EXPECT_EQ(profile->permissions, (std::vector<std::string>{"pos.create_order", "stays.check_in"}));

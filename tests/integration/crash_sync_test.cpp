@@ -32,6 +32,7 @@
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/fake_cloud/replay_routes.h"
 #include "support/legacy_store_fixture.h"
+#include "support/test_session.h"
 
 namespace korvane::testing {
 namespace {
@@ -125,9 +126,7 @@ std::string set_cookie(const httplib::Result& reply, std::string_view name) {
 class CrashDuringSync : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!in_crash_test_session()) {
-      GTEST_SKIP() << "needs the private Secret Service: run under scripts/with-test-session";
-    }
+    KORVANE_REQUIRE_TEST_SESSION(in_crash_test_session(), "the private Secret Service");
     ASSERT_TRUE(cloud_.start());
     auth::set_cached_access_token(std::nullopt);
     // Sign in and queue the work as the app would, then close the store so

@@ -11,6 +11,7 @@
 #include "crypto/data_key_vault.h"
 #include "platform/linux/secret_service_vault.h"
 #include "support/child_process.h"
+#include "support/test_session.h"
 
 namespace korvane::testing {
 namespace {
@@ -86,9 +87,7 @@ std::string run_until_store_is_open(const std::filesystem::path& data_home, cons
 }
 
 TEST(DataKeyStartup, KeyIsMadeOnceAndAMissingKeyStopsAVersion3Store) {
-  if (!in_test_session()) {
-    GTEST_SKIP() << "needs a display and the private Secret Service: run under scripts/with-test-session";
-  }
+  KORVANE_REQUIRE_TEST_SESSION(in_test_session(), "a display and the private Secret Service");
   TempFolder home;
   const auto data_home = home.path() / "share";
   const auto store = data_home / "com.tavorendiquist.korvane.erp" / "vardeliqo-desktop.sqlite3";

@@ -14,7 +14,7 @@
 
 #include "app/dispatcher.h"
 #include "app/desktop_commands.h"
-#include "auth/local_session_profile.h"
+#include "database/local_session_profile.h"
 #include "database/conflict_store.h"
 #include "database/desktop_status.h"
 #include "database/device_link.h"
@@ -27,6 +27,7 @@
 #include "support/legacy_store_fixture.h"
 #include "support/memory_vault.h"
 #include "support/scoped_tmpfs.h"
+#include "support/test_session.h"
 
 namespace korvane::testing {
 namespace {
@@ -71,9 +72,7 @@ struct StartupCase {
 };
 
 TEST(FaultStoreFileAtStartup, EachBrokenStoreStopsStartWithItsFixedSentence) {
-  if (!in_test_session()) {
-    GTEST_SKIP() << "needs a display and the private Secret Service: run under scripts/with-test-session";
-  }
+  KORVANE_REQUIRE_TEST_SESSION(in_test_session(), "a display and the private Secret Service");
   const std::string not_sqlite = [] {
     std::string text;
     for (int i = 0; i < 100; ++i) text += "This is not a database but a note kept where the store belongs.\n";
@@ -225,7 +224,7 @@ struct WriteCase {
 };
 
 TEST_F(FaultFullDisk, EveryWriteFailsWithItsSentenceChangesNothingAndWorksOnceThereIsRoom) {
-  auth::LocalSessionProfile profile{"user-1", "ana@hotel.test", "Ana", "Silva", "prop-1", "Hotel Aurora",
+  database::LocalSessionProfile profile{"user-1", "ana@hotel.test", "Ana", "Silva", "prop-1", "Hotel Aurora",
                                     "EUR", "Europe/Lisbon", {"CASHIER"}, {"pos.create_order"}, "1700000000"};
   const std::vector<WriteCase> writes = {
       {"queue a change",

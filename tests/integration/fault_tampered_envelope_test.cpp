@@ -133,9 +133,18 @@ class FaultTamperedEnvelope : public ::testing::Test {
     return inspector_.get();
   }
 
+  // An order the cloud accepts: one takeaway jollof.
+  static json order(const std::string& reference) {
+    return {{"action", "SEND"},
+            {"clientReference", reference},
+            {"covers", 2},
+            {"items", json::array({{{"menuItemId", "item-0"}, {"quantity", 1.0}}})},
+            {"orderType", "TAKEAWAY"}};
+  }
+
   void queue(const std::string& id) {
     const std::string reference = "DESKTOP-" + id;
-    const json payload{{"order", {{"clientReference", reference}, {"covers", 2}}}, {"outlet", "RESTAURANT"}};
+    const json payload{{"order", order(reference)}, {"outlet", "RESTAURANT"}};
     const database::NewOutboxOperation operation{id, kSamplePropertyId, "user-1", "POS_ORDER", reference,
                                                  "POS_ORDER_CREATE", payload};
     ASSERT_TRUE(database::enqueue_operation(db(), operation));
@@ -257,7 +266,7 @@ TEST_F(FaultTamperedEnvelope, BrokenConflictCopiesBlockNothing) {
   EXPECT_EQ(parsed(synced), json::array());
   const auto sent = cloud_.requests_to("POST", "/api/v1/pos/RESTAURANT/orders");
   ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(json::parse(sent[2].body), (json{{"clientReference", "DESKTOP-op-3"}, {"covers", 2}}));
+  EXPECT_EQ(json::parse(sent[2].body), order("DESKTOP-op-3"));
 }
 
 TEST_F(FaultTamperedEnvelope, ABrokenProfileFailsUnlockAndRestoreWithItsSentenceAndASignInMendsIt) {

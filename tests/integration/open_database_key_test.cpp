@@ -9,7 +9,7 @@
 #include "crypto/base64.h"
 #include "crypto/data_key_vault.h"
 #include "crypto/payload_context.h"
-#include "crypto/protected_record.h"
+#include "database/local_session_profile.h"
 #include "crypto/protected_value.h"
 #include "support/legacy_store_fixture.h"
 #include "support/memory_vault.h"
@@ -123,7 +123,7 @@ TEST_F(OpenDatabaseKey, Version2WithAKeyAlreadyInTheVaultUsesItForTheConversion)
   auto db = connect(file());
   const auto envelope = query_text(db.get(), "SELECT protected_profile FROM desktop_session_profile");
   ASSERT_TRUE(envelope);
-  EXPECT_EQ(crypto::unprotect_record(earlier, *envelope, crypto::kSessionProfileContext).value().roles,
+  EXPECT_EQ(database::unprotect_session_profile(earlier, *envelope, crypto::kSessionProfileContext).value().roles,
             std::vector<std::string>{"CASHIER"});
   const auto payload = query_text(db.get(), "SELECT payload_json FROM sync_outbox");
   EXPECT_EQ(crypto::unprotect_value(earlier, payload.value_or(""), crypto::operation_context("op-1")).value(),

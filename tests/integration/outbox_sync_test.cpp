@@ -12,6 +12,7 @@
 #include "crypto/protected_value.h"
 #include "database/conflict_store.h"
 #include "database/desktop_status.h"
+#include "database/outbox_in_flight.h"
 #include "database/outbox_queue.h"
 #include "session_fixture.h"
 #include "support/loopback_only.h"
@@ -71,7 +72,7 @@ class OutboxSync : public testing::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     sign_in();
     cloud_.clear_log();
   }
@@ -125,6 +126,50 @@ std::vector<std::string> ids_of(const std::vector<OutboxOperation>& operations) 
   std::vector<std::string> ids;
   for (const auto& operation : operations) ids.push_back(operation.operation_id);
   return ids;
+}
+
+TEST_F(OutboxSync, ARowInFlightIsSkippedAndSentByTheNextRunOnceTheMarkIsGone) {
+  queue_pos("op-own", "BAR", "DESKTOP-OWN");
+  queue_pos("op-other", "RESTAURANT", "DESKTOP-OTHER");
+  {
+    // A command is sending its own freshly queued row right now.
+    auto mark = database::mark_in_flight("op-own");
+    ASSERT_TRUE(mark);
+    EXPECT_FALSE(database::mark_in_flight("op-own")) << "one sender per row";
+    EXPECT_EQ(ids_of(run_ok()), (std::vector<std::string>{"op-own"}));
+    ASSERT_EQ(replayed().size(), 1u);
+    EXPECT_EQ(replayed()[0].path, kRestaurantOrders);
+    // Nothing of the mark is in the store: the row is as it was queued.
+    const auto own = row("op-own");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->status, "PENDING");
+    EXPECT_EQ(own->attempts, 0);
+  }
+  // The mark lives in memory only: once it is gone (the command ended, or
+  // its process died before settling the row) the next run sends the row.
+  EXPECT_FALSE(database::is_in_flight("op-own"));
+  EXPECT_TRUE(run_ok().empty());
+  ASSERT_EQ(replayed().size(), 2u);
+  EXPECT_EQ(replayed()[1].path, kBarOrders);
+}
+
+TEST_F(OutboxSync, ARowSettledAfterTheRunListedItIsNotSentAgain) {
+  queue_pos("op-first", "RESTAURANT", "DESKTOP-1");
+  queue_pos("op-own", "BAR", "DESKTOP-OWN");
+  // While the run sends the first row, the command that held "op-own" gets
+  // its reply and settles the row: the run, which listed it before, reads it
+  // again under its own mark and leaves it.
+  std::vector<std::string> sent;
+  auto answered = replay_outbox(db(), [&](const ReplayRequest& request) -> std::expected<void, auth::DesktopAuthError> {
+    sent.push_back(request.path);
+    if (request.path == "pos/RESTAURANT/orders") {
+      EXPECT_TRUE(database::clear_synchronized_operation(db(), "op-own"));
+    }
+    return {};
+  });
+  ASSERT_TRUE(answered) << answered.error().message;
+  EXPECT_EQ(sent, (std::vector<std::string>{"pos/RESTAURANT/orders"}));
+  EXPECT_TRUE(answered->empty());
 }
 
 TEST_F(OutboxSync, PosOrdersGoFirstThenOperationalChangesEachInTheOrderQueued) {

@@ -7,7 +7,7 @@
 #include "support/child_process.h"
 #include "common/json_reader.h"
 #include "crypto/payload_context.h"
-#include "crypto/protected_record.h"
+#include "database/local_session_profile.h"
 #include "crypto/protected_value.h"
 #include "support/legacy_store_fixture.h"
 
@@ -94,9 +94,9 @@ TEST_F(ProtectedStorageMigration, SealsEveryPayloadUnderItsContextAndRecordsVers
   const auto envelope = query_text(db(), "SELECT protected_profile FROM desktop_session_profile WHERE id = 1");
   ASSERT_TRUE(envelope);
   EXPECT_TRUE(envelope->starts_with("enc:v1:"));  // bare, not a JSON string
-  auto profile = crypto::unprotect_record(test_key(), *envelope, "session-profile");
+  auto profile = database::unprotect_session_profile(test_key(), *envelope, "session-profile");
   ASSERT_TRUE(profile) << profile.error();
-  EXPECT_EQ(*profile, (auth::LocalSessionProfile{"user-1", "ana@hotel.test", "Ana", "Silva", "prop-1",
+  EXPECT_EQ(*profile, (database::LocalSessionProfile{"user-1", "ana@hotel.test", "Ana", "Silva", "prop-1",
                                                  "Hotel Aurora", "EUR", "Europe/Lisbon",
                                                  {"CASHIER", "BARTENDER"},
                                                  {"pos.create_order", "stays.check_in"},

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "support/child_process.h"
+#include "support/test_session.h"
 
 namespace korvane::platform {
 namespace {
@@ -26,9 +27,8 @@ bool in_test_session() {
 }
 
 // Never against a real keyring: only inside the private test session.
-#define REQUIRE_TEST_SESSION()                                                                        \
-  if (!in_test_session())                                                                             \
-  GTEST_SKIP() << "needs the private session bus with gnome-keyring: run under scripts/with-test-session"
+#define REQUIRE_TEST_SESSION() \
+  KORVANE_REQUIRE_TEST_SESSION(in_test_session(), "the private session bus with gnome-keyring")
 
 // A fresh account per test so that runs never see each other's items.
 std::string fresh_account() {

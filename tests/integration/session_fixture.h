@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "auth/local_session_profile.h"
+#include "database/local_session_profile.h"
 #include "auth/cloud_call.h"
 #include "auth/login_desktop.h"
 #include "auth/session_vault.h"
@@ -30,6 +30,7 @@
 #include "support/child_process.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/memory_vault.h"
+#include "support/test_session.h"
 
 namespace korvane::testing {
 
@@ -140,7 +141,7 @@ class SessionTest : public ::testing::Test {
     testing::clear_proxy_environment();
     auth::set_cached_access_token(std::nullopt);
     vault_ = make_vault();
-    if (!vault_) GTEST_SKIP() << "needs the private session bus with gnome-keyring: run under scripts/with-test-session";
+    KORVANE_REQUIRE_TEST_SESSION(vault_ != nullptr, "the private session bus with gnome-keyring");
     ASSERT_TRUE(cloud_.start());
     auto opened = database::open_database(folder_.path() / "vardeliqo-desktop.sqlite3", *vault_);
     ASSERT_TRUE(opened) << opened.error();
@@ -185,7 +186,7 @@ class SessionTest : public ::testing::Test {
     ASSERT_TRUE(vault().write_secret(*entry, text));
   }
 
-  std::optional<auth::LocalSessionProfile> profile() {
+  std::optional<database::LocalSessionProfile> profile() {
     auto loaded = database::load_session_profile(db());
     EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error());
     return loaded ? *loaded : std::nullopt;

@@ -27,7 +27,7 @@ class AuthorizedRequest : public testing::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     cloud_.serve_json("GET", kRooms, 200, std::string(kRoomsBody));
   }
 

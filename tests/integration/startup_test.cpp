@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "support/child_process.h"
+#include "support/test_session.h"
 
 namespace korvane::testing {
 namespace {
@@ -56,7 +57,7 @@ StoreFacts read_store(const std::filesystem::path& file) {
 }
 
 TEST(Startup, FirstStartCreatesFolderAndStoreThenSecondStartReopensIt) {
-  if (!have_display()) GTEST_SKIP() << "needs a display (run inside scripts/with-test-session)";
+  KORVANE_REQUIRE_TEST_SESSION(have_display(), "a display");
   TempFolder home;
   const auto data_home = home.path() / "nested" / "share";
   const auto store = data_home / kIdentifier / kStoreName;
@@ -86,7 +87,7 @@ TEST(Startup, FirstStartCreatesFolderAndStoreThenSecondStartReopensIt) {
 }
 
 TEST(Startup, FileWhereTheFolderBelongsIsFatal) {
-  if (!have_display()) GTEST_SKIP() << "needs a display (run inside scripts/with-test-session)";
+  KORVANE_REQUIRE_TEST_SESSION(have_display(), "a display");
   TempFolder home;
   std::ofstream(home.path() / kIdentifier) << "not a folder";
 
@@ -112,7 +113,7 @@ TEST(Startup, NoDisplayIsFatal) {
 }
 
 TEST(Startup, NoDataFolderAnywhereIsFatal) {
-  if (!have_display()) GTEST_SKIP() << "needs a display (run inside scripts/with-test-session)";
+  KORVANE_REQUIRE_TEST_SESSION(have_display(), "a display");
   ChildProcess app(KORVANE_EXECUTABLE, {}, {{"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt},
                                             {"WEBKIT_INSPECTOR_SERVER", std::nullopt}});
   const auto status = app.wait_for_exit(20s);

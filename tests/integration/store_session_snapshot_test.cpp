@@ -2,7 +2,7 @@
 // file.
 #include "crypto/envelope.h"
 #include "crypto/payload_context.h"
-#include "crypto/protected_record.h"
+#include "database/local_session_profile.h"
 #include "crypto/protected_value.h"
 #include "database/session_profile_store.h"
 #include "database/snapshot_cache.h"
@@ -15,8 +15,8 @@ using testing::kIntegrityFailed;
 using testing::query_int;
 using testing::query_text;
 
-auth::LocalSessionProfile profile_of(std::string user, std::string property) {
-  return auth::LocalSessionProfile{std::move(user), "ana@hotel.test", "Ana", "Silva", std::move(property),
+database::LocalSessionProfile profile_of(std::string user, std::string property) {
+  return database::LocalSessionProfile{std::move(user), "ana@hotel.test", "Ana", "Silva", std::move(property),
                                    "Aurora", "EUR", "Europe/Lisbon", {"CASHIER"},
                                    {"pos.create_order", "stays.check_in"}, "1700000000"};
 }
@@ -63,7 +63,7 @@ TEST_F(SessionProfileStore, ASecondSaveReplacesEveryColumnAndLeavesOnlyBlanksInT
 
 TEST_F(SessionProfileStore, AProfileThatDoesNotOpenIsAnErrorAndStaysStored) {
   // Sealed under another context: a copy from somewhere else.
-  auto foreign = crypto::protect_record(db().key, profile_of("user-1", "prop-1"), "snapshot:a:b:c");
+  auto foreign = database::protect_session_profile(db().key, profile_of("user-1", "prop-1"), "snapshot:a:b:c");
   ASSERT_TRUE(foreign);
   testing::exec(inspector(),
                 "INSERT INTO desktop_session_profile VALUES (1, 'user-1', '', '', '', 'prop-1', '', '', '', "

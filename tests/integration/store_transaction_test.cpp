@@ -105,7 +105,7 @@ std::vector<std::pair<std::string_view, std::function<std::optional<std::string>
       {"link_device_to_property", [=](Database& db) { return error_of(link_device_to_property(db, "p")); }},
       {"read_desktop_status", [=](Database& db) { return error_of(read_desktop_status(db)); }},
       {"save_session_profile",
-       [=](Database& db) { return error_of(save_session_profile(db, auth::LocalSessionProfile{})); }},
+       [=](Database& db) { return error_of(save_session_profile(db, database::LocalSessionProfile{})); }},
       {"load_session_profile", [=](Database& db) { return error_of(load_session_profile(db)); }},
       {"clear_session_profile", [=](Database& db) { return error_of(clear_session_profile(db)); }},
       {"save_snapshot", [=](Database& db) { return error_of(save_snapshot(db, "p", "T", "I", payload)); }},

@@ -264,7 +264,7 @@ TEST_F(DispatchWith, ManyAsynchronousCommandsRunAtOnce) {
 
 TEST_F(DispatchWith, AnAsynchronousArgumentFailureComesFromTheTask) {
   state_.database = std::make_unique<database::Database>();
-  WorkerPool single(1);
+  WorkerPool single(1, 1);  // cannot grow: the call stays queued behind the gate
   Gate gate;
   std::atomic<int> runs{0};
   add("load_pos_bootstrap", [&](const CommandInput&) -> CommandResult {

@@ -1,11 +1,11 @@
-#include "auth/local_session_profile.h"
+#include "database/local_session_profile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 
-namespace korvane::auth {
+namespace korvane::database {
 namespace {
 
 LocalSessionProfile sample_profile() {
@@ -63,4 +63,4 @@ TEST(LocalSessionProfile, ReaderRefusesMissingRepeatedOrMistypedMembers) {
 }
 
 }  // namespace
-}  // namespace korvane::auth
+}  // namespace korvane::database

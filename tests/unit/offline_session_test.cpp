@@ -8,8 +8,8 @@ namespace {
 
 constexpr std::uint64_t kNow = 1'750'000'000;
 
-LocalSessionProfile validated_at(std::string at) {
-  return LocalSessionProfile{"u-1", "ana@hotel.test", "Ana", "Silva", "p-1", "Harbour", "EUR", "Europe/Lisbon",
+database::LocalSessionProfile validated_at(std::string at) {
+  return database::LocalSessionProfile{"u-1", "ana@hotel.test", "Ana", "Silva", "p-1", "Harbour", "EUR", "Europe/Lisbon",
                              {"CASHIER"}, {"pos.create_order"}, std::move(at)};
 }
 

@@ -27,7 +27,7 @@ TEST(ApiSessionReader, BothRoleFormsBecomeKeysInOrderThroughSessionAndProfile) {
   EXPECT_EQ(session.roles, (std::vector<std::string>{"CASHIER", "BARTENDER"}));
   EXPECT_EQ(session.user.email, "ana@hotel.test");
   EXPECT_EQ(session.property.timezone, "Europe/Lisbon");
-  const LocalSessionProfile profile = profile_from_session(session, 1700000000);
+  const database::LocalSessionProfile profile = profile_from_session(session, 1700000000);
   EXPECT_EQ(profile.roles, session.roles);
   EXPECT_EQ(profile.permissions, (std::vector<std::string>{"pos.create_order"}));
   EXPECT_EQ(profile.last_validated_at, "1700000000");
@@ -37,7 +37,7 @@ TEST(ApiSessionReader, BothRoleFormsBecomeKeysInOrderThroughSessionAndProfile) {
   offline.connection = SessionConnection::Offline;
   EXPECT_EQ(session_from_profile(profile), offline);
   // And through the profile's own text form: the eleven members survive.
-  EXPECT_EQ(parse_local_session_profile(serialize_local_session_profile(profile).value()).value(), profile);
+  EXPECT_EQ(database::parse_local_session_profile(database::serialize_local_session_profile(profile).value()).value(), profile);
 }
 
 TEST(ApiSessionReader, AcceptsWhatTheRulesAllow) {

@@ -12,10 +12,16 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import type { ReactNode } from "react";
+import { StaffMessagesScreen } from "../features/messages/StaffMessagesScreen";
+import { OperationalAreaScreen } from "../features/operations/OperationalAreaScreen";
+import type { OperationalArea } from "../features/operations/operations-schemas";
 import { OverviewDashboard } from "../features/overview/OverviewDashboard";
+import { OwnerHouseScreen } from "../features/owner-house/OwnerHouseScreen";
+import { PosWorkspace } from "../features/pos/PosWorkspace";
+import { ProductionBoard } from "../features/production/ProductionBoard";
 import type { DesktopSession } from "../lib/session-commands";
 import type { CloudHealth, DesktopStatus } from "../lib/status-commands";
-import type { WorkspaceScreen } from "../lib/workspace-access";
+import { hasPermission, type WorkspaceScreen } from "../lib/workspace-access";
 
 export interface WorkspaceNavigationEntry {
   label: string;
@@ -56,10 +62,34 @@ export type WorkspaceScreenRenderer = (context: WorkspaceScreenContext) => React
 
 export type WorkspaceScreenRegistry = Partial<Record<WorkspaceScreen, WorkspaceScreenRenderer>>;
 
+// What a point-of-sale screen may do beyond taking orders.
+function posPermissions(session: DesktopSession) {
+  return {
+    canComplete: session.permissions.includes("pos.complete_order"),
+    canVoid: session.permissions.includes("pos.void_order"),
+    canManageOwnerHouse: session.permissions.includes("finance.owner_house.manage"),
+    currentUserId: session.user.id,
+  };
+}
+
 /**
  * The work screens this build carries. A screen that is allowed for the user
  * but not registered here is left out of the navigation.
  */
+/** One operational area screen; the key remounts it, so each visit loads afresh. */
+function areaScreen(area: OperationalArea): WorkspaceScreenRenderer {
+  return ({ session }) => (
+    <OperationalAreaScreen
+      key={area}
+      area={area}
+      currency={session.property.currency}
+      currentUserId={session.user.id}
+      permissions={session.permissions}
+      propertyName={session.property.name}
+    />
+  );
+}
+
 export const BUILT_WORKSPACE_SCREENS: WorkspaceScreenRegistry = {
   OVERVIEW: (context) => (
     <OverviewDashboard
@@ -72,4 +102,16 @@ export const BUILT_WORKSPACE_SCREENS: WorkspaceScreenRegistry = {
       status={context.status}
     />
   ),
+  MESSAGES: (context) => <StaffMessagesScreen session={context.session} />,
+  OWNER_HOUSE: (context) => <OwnerHouseScreen canManage={hasPermission(context.session, "finance.owner_house.manage")} canReverse={hasPermission(context.session, "finance.reverse")} currentUserId={context.session.user.id} />,
+  FRONT_DESK: areaScreen("FRONT_DESK"),
+  INVENTORY: areaScreen("INVENTORY"),
+  ATTENDANCE: areaScreen("ATTENDANCE"),
+  ASSETS: areaScreen("ASSETS"),
+  RESTAURANT: (context) => (
+    <PosWorkspace outlet="RESTAURANT" {...posPermissions(context.session)} onOutboxChanged={context.onStatusRefresh} />
+  ),
+  BAR: (context) => <PosWorkspace outlet="BAR" {...posPermissions(context.session)} onOutboxChanged={context.onStatusRefresh} />,
+  KITCHEN: () => <ProductionBoard outlet="RESTAURANT" />,
+  BAR_ORDERS: () => <ProductionBoard outlet="BAR" />,
 };

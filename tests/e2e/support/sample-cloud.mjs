@@ -78,3 +78,21 @@ export async function cloudAccessCookie({ email, password }) {
   const access = reply.headers.getSetCookie().find((cookie) => cookie.startsWith("vardeliqo_access="));
   return access.split(";")[0];
 }
+
+// Scripts a fault on one route of the running sample cloud through its
+// control route (see tests/support/fake_cloud/control_routes.cpp), e.g.
+// { method: "POST", path: "pos/BAR/orders", fault: "hang", times: -1 }.
+export async function setCloudFault(fault) {
+  const reply = await fetch(`http://127.0.0.1:${cloudPort}/__control/faults`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(fault),
+  });
+  if (!reply.ok) throw new Error(`the sample cloud refused the fault: ${await reply.text()}`);
+}
+
+// Clears every fault and lets held and hanging requests go.
+export async function clearCloudFaults() {
+  const reply = await fetch(`http://127.0.0.1:${cloudPort}/__control/faults`, { method: "DELETE" });
+  if (!reply.ok) throw new Error(`the sample cloud kept its faults: ${reply.status}`);
+}

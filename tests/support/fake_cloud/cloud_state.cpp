@@ -7,6 +7,12 @@
 
 namespace korvane::testing {
 
+void CloudState::add_hold(RouteKey route) {
+  Hold hold{std::move(route)};
+  hold.id = ++next_hold_id;
+  holds.push_back(std::move(hold));
+}
+
 const CloudUser* CloudState::find_user(const std::string& email) const {
   for (const CloudUser& user : hotel.users) {
     if (user.email == email) return &user;
@@ -17,6 +23,13 @@ const CloudUser* CloudState::find_user(const std::string& email) const {
 const CloudProperty* CloudState::find_property(const std::string& id) const {
   for (const CloudProperty& property : hotel.properties) {
     if (property.id == id) return &property;
+  }
+  return nullptr;
+}
+
+const CloudUser* CloudState::find_user_by_id(std::string_view id) const {
+  for (const CloudUser& user : hotel.users) {
+    if (user.id == id) return &user;
   }
   return nullptr;
 }
@@ -46,6 +59,16 @@ nlohmann::json CloudState::api_session(const CloudUser& user) const {
       {"roles", user.roles},
       {"permissions", user.permissions},
   };
+}
+
+HotelModel seed_model_for(const HotelSeed& seed) {
+  if (seed.properties.empty()) return {};
+  const CloudProperty& property = seed.properties.front();
+  // The sample hotel is in Lagos (UTC+01:00 all year); another seed's zone
+  // is taken as UTC.
+  HotelClock clock;
+  clock.utc_offset = property.timezone == "Africa/Lagos" ? std::chrono::minutes(60) : std::chrono::minutes(0);
+  return seed_hotel_model(property.id, property.name, property.currency, clock);
 }
 
 std::string new_cloud_token() {

@@ -1,5 +1,6 @@
 #pragma once
 // Everything the fake cloud's routes share, behind one lock.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/fake_cloud/hotel_model.h"
 #include "support/fake_cloud/sample_hotel.h"
 
 namespace korvane::testing {
@@ -39,12 +41,17 @@ struct ScriptedAnswer {
     Reply,  // status, body and content type exactly as given
     Hang,   // no answer until released or the cloud stops
     Close,  // the connection is dropped without any reply
+    // The route does its work (an order is created, a payment recorded), then
+    // the answer waits `delay` (or until hangs are released): the change is
+    // made although the client gave up waiting.
+    Late,
   };
   Kind kind = Kind::Reply;
   int status = 500;
   std::string body;
   std::string content_type = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;  // e.g. Location
+  std::chrono::milliseconds delay{0};  // Late: how long (0: until hangs are released)
 };
 
 // A signed-in session at the cloud: tokens rotate on every refresh.
@@ -68,6 +75,7 @@ struct CloudState {
     RouteKey route;
     bool released = false;
     std::size_t waiting = 0;
+    std::size_t id = 0;  // set by add_hold
   };
   struct JsonRoute {
     int status = 200;
@@ -80,20 +88,30 @@ struct CloudState {
   std::size_t hang_generation = 0;
 
   HotelSeed hotel;
+  // The hotel's records behind every data route (see hotel_model.h).
+  HotelModel model;
   std::vector<TokenSession> sessions;
   std::vector<RecordedRequest> log;
   std::vector<Script> scripts;
   std::vector<Hold> holds;
   std::map<RouteKey, JsonRoute> json_routes;
 
+  std::size_t next_hold_id = 0;
+
   // These expect `mutex` held.
+  void add_hold(RouteKey route);
   [[nodiscard]] const CloudUser* find_user(const std::string& email) const;
   [[nodiscard]] const CloudProperty* find_property(const std::string& id) const;
+  [[nodiscard]] const CloudUser* find_user_by_id(std::string_view id) const;
   [[nodiscard]] TokenSession* session_by_access(const std::string& token);
   [[nodiscard]] TokenSession* session_by_refresh(const std::string& token);
   // The body of a session reply for `user`.
   [[nodiscard]] nlohmann::json api_session(const CloudUser& user) const;
 };
+
+// The model seeded for the first property of `seed` (its name, currency and
+// a clock for its zone).
+[[nodiscard]] HotelModel seed_model_for(const HotelSeed& seed);
 
 // A fresh opaque token (64 hex digits).
 [[nodiscard]] std::string new_cloud_token();

@@ -16,7 +16,10 @@ constexpr std::size_t kServerThreads = 64;
 
 }  // namespace
 
-FakeCloud::FakeCloud(HotelSeed seed) { state_.hotel = std::move(seed); }
+FakeCloud::FakeCloud(HotelSeed seed) {
+  state_.hotel = std::move(seed);
+  state_.model = seed_model_for(state_.hotel);
+}
 
 FakeCloud::~FakeCloud() { stop(); }
 
@@ -25,10 +28,22 @@ bool FakeCloud::start(int port) {
   server_ = std::make_unique<httplib::Server>();
   server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
 
+  {
+    // A cloud taken off the network and put back serves again.
+    std::lock_guard guard(state_.mutex);
+    state_.stopping = false;
+  }
   RouteTable routes(*server_, state_);
+  add_control_routes(routes);
   add_auth_routes(routes);
   add_health_routes(routes);
-  add_replay_routes(routes);
+  add_front_desk_routes(routes);
+  add_operations_routes(routes);
+  // Production before the point of sale: both answer under pos/{outlet}/orders.
+  add_production_routes(routes);
+  add_pos_routes(routes);
+  add_finance_routes(routes);
+  add_messages_routes(routes);
   routes.add_fallbacks();
 
   if (port == 0) {
@@ -85,6 +100,16 @@ void FakeCloud::add_user(CloudUser user) {
   state_.hotel.users.push_back(std::move(user));
 }
 
+void FakeCloud::with_hotel(const std::function<void(HotelModel&)>& use) {
+  std::lock_guard guard(state_.mutex);
+  use(state_.model);
+}
+
+void FakeCloud::reset_hotel() {
+  std::lock_guard guard(state_.mutex);
+  state_.model = seed_model_for(state_.hotel);
+}
+
 void FakeCloud::expire_access_tokens() {
   std::lock_guard guard(state_.mutex);
   for (TokenSession& session : state_.sessions) session.access_valid = false;
@@ -123,6 +148,12 @@ void FakeCloud::close_connection(std::string method, std::string path, int times
   script(std::move(method), std::move(path), ScriptedAnswer{ScriptedAnswer::Kind::Close}, times);
 }
 
+void FakeCloud::answer_late(std::string method, std::string path, std::chrono::milliseconds delay, int times) {
+  ScriptedAnswer answer{ScriptedAnswer::Kind::Late};
+  answer.delay = delay;
+  script(std::move(method), std::move(path), std::move(answer), times);
+}
+
 void FakeCloud::release_hangs() {
   {
     std::lock_guard guard(state_.mutex);
@@ -133,7 +164,7 @@ void FakeCloud::release_hangs() {
 
 void FakeCloud::hold(std::string method, std::string path) {
   std::lock_guard guard(state_.mutex);
-  state_.holds.push_back(CloudState::Hold{{std::move(method), std::move(path)}});
+  state_.add_hold({std::move(method), std::move(path)});
 }
 
 void FakeCloud::release(const std::string& method, const std::string& path) {

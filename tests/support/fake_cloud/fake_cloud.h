@@ -1,8 +1,11 @@
 #pragma once
 // The fake hotel cloud: a real HTTP server on 127.0.0.1, on a free port
 // chosen at start, speaking the cloud's contract (session cookies, {code,
-// message} error bodies) for a small seeded hotel. Tests script failures per
-// route, hold requests, and read the log of what reached the cloud.
+// message} error bodies) for a seeded hotel. One in-memory hotel model
+// (hotel_model.h) sits behind every data route, so what one route writes the
+// others read. Tests script failures per route (here, or over HTTP through
+// the control routes of control_routes.cpp), hold requests, and read the log
+// of what reached the cloud.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -42,6 +45,12 @@ class FakeCloud {
   // Changes a seeded user (the lock is held while `change` runs).
   void update_user(const std::string& email, const std::function<void(CloudUser&)>& change);
   void add_user(CloudUser user);
+  // Reads or changes the hotel's records under the cloud's lock, e.g. to put
+  // a room out of order or read an order's status after a replay.
+  void with_hotel(const std::function<void(HotelModel&)>& use);
+  // The hotel back to its seed, dated from today (sessions stay).
+  void reset_hotel();
+
   // Every access token issued so far stops working (as when they expire):
   // the next data request gets 401 and must refresh.
   void expire_access_tokens();
@@ -50,7 +59,8 @@ class FakeCloud {
 
   // A JSON route for data requests: answers `status` and `body` to a request
   // with a valid access cookie, 401 {code, message} to any other. `path` is
-  // the full path ("/api/v1/...").
+  // the full path ("/api/v1/..."). It stands in for the hotel model's own
+  // route of that method and path, if there is one.
   void serve_json(std::string method, std::string path, int status, std::string body);
 
   // --- scripting ----------------------------------------------------------------
@@ -61,7 +71,10 @@ class FakeCloud {
   void answer_unauthorized_once(std::string method, std::string path);
   void hang(std::string method, std::string path, int times = 1);
   void close_connection(std::string method, std::string path, int times = 1);
-  // Lets every hanging request go (it answers 503).
+  // The route does its work, then its answer waits `delay` (0: until
+  // release_hangs): the change is made though the client has given up.
+  void answer_late(std::string method, std::string path, std::chrono::milliseconds delay, int times = 1);
+  // Lets every hanging request go (it answers 503) and every late answer out.
   void release_hangs();
 
   // Requests to the route wait at the cloud until released.

@@ -1,5 +1,6 @@
 #pragma once
-// What tests read back from the endpoints the outbox replays to.
+// What tests read back from the endpoints the outbox replays to, and the
+// codes those endpoints answer for work the cloud already holds.
 #include <cstddef>
 #include <string_view>
 

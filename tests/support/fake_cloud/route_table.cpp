@@ -35,11 +35,11 @@ void wait_while_held(CloudState& state, const httplib::Request& request) {
     if (hold.route != CloudState::RouteKey{request.method, request.path} || hold.released) continue;
     ++hold.waiting;
     state.changed.notify_all();
-    const CloudState::RouteKey route = hold.route;
+    const std::size_t id = hold.id;
     state.changed.wait(lock, [&] {
       if (state.stopping) return true;
       for (const auto& current : state.holds) {
-        if (current.route == route) return current.released;
+        if (current.id == id) return current.released;
       }
       return true;
     });
@@ -47,13 +47,20 @@ void wait_while_held(CloudState& state, const httplib::Request& request) {
   }
 }
 
-std::optional<ScriptedAnswer> take_script(CloudState& state, const httplib::Request& request) {
+// A scripted answer and the hang generation when it was taken: a release
+// that comes after this moment lets it go, even before it starts waiting.
+struct TakenScript {
+  ScriptedAnswer answer;
+  std::size_t generation = 0;
+};
+
+std::optional<TakenScript> take_script(CloudState& state, const httplib::Request& request) {
   std::lock_guard guard(state.mutex);
   for (auto it = state.scripts.begin(); it != state.scripts.end(); ++it) {
     if (it->route != CloudState::RouteKey{request.method, request.path}) continue;
-    ScriptedAnswer answer = it->answer;
+    TakenScript taken{it->answer, state.hang_generation};
     if (it->remaining > 0 && --it->remaining == 0) state.scripts.erase(it);
-    return answer;
+    return taken;
   }
   return std::nullopt;
 }
@@ -82,14 +89,21 @@ void drop_connection(const httplib::Request& request) {
   closedir(fds);
 }
 
-void hang(CloudState& state) {
+// Waits until hangs taken at `generation` are released, `delay` has passed
+// (0: no limit) or the cloud stops.
+void wait_for_release(CloudState& state, std::size_t generation, std::chrono::milliseconds delay) {
   std::unique_lock lock(state.mutex);
-  const std::size_t generation = state.hang_generation;
-  state.changed.wait(lock, [&] { return state.stopping || state.hang_generation != generation; });
+  const auto done = [&] { return state.stopping || state.hang_generation != generation; };
+  if (delay.count() > 0) {
+    state.changed.wait_for(lock, delay, done);
+  } else {
+    state.changed.wait(lock, done);
+  }
 }
 
-void apply(CloudState& state, const ScriptedAnswer& answer, const httplib::Request& request,
+void apply(CloudState& state, const TakenScript& taken, const httplib::Request& request,
            httplib::Response& response) {
+  const ScriptedAnswer& answer = taken.answer;
   switch (answer.kind) {
     case ScriptedAnswer::Kind::Reply:
       response.status = answer.status;
@@ -98,44 +112,54 @@ void apply(CloudState& state, const ScriptedAnswer& answer, const httplib::Reque
       for (const auto& [name, value] : answer.headers) response.headers.emplace(name, value);
       return;
     case ScriptedAnswer::Kind::Hang:
-      hang(state);
+      wait_for_release(state, taken.generation, std::chrono::milliseconds(0));
       response.status = 503;
       return;
     case ScriptedAnswer::Kind::Close:
       drop_connection(request);
       response.status = 500;
       return;
+    case ScriptedAnswer::Kind::Late:
+      return;  // handled around the route's own body, in wrap()
   }
 }
+
+bool answer_json_route(CloudState& state, const httplib::Request& request, httplib::Response& response);
 
 httplib::Server::Handler wrap(CloudState& state, RouteHandler handler) {
   return [&state, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
     record(state, request);
     wait_while_held(state, request);
     if (auto scripted = take_script(state, request)) {
+      if (scripted->answer.kind == ScriptedAnswer::Kind::Late) {
+        // The work is done; only the answer is withheld.
+        handler(request, response);
+        wait_for_release(state, scripted->generation, scripted->answer.delay);
+        return;
+      }
       apply(state, *scripted, request, response);
       return;
     }
+    if (answer_json_route(state, request, response)) return;
     handler(request, response);
   };
 }
 
-void answer_json_route(CloudState& state, const httplib::Request& request, httplib::Response& response) {
+// A test-defined JSON route (FakeCloud::serve_json) answers in place of the
+// route's own reply; false when none is defined for the request.
+bool answer_json_route(CloudState& state, const httplib::Request& request, httplib::Response& response) {
   std::unique_lock lock(state.mutex);
   const auto found = state.json_routes.find({request.method, request.path});
-  if (found == state.json_routes.end()) {
-    lock.unlock();
-    send_error(response, 404, "NOT_FOUND", "The requested resource does not exist.");
-    return;
-  }
+  if (found == state.json_routes.end()) return false;
   if (access_session(state, request) == nullptr) {
     lock.unlock();
     send_error(response, 401, "AUTH_SESSION_EXPIRED", "Your session has expired. Sign in again.");
-    return;
+    return true;
   }
   response.status = found->second.status;
   response.body = found->second.body;
   response.set_header("Content-Type", "application/json");
+  return true;
 }
 
 }  // namespace
@@ -158,10 +182,20 @@ void RouteTable::patch(std::string_view path, RouteHandler handler) {
   server_.Patch(api_path(path), wrap(state_, std::move(handler)));
 }
 
+void RouteTable::control(std::string_view method, std::string_view full_path, RouteHandler handler) {
+  const std::string path(full_path);
+  if (method == "GET") {
+    server_.Get(path, std::move(handler));
+  } else if (method == "POST") {
+    server_.Post(path, std::move(handler));
+  } else if (method == "DELETE") {
+    server_.Delete(path, std::move(handler));
+  }
+}
+
 void RouteTable::add_fallbacks() {
-  // The table is gone once the routes are added; the state lives on.
-  auto fallback = [&state = state_](const httplib::Request& request, httplib::Response& response) {
-    answer_json_route(state, request, response);
+  auto fallback = [](const httplib::Request&, httplib::Response& response) {
+    send_error(response, 404, "NOT_FOUND", "The requested resource does not exist.");
   };
   server_.Get(".*", wrap(state_, fallback));
   server_.Post(".*", wrap(state_, fallback));
@@ -199,6 +233,76 @@ std::optional<std::string> request_cookie(const httplib::Request& request, std::
 TokenSession* access_session(CloudState& state, const httplib::Request& request) {
   const auto token = request_cookie(request, "vardeliqo_access");
   return token ? state.session_by_access(*token) : nullptr;
+}
+
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+
+Reply ok(nlohmann::json body) { return Reply{200, std::move(body)}; }
+
+Reply created(nlohmann::json body) { return Reply{201, std::move(body)}; }
+
+Reply refuse(int status, std::string_view code, std::string_view message) {
+  return Reply{status, nlohmann::json{{"code", code}, {"message", message}}};
+}
+
+Reply not_found(std::string_view code, std::string_view message) { return refuse(404, code, message); }
+
+Reply invalid(std::string_view message) { return refuse(422, "VALIDATION_ERROR", message); }
+
+bool Caller::may(std::string_view permission) const {
+  for (const std::string& held : user.permissions) {
+    if (held == permission) return true;
+  }
+  return false;
+}
+
+RouteHandler model_route(CloudState& state, std::vector<std::string> permissions, ModelHandler handler) {
+  return [&state, permissions = std::move(permissions), handler = std::move(handler)](
+             const httplib::Request& request, httplib::Response& response) {
+    Reply reply;
+    {
+      std::lock_guard guard(state.mutex);
+      const TokenSession* session = access_session(state, request);
+      const CloudUser* user = session != nullptr ? state.find_user(session->user_email) : nullptr;
+      if (user == nullptr) {
+        reply = refuse(401, "AUTH_SESSION_EXPIRED", "Your session has expired. Sign in again.");
+      } else {
+        Caller caller{*user, state, state.model};
+        bool admitted = permissions.empty();
+        for (const std::string& permission : permissions) admitted = admitted || caller.may(permission);
+        if (user->property_id != state.model.property_id) admitted = false;
+        try {
+          reply = admitted ? handler(caller, request)
+                           : refuse(403, kPermissionDeniedCode, "You do not have permission to perform this action.");
+        } catch (const nlohmann::json::exception&) {
+          // A member of the wrong JSON type (adults as a text, say).
+          reply = invalid("A member of the request body has the wrong type.");
+        }
+      }
+    }
+    send_json(response, reply.status, reply.body);
+  };
+}
+
+std::optional<nlohmann::json> object_body(const httplib::Request& request) {
+  auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object()) return std::nullopt;
+  return body;
+}
+
+std::optional<std::string> text_member(const nlohmann::json& body, std::string_view key) {
+  const auto found = body.find(key);
+  if (found == body.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+std::string trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return std::string(text);
 }
 
 }  // namespace korvane::testing

@@ -3,7 +3,8 @@
 // tests. Not a real cloud.
 //   korvane-sample-cloud [--port N]
 //
-// Signals: SIGINT or SIGTERM end it. SIGUSR1 takes it off the network (the
+// Faults per route are set over HTTP on its control routes (see
+// control_routes.cpp). Signals: SIGINT or SIGTERM end it. SIGUSR1 takes it off the network (the
 // listening socket closes, so connections are refused, as with a cloud that
 // is down) and SIGUSR2 puts it back on the same port; it prints "offline" or
 // "online" once the change is done. Its memory (signed-in sessions, applied
@@ -94,9 +95,12 @@ int main(int argc, char** argv) {
   std::printf("Local sample cloud (test data only) at %s\n", cloud.base_url().c_str());
   std::printf("Sample accounts:\n");
   for (const auto& user : korvane::testing::sample_hotel().users) {
-    std::printf("  %-28s password %-20s %s %s\n", user.email.c_str(), user.password.c_str(),
+    const auto& first_role = user.roles.empty() ? nlohmann::json("") : user.roles.front();
+    const std::string role = first_role.is_object() ? first_role.value("key", "") : first_role.get<std::string>();
+    std::printf("  %-30s password %-22s %-18s %s %s\n", user.email.c_str(), user.password.c_str(), role.c_str(),
                 user.first_name.c_str(), user.last_name.c_str());
   }
+  std::printf("Faults: POST http://127.0.0.1:%d/__control/faults (see control_routes.cpp)\n", port);
   announce("online");
 
   bool online = true;

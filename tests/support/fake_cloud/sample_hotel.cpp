@@ -6,36 +6,70 @@ namespace {
 
 nlohmann::json role(const char* key, const char* name) { return nlohmann::json{{"key", key}, {"name", name}}; }
 
+// The permissions each area checks. Earlier names some accounts carried
+// ("payments.record", "production.view", ...) stay on them so sign-in
+// replies do not change for existing workstations.
+const std::vector<std::string> kFrontDesk = {
+    "rooms.view",      "rooms.change_status", "reservations.view", "reservations.create", "reservations.update",
+    "stays.view",      "stays.check_in",      "stays.check_out",   "guests.update",       "payments.receive"};
+const std::vector<std::string> kOperations = {"inventory.view",   "inventory.issue", "inventory.receive",
+                                              "inventory.adjust", "staff.view",      "attendance.manage",
+                                              "assets.view",      "assets.manage"};
+const std::vector<std::string> kPos = {"pos.view", "pos.create_order", "pos.complete_order", "pos.void_order",
+                                       "pos.prepare_order"};
+const std::vector<std::string> kFinance = {"finance.view", "finance.owner_house.manage", "finance.reverse"};
+const std::vector<std::string> kMessages = {"communications.view", "communications.send"};
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> groups) {
+  std::vector<std::string> all;
+  for (const auto& group : groups) all.insert(all.end(), group.begin(), group.end());
+  return all;
+}
+
 }  // namespace
 
 HotelSeed sample_hotel() {
   HotelSeed seed;
   seed.properties = {
-      {kSamplePropertyId, "Harbour View Hotel", "EUR", "Europe/Lisbon"},
+      {kSamplePropertyId, "Harbour View Hotel", "NGN", "Africa/Lagos"},
       {kOtherPropertyId, "Seaside Lodge", "GBP", "Europe/London"},
   };
   seed.users = {
-      {"0d1e2f3a-4b5c-4d6e-8f7a-1b2c3d4e5f60", kManagerEmail, kManagerPassword, "Marta", "Silva", kSamplePropertyId,
+      {kManagerId, kManagerEmail, kManagerPassword, "Marta", "Silva", kSamplePropertyId,
        nlohmann::json::array({role("GENERAL_MANAGER", "General manager")}),
-       {"users.manage", "settings.manage", "rooms.view", "reservations.view", "reservations.create", "stays.view",
-        "stays.check_in", "stays.check_out", "folios.view", "payments.record", "inventory.view", "inventory.adjust",
-        "staff.view", "attendance.record", "assets.view", "assets.move", "pos.create_order", "pos.complete_order",
-        "pos.void_order", "production.view", "production.update", "finance.view", "finance.owner_house.manage",
-        "finance.reverse", "communications.view", "communications.send"}},
-      {"1e2f3a4b-5c6d-4e7f-9a8b-2c3d4e5f6a71", kBartenderEmail, kBartenderPassword, "Rui", "Costa", kSamplePropertyId,
+       joined({{"users.manage", "settings.manage"},
+               kFrontDesk,
+               kOperations,
+               kPos,
+               kFinance,
+               kMessages,
+               {"folios.view", "payments.record", "attendance.record", "assets.move", "production.view",
+                "production.update"}})},
+      {kBartenderId, kBartenderEmail, kBartenderPassword, "Rui", "Costa", kSamplePropertyId,
        nlohmann::json::array({"BARTENDER"}),
-       {"pos.create_order", "pos.complete_order", "production.view", "production.update", "communications.view",
-        "communications.send"}},
-      {"2f3a4b5c-6d7e-4f8a-8b9c-3d4e5f6a7b82", kCashierEmail, kCashierPassword, "Ana", "Pereira", kSamplePropertyId,
+       joined({{"pos.view", "pos.create_order", "pos.complete_order", "pos.prepare_order"},
+               kMessages,
+               {"production.view", "production.update"}})},
+      {kCashierId, kCashierEmail, kCashierPassword, "Ana", "Pereira", kSamplePropertyId,
        nlohmann::json::array({role("CASHIER", "Cashier")}),
-       {"pos.create_order", "pos.complete_order", "communications.view"}},
-      {"3a4b5c6d-7e8f-4a9b-9c0d-4e5f6a7b8c93", kFrontDeskEmail, kFrontDeskPassword, "Joana", "Santos",
-       kSamplePropertyId, nlohmann::json::array({"FRONT_DESK", role("NIGHT_AUDIT", "Night audit")}),
-       {"rooms.view", "reservations.view", "reservations.create", "stays.view", "stays.check_in", "stays.check_out",
-        "folios.view", "payments.record", "communications.view", "communications.send"}},
-      {"4b5c6d7e-8f9a-4b0c-8d1e-5f6a7b8c9da4", kOtherAdminEmail, kOtherAdminPassword, "Tom", "Hughes",
-       kOtherPropertyId, nlohmann::json::array({role("GENERAL_MANAGER", "General manager")}),
+       {"pos.view", "pos.create_order", "pos.complete_order", "communications.view"}},
+      {kFrontDeskId, kFrontDeskEmail, kFrontDeskPassword, "Joana", "Santos", kSamplePropertyId,
+       nlohmann::json::array({"FRONT_DESK", role("NIGHT_AUDIT", "Night audit")}),
+       joined({kFrontDesk, kMessages, {"folios.view", "payments.record"}})},
+      {kOtherAdminId, kOtherAdminEmail, kOtherAdminPassword, "Tom", "Hughes", kOtherPropertyId,
+       nlohmann::json::array({role("GENERAL_MANAGER", "General manager")}),
        {"users.manage", "settings.manage", "rooms.view"}},
+      {kWaiterId, kWaiterEmail, kWaiterPassword, "Chidi", "Okafor", kSamplePropertyId,
+       nlohmann::json::array({role("RESTAURANT_WAITER", "Restaurant waiter")}),
+       joined({{"pos.view", "pos.create_order"}, kMessages})},
+      {kKitchenId, kKitchenEmail, kKitchenPassword, "Bola", "Adeyemi", kSamplePropertyId,
+       nlohmann::json::array({role("KITCHEN_STAFF", "Kitchen staff")}), joined({{"pos.prepare_order"}, kMessages})},
+      {kFinanceId, kFinanceEmail, kFinancePassword, "Ngozi", "Eze", kSamplePropertyId,
+       nlohmann::json::array({role("FINANCE_CONTROLLER", "Finance controller")}), joined({kFinance, kMessages})},
+      {kStakeholderId, kStakeholderEmail, kStakeholderPassword, "Tunde", "Bakare", kSamplePropertyId,
+       nlohmann::json::array({role("STAKEHOLDER", "Owner's representative")}), {"finance.view"}},
+      {kRoomsOnlyId, kRoomsOnlyEmail, kRoomsOnlyPassword, "Amaka", "Nwosu", kSamplePropertyId,
+       nlohmann::json::array({role("HOUSEKEEPING", "Housekeeping")}), {"rooms.view"}},
   };
   return seed;
 }

@@ -1,5 +1,6 @@
 import { Building2 } from "lucide-react";
 import type { ReactNode } from "react";
+import { ReceiptPrinterSettings } from "../../features/printing/ReceiptPrinterSettings";
 import type { Theme } from "../../lib/theme";
 import { Badge } from "./Badge";
 import { ThemeToggle } from "./ThemeToggle";
@@ -23,6 +24,7 @@ export function AppHeader({ actions, theme, onToggleTheme }: AppHeaderProps) {
         </Badge>
         <div className="ml-auto flex items-center gap-1">
           {actions}
+          <ReceiptPrinterSettings />
           <ThemeToggle theme={theme} onToggle={onToggleTheme} />
         </div>
       </div>

@@ -1,8 +1,42 @@
+import {
+  ArrowRight,
+  BedDouble,
+  Boxes,
+  CalendarCheck,
+  CheckCircle2,
+  ClipboardCheck,
+  Cloud,
+  CloudOff,
+  ConciergeBell,
+  DoorOpen,
+  GlassWater,
+  Percent,
+  RefreshCw,
+  TriangleAlert,
+  UtensilsCrossed,
+  Wrench,
+  type LucideIcon,
+} from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { Badge } from "../../components/ui/Badge";
+import { Button } from "../../components/ui/Button";
+import { Skeleton } from "../../components/ui/Skeleton";
+import { API_BASE_URL } from "../../lib/api-base-url";
 import type { DesktopSession } from "../../lib/session-commands";
 import type { CloudHealth, DesktopStatus } from "../../lib/status-commands";
-import type { WorkspaceScreen } from "../../lib/workspace-access";
+import { canShowScreen, hasPermission, type WorkspaceScreen } from "../../lib/workspace-access";
+import { loadOperationalSnapshot } from "../operations/operations-commands";
 import { OutboxPanel } from "../status/OutboxPanel";
 import { WorkstationStatusStrip } from "../status/WorkstationStatusStrip";
+import {
+  dashboardErrorText,
+  dashboardFigures,
+  dataSourceLabel,
+  formatPropertyLongDate,
+  greetingForHour,
+  type DashboardSections,
+} from "./dashboard-figures";
+import { loadOutletBootstrap } from "./outlet-bootstrap";
 
 export interface OverviewDashboardProps {
   checkingCloud: boolean;
@@ -14,12 +48,350 @@ export interface OverviewDashboardProps {
   status: DesktopStatus | null;
 }
 
-/** The workspace's default screen: the outbox above the workstation status. */
-export function OverviewDashboard({ health, onStatusRefresh, session, status }: OverviewDashboardProps) {
+export const PARTIAL_DASHBOARD_NOTICE =
+  "Some dashboard sections are unavailable. Open the affected workspace online once to refresh its saved copy.";
+
+type SectionKey = keyof DashboardSections;
+
+/** The sections this session may see, each with its loader. */
+export function permittedSections(session: DesktopSession): Array<[SectionKey, () => Promise<unknown>]> {
+  const sections: Array<[SectionKey, () => Promise<unknown>]> = [];
+  if (canShowScreen(session, "FRONT_DESK")) sections.push(["frontDesk", () => loadOperationalSnapshot(API_BASE_URL, "FRONT_DESK")]);
+  if (hasPermission(session, "inventory.view")) sections.push(["inventory", () => loadOperationalSnapshot(API_BASE_URL, "INVENTORY")]);
+  if (hasPermission(session, "staff.view")) sections.push(["attendance", () => loadOperationalSnapshot(API_BASE_URL, "ATTENDANCE")]);
+  if (canShowScreen(session, "RESTAURANT")) sections.push(["restaurant", () => loadOutletBootstrap(API_BASE_URL, "RESTAURANT")]);
+  if (canShowScreen(session, "BAR")) sections.push(["bar", () => loadOutletBootstrap(API_BASE_URL, "BAR")]);
+  return sections;
+}
+
+export function OverviewDashboard({
+  checkingCloud,
+  health,
+  onCheckCloud,
+  onNavigate,
+  onStatusRefresh,
+  session,
+  status,
+}: OverviewDashboardProps) {
+  const [sections, setSections] = useState<DashboardSections>({});
+  const [loading, setLoading] = useState(true);
+  const [notice, setNotice] = useState<string | null>(null);
+  const runCounter = useRef(0);
+  const timeZone = session.property.timezone;
+  const permittedKey = permittedSections(session)
+    .map(([key]) => key)
+    .join(",");
+
+  const loadDashboard = useCallback(async () => {
+    const run = ++runCounter.current;
+    setLoading(true);
+    setNotice(null);
+    const loaders = permittedSections(session);
+    const loaded: DashboardSections = {};
+    const errors: string[] = [];
+    await Promise.all(
+      loaders.map(([key, load]) =>
+        load().then(
+          (value) => {
+            (loaded as Record<SectionKey, unknown>)[key] = value;
+          },
+          (failure: unknown) => {
+            errors.push(dashboardErrorText(failure));
+          },
+        ),
+      ),
+    );
+    if (run !== runCounter.current) return;
+    setSections(loaded);
+    const [firstError] = errors;
+    if (firstError !== undefined) setNotice(Object.keys(loaded).length > 0 ? PARTIAL_DASHBOARD_NOTICE : firstError);
+    setLoading(false);
+    // The session object changes identity with every root refresh; the permitted set is what matters.
+  }, [permittedKey]);
+
+  useEffect(() => {
+    const timer = window.setTimeout(() => void loadDashboard(), 0);
+    return () => {
+      window.clearTimeout(timer);
+      runCounter.current += 1;
+    };
+  }, [loadDashboard]);
+
+  async function refresh() {
+    onCheckCloud();
+    await loadDashboard();
+    onStatusRefresh();
+  }
+
+  const figures = useMemo(() => dashboardFigures(sections, timeZone, status, health), [sections, timeZone, status, health]);
+  const frontDeskAllowed = canShowScreen(session, "FRONT_DESK");
+  const restaurantAllowed = canShowScreen(session, "RESTAURANT");
+  const barAllowed = canShowScreen(session, "BAR");
+  const showSkeleton =
+    loading && sections.frontDesk === undefined && sections.inventory === undefined && sections.attendance === undefined;
+  const firstName = session.user.firstName.trim() === "" ? "team" : session.user.firstName;
+  const share = (count: number) => (figures.rooms.length === 0 ? "—" : `${Math.round((count / figures.rooms.length) * 100)}%`);
+  const busy = loading || checkingCloud;
+
   return (
     <div className="flex flex-col gap-6">
+      <div className="flex flex-wrap items-start justify-between gap-4">
+        <div className="min-w-0">
+          <div className="flex flex-wrap items-center gap-2">
+            <p className="text-xs font-medium tracking-widest text-muted-foreground uppercase">{session.property.name}</p>
+            {figures.online ? (
+              <Badge variant="success">
+                <Cloud className="size-3.5" aria-hidden="true" />
+                Online
+              </Badge>
+            ) : (
+              <Badge variant="warning">
+                <CloudOff className="size-3.5" aria-hidden="true" />
+                Working offline
+              </Badge>
+            )}
+            <Badge variant="outline">{dataSourceLabel(sections)}</Badge>
+          </div>
+          <h1 className="mt-1 text-2xl font-semibold tracking-tight">
+            {greetingForHour(timeZone)}, {firstName}
+          </h1>
+          <p className="text-sm text-muted-foreground">
+            {formatPropertyLongDate(timeZone)} · Here is today’s hotel position.
+          </p>
+        </div>
+        <div className="flex items-center gap-2">
+          {frontDeskAllowed && (
+            <Button variant="outline" onClick={() => onNavigate("FRONT_DESK")}>
+              <ConciergeBell aria-hidden="true" />
+              Open front desk
+            </Button>
+          )}
+          <Button disabled={busy} onClick={() => void refresh()}>
+            <RefreshCw className={busy ? "animate-spin motion-reduce:animate-none" : undefined} aria-hidden="true" />
+            {busy ? "Refreshing…" : "Refresh overview"}
+          </Button>
+        </div>
+      </div>
+      {notice !== null && (
+        <p role="status" aria-live="polite" className="flex items-start gap-2 rounded-md border border-warning/30 bg-warning/10 px-3 py-2 text-sm text-warning">
+          <TriangleAlert className="mt-0.5 size-4 shrink-0" aria-hidden="true" />
+          {notice}
+        </p>
+      )}
+      {showSkeleton ? (
+        <OverviewSkeleton />
+      ) : (
+        <>
+          <section aria-label="Today at a glance" className="grid grid-cols-1 gap-3 sm:grid-cols-2 xl:grid-cols-4">
+            <MetricCard
+              icon={Percent}
+              label="Occupancy"
+              value={`${figures.occupancy}%`}
+              detail={`${figures.inHouse.length} in-house ${figures.inHouse.length === 1 ? "stay" : "stays"}`}
+            />
+            <MetricCard icon={CalendarCheck} label="Arrivals" value={String(figures.arrivals.length)} detail="Expected at the front desk today" />
+            <MetricCard icon={DoorOpen} label="Departures" value={String(figures.departures.length)} detail="Guests due to check out today" />
+            <MetricCard
+              icon={BedDouble}
+              label="Rooms ready"
+              value={String(figures.roomGroups[0]?.count ?? 0)}
+              detail={`${figures.rooms.length} rooms in the property snapshot`}
+            />
+          </section>
+          <div className="grid grid-cols-1 gap-4 xl:grid-cols-[2fr_1fr]">
+            <Panel
+              title="Today’s front desk queue"
+              description="Arrivals and departures that need reception attention."
+              action={
+                frontDeskAllowed ? (
+                  <Button variant="ghost" size="sm" onClick={() => onNavigate("FRONT_DESK")}>
+                    View all
+                    <ArrowRight aria-hidden="true" />
+                  </Button>
+                ) : undefined
+              }
+            >
+              {figures.queue.length === 0 ? (
+                <div className="flex flex-col items-center gap-1 py-8 text-center">
+                  <CheckCircle2 className="size-5 text-success" aria-hidden="true" />
+                  <p className="text-sm font-medium">No front desk queue for today</p>
+                  <p className="text-xs text-muted-foreground">New reservations will appear here after the next refresh.</p>
+                </div>
+              ) : (
+                <ul className="flex flex-col gap-2">
+                  {figures.queue.map((entry) => (
+                    <li
+                      key={entry.key}
+                      className={`flex items-center justify-between gap-3 rounded-md border border-l-4 px-3 py-2 ${entry.kind === "Arrival" ? "border-l-success" : "border-l-warning"}`}
+                    >
+                      <div className="min-w-0">
+                        <p className="truncate text-sm font-medium">{entry.guest}</p>
+                        <p className="truncate text-xs text-muted-foreground">{entry.meta}</p>
+                      </div>
+                      <Badge variant={entry.kind === "Arrival" ? "success" : "warning"}>{entry.kind}</Badge>
+                    </li>
+                  ))}
+                </ul>
+              )}
+            </Panel>
+            <Panel
+              title="Room position"
+              description={`Current state from ${sections.frontDesk?.source === "CACHE" ? "the saved snapshot" : "Front Desk"}.`}
+            >
+              <ul className="flex flex-col divide-y">
+                {figures.roomGroups.map((group) => (
+                  <li key={group.label} className="flex items-center justify-between gap-3 py-2 text-sm">
+                    <span>{group.label}</span>
+                    <span className="flex items-center gap-2">
+                      <span className="font-medium tabular-nums">{group.count}</span>
+                      <Badge variant={group.variant}>{share(group.count)}</Badge>
+                    </span>
+                  </li>
+                ))}
+              </ul>
+            </Panel>
+            <Panel
+              title="Outlet activity"
+              description="Active orders still moving through service."
+              action={
+                restaurantAllowed || barAllowed ? (
+                  <Button variant="ghost" size="sm" onClick={() => onNavigate(restaurantAllowed ? "RESTAURANT" : "BAR")}>
+                    Open POS
+                    <ArrowRight aria-hidden="true" />
+                  </Button>
+                ) : undefined
+              }
+            >
+              <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
+                <OutletButton icon={UtensilsCrossed} label="Restaurant" orders={figures.restaurantOrders} disabled={!restaurantAllowed} onClick={() => onNavigate("RESTAURANT")} />
+                <OutletButton icon={GlassWater} label="Bar" orders={figures.barOrders} disabled={!barAllowed} onClick={() => onNavigate("BAR")} />
+              </div>
+            </Panel>
+            <Panel title="Needs attention" description="Exceptions across this workstation.">
+              <div className="flex flex-col gap-1">
+                <AttentionRow
+                  icon={Wrench}
+                  label="Rooms needing service"
+                  value={figures.roomGroups[3]?.count ?? 0}
+                  onClick={frontDeskAllowed ? () => onNavigate("FRONT_DESK") : undefined}
+                />
+                <AttentionRow
+                  icon={Boxes}
+                  label="Low-stock products"
+                  value={figures.lowStock}
+                  onClick={hasPermission(session, "inventory.view") ? () => onNavigate("INVENTORY") : undefined}
+                />
+                <AttentionRow
+                  icon={ClipboardCheck}
+                  label="Attendance recorded today"
+                  value={figures.attendanceToday}
+                  positive
+                  onClick={hasPermission(session, "staff.view") ? () => onNavigate("ATTENDANCE") : undefined}
+                />
+                <AttentionRow icon={TriangleAlert} label="Sync conflicts" value={figures.conflicts} />
+              </div>
+            </Panel>
+          </div>
+        </>
+      )}
       <OutboxPanel onChanged={onStatusRefresh} />
       <WorkstationStatusStrip health={health} status={status} email={session.user.email} />
+    </div>
+  );
+}
+
+function Panel({ title, description, action, children }: { title: string; description: string; action?: React.ReactNode; children: React.ReactNode }) {
+  return (
+    <section aria-label={title} className="rounded-lg border bg-card p-4 text-card-foreground">
+      <div className="mb-3 flex items-start justify-between gap-3">
+        <div>
+          <h2 className="text-sm font-semibold">{title}</h2>
+          <p className="text-xs text-muted-foreground">{description}</p>
+        </div>
+        {action}
+      </div>
+      {children}
+    </section>
+  );
+}
+
+export function MetricCard({ icon: Icon, label, value, detail }: { icon: LucideIcon; label: string; value: string; detail: string }) {
+  return (
+    <div className="flex items-center gap-3 rounded-lg border border-l-4 border-l-primary bg-card p-4 text-card-foreground">
+      <div className="flex size-9 shrink-0 items-center justify-center rounded-md bg-muted text-muted-foreground">
+        <Icon className="size-4" aria-hidden="true" />
+      </div>
+      <div className="min-w-0">
+        <p className="text-xs text-muted-foreground">{label}</p>
+        <p className="text-2xl font-semibold tabular-nums">{value}</p>
+        <p className="truncate text-xs text-muted-foreground" title={detail}>
+          {detail}
+        </p>
+      </div>
+    </div>
+  );
+}
+
+function OutletButton({ icon: Icon, label, orders, disabled, onClick }: { icon: LucideIcon; label: string; orders: number; disabled: boolean; onClick: () => void }) {
+  return (
+    <button
+      type="button"
+      disabled={disabled}
+      onClick={onClick}
+      className="flex items-center justify-between gap-3 rounded-lg border p-4 text-left transition-colors outline-none hover:bg-muted focus-visible:ring-3 focus-visible:ring-ring/25 disabled:opacity-50"
+    >
+      <span className="flex items-center gap-3">
+        <Icon className="size-5 text-muted-foreground" aria-hidden="true" />
+        <span>
+          <span className="block text-sm font-medium">{label}</span>
+          <span className="block text-xs text-muted-foreground">{orders} active orders</span>
+        </span>
+      </span>
+      <span className="text-2xl font-semibold tabular-nums">{orders}</span>
+    </button>
+  );
+}
+
+export function AttentionRow({
+  icon: Icon,
+  label,
+  value,
+  onClick,
+  positive = false,
+}: {
+  icon: LucideIcon;
+  label: string;
+  value: number;
+  onClick?: () => void;
+  positive?: boolean;
+}) {
+  const content = (
+    <>
+      <Icon className="size-4 shrink-0 text-muted-foreground" aria-hidden="true" />
+      <span className="min-w-0 flex-1 truncate text-left text-sm">{label}</span>
+      <Badge variant={positive || value === 0 ? "success" : "warning"}>{value}</Badge>
+    </>
+  );
+  if (onClick === undefined) return <div className="flex items-center gap-3 px-2 py-2">{content}</div>;
+  return (
+    <button type="button" onClick={onClick} className="flex w-full items-center gap-3 rounded-md px-2 py-2 outline-none hover:bg-muted focus-visible:ring-3 focus-visible:ring-ring/25">
+      {content}
+    </button>
+  );
+}
+
+export function OverviewSkeleton() {
+  return (
+    <div role="status" aria-label="Loading hotel overview" className="flex flex-col gap-4">
+      <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 xl:grid-cols-4">
+        {[0, 1, 2, 3].map((index) => (
+          <Skeleton key={index} className="h-24" />
+        ))}
+      </div>
+      <div className="grid grid-cols-1 gap-4 xl:grid-cols-2">
+        <Skeleton className="h-64" />
+        <Skeleton className="h-64" />
+      </div>
     </div>
   );
 }

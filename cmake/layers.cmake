@@ -1,0 +1,103 @@
+# The core as one library per layer. A layer sees only the headers of the
+# layers it names (its include root holds a link to its own folder, and the
+# roots of its dependencies come with them), so an include against the
+# layering fails to compile, and a call to a layer not named fails to link.
+#
+#   common      <- nothing of ours
+#   platform    <- common
+#   crypto      <- platform common
+#   database    <- crypto platform common
+#   cloud       <- common
+#   auth        <- database cloud crypto platform common
+#   sync        <- auth database cloud crypto platform common
+#   commands    <- the command interface (app/command_table.h,
+#                  app/argument_decoding.h, app/app_state.h): auth database platform common
+#   areas       <- operations pos finance communications printer: commands and what they name
+#   shell       <- common (the portable half; shell/linux is the window)
+#   app         <- every layer above: dispatcher, start-up, the list of area registrations
+#
+# A new area adds one korvane_layer line below and one line in
+# KORVANE_AREA_LAYERS; its folder may stay empty until its first file.
+
+set(KORVANE_LAYER_ROOTS ${CMAKE_BINARY_DIR}/layer-roots)
+
+# korvane_layer(NAME [FOLDER folder] [HEADERS h...] [DEPS layer...] [LIBS target...])
+# FOLDER defaults to NAME; HEADERS limits the root to those headers of the
+# folder (the command interface inside src/app), with EXCLUDE_HEADERS the
+# rest of the folder is linked header by header.
+function(korvane_layer name)
+  cmake_parse_arguments(LAYER "" "FOLDER" "HEADERS;EXCLUDE_HEADERS;SOURCES;DEPS;LIBS" ${ARGN})
+  if(NOT LAYER_FOLDER)
+    set(LAYER_FOLDER ${name})
+  endif()
+  set(root ${KORVANE_LAYER_ROOTS}/${name})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  if(LAYER_HEADERS OR LAYER_EXCLUDE_HEADERS)
+    file(MAKE_DIRECTORY ${root}/${LAYER_FOLDER})
+    if(LAYER_HEADERS)
+      set(headers ${LAYER_HEADERS})
+    else()
+      file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src/${LAYER_FOLDER}
+           ${CMAKE_SOURCE_DIR}/src/${LAYER_FOLDER}/*.h)
+      list(REMOVE_ITEM headers ${LAYER_EXCLUDE_HEADERS})
+    endif()
+    foreach(header IN LISTS headers)
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${LAYER_FOLDER}/${header} ${root}/${LAYER_FOLDER}/${header} SYMBOLIC)
+    endforeach()
+  elseif(EXISTS ${CMAKE_SOURCE_DIR}/src/${LAYER_FOLDER})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${LAYER_FOLDER} ${root}/${LAYER_FOLDER} SYMBOLIC)
+  endif()
+
+  if(NOT LAYER_SOURCES)
+    file(GLOB LAYER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${LAYER_FOLDER}/*.cpp)
+  endif()
+  set(deps "")
+  foreach(dep IN LISTS LAYER_DEPS)
+    list(APPEND deps korvane_${dep})
+  endforeach()
+  if(LAYER_SOURCES)
+    add_library(korvane_${name} STATIC ${LAYER_SOURCES})
+    target_include_directories(korvane_${name} PUBLIC ${root})
+    target_link_libraries(korvane_${name} PUBLIC ${deps} ${LAYER_LIBS})
+  else()
+    add_library(korvane_${name} INTERFACE)
+    target_include_directories(korvane_${name} INTERFACE ${root})
+    target_link_libraries(korvane_${name} INTERFACE ${deps} ${LAYER_LIBS})
+  endif()
+endfunction()
+
+set(KORVANE_COMMAND_HEADERS command_table.h argument_decoding.h app_state.h)
+
+korvane_layer(common LIBS nlohmann_json::nlohmann_json OpenSSL::Crypto PkgConfig::IDN2 PkgConfig::ICU)
+korvane_layer(platform DEPS common LIBS OpenSSL::Crypto)
+korvane_layer(crypto DEPS platform common LIBS OpenSSL::Crypto)
+korvane_layer(database DEPS crypto platform common LIBS SQLite::SQLite3)
+korvane_layer(cloud DEPS common LIBS CURL::libcurl OpenSSL::Crypto)
+korvane_layer(auth DEPS database cloud crypto platform common LIBS PkgConfig::ARGON2)
+korvane_layer(sync DEPS auth database cloud crypto platform common)
+korvane_layer(commands FOLDER app HEADERS ${KORVANE_COMMAND_HEADERS}
+  SOURCES ${CMAKE_SOURCE_DIR}/src/app/command_table.cpp ${CMAKE_SOURCE_DIR}/src/app/argument_decoding.cpp
+  DEPS auth database platform common)
+korvane_layer(shell DEPS common LIBS PkgConfig::BROTLI OpenSSL::Crypto)
+
+# The areas: their command bodies register through the command interface.
+set(KORVANE_AREA_DEPS commands sync auth database cloud crypto platform common)
+korvane_layer(operations DEPS ${KORVANE_AREA_DEPS})
+korvane_layer(pos DEPS ${KORVANE_AREA_DEPS})
+korvane_layer(finance DEPS ${KORVANE_AREA_DEPS})
+korvane_layer(communications DEPS ${KORVANE_AREA_DEPS})
+korvane_layer(printer DEPS commands platform common)
+set(KORVANE_AREA_LAYERS operations pos finance communications printer)
+
+file(GLOB KORVANE_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
+list(REMOVE_ITEM KORVANE_APP_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/app/command_table.cpp ${CMAKE_SOURCE_DIR}/src/app/argument_decoding.cpp)
+korvane_layer(app EXCLUDE_HEADERS ${KORVANE_COMMAND_HEADERS} SOURCES ${KORVANE_APP_SOURCES}
+  DEPS commands ${KORVANE_AREA_LAYERS} sync auth database cloud crypto platform common shell
+  LIBS Threads::Threads)
+
+# Everything portable, for the executable, the tests, the benchmarks and the
+# fuzz targets.
+add_library(korvane_core INTERFACE)
+target_link_libraries(korvane_core INTERFACE korvane_app)

@@ -1,0 +1,153 @@
+import { Banknote, CircleCheck, Printer, Receipt, type LucideIcon } from "lucide-react";
+import { Button } from "../../components/ui/Button";
+import type { FrontDeskData, FrontDeskDetail } from "../operations/operations-schemas";
+import { formatCurrency, formatShortDate, fullName } from "./front-desk-format";
+import { FolioLedger } from "./folio-ledger";
+import {
+  CheckOutForm,
+  GuestDetailsForm,
+  ManageStayForm,
+  OwnerHouseTransferForm,
+  PostChargeForm,
+  RecordPaymentForm,
+  type FolioActionRunner,
+} from "./folio-forms";
+
+export const FOLIO_SECTIONS = ["LEDGER", "GUEST", "PAYMENT", "CHARGE", "OWNER_HOUSE", "MANAGE", "CHECK_OUT"] as const;
+export type FolioSection = (typeof FOLIO_SECTIONS)[number];
+
+export interface FolioPermissions {
+  canUpdateGuest: boolean;
+  canReceive: boolean;
+  canManageOwnerHouse: boolean;
+  canManageStay: boolean;
+  canCheckOut: boolean;
+}
+
+export function folioPermissions(permissions: readonly string[]): FolioPermissions {
+  return {
+    canUpdateGuest: permissions.includes("guests.update"),
+    canReceive: permissions.includes("payments.receive"),
+    canManageOwnerHouse: permissions.includes("finance.owner_house.manage"),
+    canManageStay: permissions.includes("reservations.update"),
+    canCheckOut: permissions.includes("stays.check_out"),
+  };
+}
+
+export function offeredSections(access: FolioPermissions): FolioSection[] {
+  return FOLIO_SECTIONS.filter((section) => {
+    switch (section) {
+      case "LEDGER":
+        return true;
+      case "GUEST":
+        return access.canUpdateGuest;
+      case "PAYMENT":
+      case "CHARGE":
+        return access.canReceive;
+      case "OWNER_HOUSE":
+        return access.canReceive && access.canManageOwnerHouse;
+      case "MANAGE":
+        return access.canManageStay;
+      case "CHECK_OUT":
+        return access.canCheckOut;
+    }
+  });
+}
+
+export interface GuestFolioDialogProps extends FolioPermissions {
+  detail: FrontDeskDetail;
+  data: FrontDeskData;
+  currency: string;
+  currentUserId: string;
+  section: FolioSection;
+  setSection: (section: FolioSection) => void;
+  saving: boolean;
+  error: string | null;
+  /** A refresh failure after an accepted action: shown as a warning, not as a failure. */
+  warning?: string | null;
+  onAction: FolioActionRunner;
+  onPrint: () => void;
+}
+
+function FolioTotalTile({ icon: Icon, label, value }: { icon: LucideIcon; label: string; value: string }) {
+  return (
+    <div className="flex items-center gap-3 rounded-lg border px-3 py-2">
+      <Icon className="size-4 text-muted-foreground" aria-hidden="true" />
+      <div>
+        <p className="text-xs text-muted-foreground">{label}</p>
+        <p className="font-semibold tabular-nums">{value}</p>
+      </div>
+    </div>
+  );
+}
+
+export function GuestFolioDialog(props: GuestFolioDialogProps) {
+  const { detail, data, currency, currentUserId, section, setSection, saving, error, warning, onAction, onPrint } = props;
+  const { stay } = detail.summary;
+  const guest = stay.guests.find((entry) => entry.isPrimary)?.guest ?? stay.primaryGuest;
+  const shared = { onAction, saving };
+
+  return (
+    <div className="flex flex-col gap-4">
+      <div className="flex flex-wrap items-start justify-between gap-3">
+        <div>
+          <p className="text-lg font-semibold">{fullName(stay.primaryGuest)}</p>
+          <p className="text-sm text-muted-foreground">
+            {stay.stayNumber} · Room {stay.room.number} · departs {formatShortDate(stay.scheduledDeparture)}
+          </p>
+        </div>
+        <Button variant="outline" onClick={onPrint}>
+          <Printer aria-hidden="true" />
+          Print bill
+        </Button>
+      </div>
+      <div className="grid grid-cols-1 gap-3 sm:grid-cols-3">
+        <FolioTotalTile icon={Receipt} label="Charges" value={formatCurrency(detail.summary.charges, currency)} />
+        <FolioTotalTile icon={CircleCheck} label="Payments" value={formatCurrency(detail.summary.payments, currency)} />
+        <FolioTotalTile icon={Banknote} label="Balance due" value={formatCurrency(detail.summary.balance, currency)} />
+      </div>
+      <div role="group" aria-label="Folio sections" className="flex flex-wrap gap-2">
+        {offeredSections(props).map((entry) => (
+          <Button
+            key={entry}
+            size="sm"
+            variant={entry === section ? "default" : "outline"}
+            aria-pressed={entry === section}
+            onClick={() => setSection(entry)}
+          >
+            {entry.replaceAll("_", " ").toLowerCase()}
+          </Button>
+        ))}
+      </div>
+      {error !== null && (
+        <p role="alert" className="rounded-md border border-destructive/40 px-3 py-2 text-sm text-destructive">
+          {error}
+        </p>
+      )}
+      {warning !== undefined && warning !== null && (
+        <p role="status" className="rounded-md border border-warning/40 bg-warning/10 px-3 py-2 text-sm text-warning">
+          {warning}
+        </p>
+      )}
+      {section === "LEDGER" && <FolioLedger detail={detail} currency={currency} />}
+      {section === "GUEST" && <GuestDetailsForm guest={guest} {...shared} />}
+      {section === "PAYMENT" && <RecordPaymentForm detail={detail} stayId={stay.id} currency={currency} {...shared} />}
+      {section === "CHARGE" && <PostChargeForm stayId={stay.id} currency={currency} {...shared} />}
+      {section === "OWNER_HOUSE" && (
+        <OwnerHouseTransferForm
+          approvers={detail.ownerHouseApprovers}
+          balance={detail.summary.balance}
+          beneficiary={fullName(stay.primaryGuest)}
+          stayId={stay.id}
+          currency={currency}
+          currentUserId={currentUserId}
+          {...shared}
+        />
+      )}
+      {section === "MANAGE" && (
+        <ManageStayForm data={data} stayId={stay.id} departure={stay.scheduledDeparture} roomId={stay.room.id} {...shared} />
+      )}
+      {section === "CHECK_OUT" && <CheckOutForm detail={detail} stayId={stay.id} currency={currency} {...shared} />}
+    </div>
+  );
+}

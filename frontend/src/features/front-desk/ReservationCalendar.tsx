@@ -1,0 +1,123 @@
+import { addDays, localDayKey, localMidnight, parseDayOrInstant } from "../operations/calendar-days";
+import type { FrontDeskData } from "../operations/operations-schemas";
+import { formatShortDate, fullName } from "./front-desk-format";
+import type { PendingReservation } from "./pending-reservations";
+import { HOLDING_RESERVATION_STATUSES } from "./room-availability";
+
+export const CALENDAR_DAYS = 14;
+
+interface CalendarCell {
+  name: string;
+  title: string;
+}
+
+function overlapsDay(start: string, end: string, dayStart: Date, nextMidnight: Date): boolean {
+  const from = parseDayOrInstant(start);
+  const to = parseDayOrInstant(end);
+  return from !== null && to !== null && from < nextMidnight && to > dayStart;
+}
+
+/** What the calendar shows for one room on one day: a reservation, else a stay, else a local request. */
+export function calendarCell(
+  data: FrontDeskData,
+  pending: readonly PendingReservation[],
+  roomId: string,
+  dayKey: string,
+): CalendarCell | null {
+  const dayStart = localMidnight(dayKey);
+  const nextMidnight = localMidnight(addDays(dayKey, 1));
+  const reservation = data.reservations.find(
+    (entry) =>
+      HOLDING_RESERVATION_STATUSES.has(entry.status) &&
+      entry.rooms.some((room) => room.room.id === roomId) &&
+      overlapsDay(entry.arrivalDate, entry.departureDate, dayStart, nextMidnight),
+  );
+  if (reservation !== undefined)
+    return {
+      name: fullName(reservation.primaryGuest),
+      title: `${reservation.confirmationCode} · ${formatShortDate(reservation.arrivalDate)} → ${formatShortDate(reservation.departureDate)}`,
+    };
+  const stay = data.stays.find(
+    (entry) =>
+      entry.status === "IN_HOUSE" &&
+      entry.room.id === roomId &&
+      overlapsDay(entry.scheduledArrival, entry.scheduledDeparture, dayStart, nextMidnight),
+  );
+  if (stay !== undefined)
+    return {
+      name: fullName(stay.primaryGuest),
+      title: `${stay.stayNumber} · in house until ${formatShortDate(stay.scheduledDeparture)}`,
+    };
+  const request = pending.find(
+    (entry) =>
+      entry.status !== "CONFLICT" &&
+      entry.rooms.some((room) => room.roomId === roomId) &&
+      overlapsDay(entry.arrivalDate, entry.departureDate, dayStart, nextMidnight),
+  );
+  if (request !== undefined) return { name: fullName(request.guest), title: "Local reservation awaiting cloud sync" };
+  return null;
+}
+
+export interface ReservationCalendarProps {
+  data: FrontDeskData;
+  pending: readonly PendingReservation[];
+  offset: number;
+  now?: Date;
+}
+
+export function ReservationCalendar({ data, pending, offset, now = new Date() }: ReservationCalendarProps) {
+  const first = addDays(localDayKey(now), offset);
+  const days = Array.from({ length: CALENDAR_DAYS }, (_, index) => addDays(first, index));
+  const weekday = new Intl.DateTimeFormat(undefined, { weekday: "short" });
+  const dayMonth = new Intl.DateTimeFormat(undefined, { day: "numeric", month: "short" });
+  const today = localDayKey(now);
+  return (
+    <div className="overflow-x-auto rounded-md border">
+      <table aria-label="Room calendar" className="w-full min-w-[1180px] table-fixed border-collapse text-xs">
+        <thead>
+          <tr>
+            <th scope="col" className="sticky left-0 z-10 w-32 border-b bg-muted px-2 py-2 text-left font-medium">
+              Room
+            </th>
+            {days.map((day) => (
+              <th
+                key={day}
+                scope="col"
+                data-day={day}
+                className={`border-b border-l px-1 py-2 text-center font-medium ${day === today ? "bg-primary/10" : "bg-muted"}`}
+              >
+                <span className="block text-muted-foreground">{weekday.format(localMidnight(day))}</span>
+                <span className="block">{dayMonth.format(localMidnight(day))}</span>
+              </th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {data.rooms.map((room) => (
+            <tr key={room.id}>
+              <th scope="row" className="sticky left-0 z-10 border-b bg-card px-2 py-1.5 text-left font-normal">
+                <span className="block font-medium">Room {room.number}</span>
+                <span className="block truncate text-muted-foreground">{room.roomType.name}</span>
+              </th>
+              {days.map((day) => {
+                const cell = calendarCell(data, pending, room.id, day);
+                return (
+                  <td key={day} className="border-b border-l px-1 py-1.5">
+                    {cell !== null && (
+                      <span
+                        className="block truncate rounded bg-primary/10 px-1 py-0.5 font-medium text-primary"
+                        title={`${cell.name} · ${cell.title}`}
+                      >
+                        {cell.name}
+                      </span>
+                    )}
+                  </td>
+                );
+              })}
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+}

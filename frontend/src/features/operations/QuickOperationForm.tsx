@@ -1,0 +1,245 @@
+import { useState, type FormEvent } from "react";
+import { Button } from "../../components/ui/Button";
+import { FIELD_CLASS, Field } from "../../components/ui/field";
+import { Input } from "../../components/ui/Input";
+import { API_BASE_URL } from "../../lib/api-base-url";
+import { operationsErrorText } from "./area-shared";
+import { submitOperationalMutation } from "./operations-commands";
+import type { AreaDataMap, OperationalMutationInput } from "./operations-schemas";
+
+export type RegisterArea = "INVENTORY" | "ATTENDANCE" | "ASSETS";
+
+const ATTENDANCE_STATUSES = [
+  ["PRESENT", "Present"],
+  ["LATE", "Late"],
+  ["ABSENT", "Absent"],
+  ["HALF_DAY", "Half day"],
+  ["ON_LEAVE", "On leave"],
+] as const;
+
+const MOVEMENT_TYPES = [
+  ["STOCK_OUT", "Stock out"],
+  ["WASTAGE", "Wastage"],
+  ["RETURN_IN", "Return in"],
+  ["RETURN_OUT", "Return out"],
+  ["ADJUSTMENT_IN", "Adjust in"],
+  ["ADJUSTMENT_OUT", "Adjust out"],
+] as const;
+
+const ASSET_PURPOSES = [
+  ["REPAIR", "Repair"],
+  ["TRANSFER", "Transfer"],
+  ["DISPOSAL", "Disposal"],
+] as const;
+
+/** Whether the user may record this area's quick operation. */
+export function canRecordQuickOperation(area: RegisterArea, permissions: readonly string[]): boolean {
+  switch (area) {
+    case "ATTENDANCE":
+      return permissions.includes("attendance.manage");
+    case "INVENTORY":
+      return ["inventory.issue", "inventory.receive", "inventory.adjust"].some((p) => permissions.includes(p));
+    case "ASSETS":
+      return permissions.includes("assets.manage");
+  }
+}
+
+export interface QuickOperationFormProps<A extends RegisterArea> {
+  area: A;
+  data: AreaDataMap[A];
+  permissions: readonly string[];
+  onSaved: (message: string, synced: boolean) => void;
+  /** The clock, replaceable in tests. */
+  now?: () => Date;
+}
+
+export function QuickOperationForm<A extends RegisterArea>({
+  area,
+  data,
+  permissions,
+  onSaved,
+  now = () => new Date(),
+}: QuickOperationFormProps<A>) {
+  const [employeeId, setEmployeeId] = useState("");
+  const [storeId, setStoreId] = useState("");
+  const [productId, setProductId] = useState("");
+  const [assetCode, setAssetCode] = useState("");
+  const [attendanceStatus, setAttendanceStatus] = useState("PRESENT");
+  const [movementType, setMovementType] = useState("STOCK_OUT");
+  const [quantity, setQuantity] = useState("1");
+  const [assetDirection, setAssetDirection] = useState<"OUT" | "IN">("OUT");
+  const [assetPurpose, setAssetPurpose] = useState("REPAIR");
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  if (!canRecordQuickOperation(area, permissions)) return null;
+
+  const quantityValue = Number(quantity);
+  const ready =
+    area === "ATTENDANCE"
+      ? employeeId !== ""
+      : area === "INVENTORY"
+        ? storeId !== "" && productId !== "" && quantity.trim() !== "" && quantityValue > 0
+        : assetCode.trim().length >= 8;
+
+  function buildMutation(): OperationalMutationInput {
+    const moment = now();
+    if (area === "ATTENDANCE") {
+      // The backend's attendance day is the UTC day of the moment it was recorded.
+      const workDate = moment.toISOString().slice(0, 10);
+      const payload: Record<string, unknown> = { employeeId, workDate, status: attendanceStatus };
+      if (attendanceStatus === "PRESENT" || attendanceStatus === "LATE") payload.clockInAt = moment.toISOString();
+      return { kind: "ATTENDANCE_RECORD", aggregateId: `${employeeId}-${workDate}`, payload };
+    }
+    if (area === "INVENTORY") {
+      return {
+        kind: "INVENTORY_MOVEMENT",
+        aggregateId: `${storeId}-${productId}`,
+        payload: {
+          storeId,
+          productId,
+          movementType,
+          quantity: quantityValue,
+          unitCost: 0,
+          referenceType: "DESKTOP_OPERATION",
+          referenceId: `DESKTOP-${moment.getTime()}`,
+        },
+      };
+    }
+    const qrCode = assetCode.trim();
+    return assetDirection === "OUT"
+      ? { kind: "ASSET_CHECK_OUT", aggregateId: qrCode, payload: { qrCode, purpose: assetPurpose } }
+      : { kind: "ASSET_CHECK_IN", aggregateId: qrCode, payload: { qrCode } };
+  }
+
+  async function save(event: FormEvent) {
+    event.preventDefault();
+    if (!ready || saving) return;
+    setSaving(true);
+    setError(null);
+    try {
+      const result = await submitOperationalMutation(API_BASE_URL, buildMutation());
+      if (result.state === "CONFLICT") {
+        setError(result.message);
+      } else {
+        onSaved(result.message, result.state === "SYNCED");
+        if (area === "ASSETS") setAssetCode("");
+      }
+    } catch (failure) {
+      setError(operationsErrorText(failure, "The operation could not be saved."));
+    } finally {
+      setSaving(false);
+    }
+  }
+
+  return (
+    <form
+      aria-label="Quick operation"
+      onSubmit={(event) => void save(event)}
+      className="rounded-lg border bg-card p-4 text-card-foreground"
+    >
+      <div className="flex flex-wrap items-end gap-3">
+        {area === "ATTENDANCE" && (
+          <>
+            <Field label="Employee" className="w-64">
+              <select className={FIELD_CLASS} value={employeeId} onChange={(e) => setEmployeeId(e.target.value)}>
+                <option value="">Select employee</option>
+                {(data as AreaDataMap["ATTENDANCE"]).bootstrap.employees.map((employee) => (
+                  <option key={employee.id} value={employee.id}>
+                    {employee.firstName} {employee.lastName}
+                  </option>
+                ))}
+              </select>
+            </Field>
+            <Field label="Status" className="w-44">
+              <select className={FIELD_CLASS} value={attendanceStatus} onChange={(e) => setAttendanceStatus(e.target.value)}>
+                {ATTENDANCE_STATUSES.map(([value, label]) => (
+                  <option key={value} value={value}>
+                    {label}
+                  </option>
+                ))}
+              </select>
+            </Field>
+          </>
+        )}
+        {area === "INVENTORY" && (
+          <>
+            <Field label="Store" className="w-52">
+              <select className={FIELD_CLASS} value={storeId} onChange={(e) => setStoreId(e.target.value)}>
+                <option value="">Select store</option>
+                {(data as AreaDataMap["INVENTORY"]).bootstrap.stores.map((store) => (
+                  <option key={store.id} value={store.id}>
+                    {store.name}
+                  </option>
+                ))}
+              </select>
+            </Field>
+            <Field label="Product" className="w-60">
+              <select className={FIELD_CLASS} value={productId} onChange={(e) => setProductId(e.target.value)}>
+                <option value="">Select product</option>
+                {(data as AreaDataMap["INVENTORY"]).bootstrap.products.map((product) => (
+                  <option key={product.id} value={product.id}>
+                    {product.name}
+                  </option>
+                ))}
+              </select>
+            </Field>
+            <Field label="Movement" className="w-40">
+              <select className={FIELD_CLASS} value={movementType} onChange={(e) => setMovementType(e.target.value)}>
+                {MOVEMENT_TYPES.map(([value, label]) => (
+                  <option key={value} value={value}>
+                    {label}
+                  </option>
+                ))}
+              </select>
+            </Field>
+            {/* Any step: steps of 0.01 counted from 0.0001 would refuse a whole quantity such as 1. */}
+            <Field label="Quantity" className="w-32">
+              <Input type="number" min={0.0001} step="any" value={quantity} onChange={(e) => setQuantity(e.target.value)} />
+            </Field>
+          </>
+        )}
+        {area === "ASSETS" && (
+          <>
+            <Field label="Asset QR code" className="w-64">
+              <Input placeholder="Scan or enter code" value={assetCode} onChange={(e) => setAssetCode(e.target.value)} />
+            </Field>
+            <Field label="Movement" className="w-40">
+              <select
+                className={FIELD_CLASS}
+                value={assetDirection}
+                onChange={(e) => setAssetDirection(e.target.value === "IN" ? "IN" : "OUT")}
+              >
+                <option value="OUT">Check out</option>
+                <option value="IN">Check in</option>
+              </select>
+            </Field>
+            {assetDirection === "OUT" && (
+              <Field label="Purpose" className="w-40">
+                <select className={FIELD_CLASS} value={assetPurpose} onChange={(e) => setAssetPurpose(e.target.value)}>
+                  {ASSET_PURPOSES.map(([value, label]) => (
+                    <option key={value} value={value}>
+                      {label}
+                    </option>
+                  ))}
+                </select>
+              </Field>
+            )}
+          </>
+        )}
+        <Button type="submit" disabled={saving || !ready}>
+          {saving ? "Saving…" : "Save operation"}
+        </Button>
+      </div>
+      {error !== null && (
+        <p role="alert" className="mt-3 text-sm text-destructive">
+          {error}
+        </p>
+      )}
+      <p className="mt-3 text-xs text-muted-foreground">
+        If the cloud is unavailable, this operation is stored in the encrypted-session workstation outbox and replayed on
+        reconnect.
+      </p>
+    </form>
+  );
+}

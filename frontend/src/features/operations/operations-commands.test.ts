@@ -1,0 +1,128 @@
+import { describe, expect, it } from "vitest";
+import { DesktopAuthError } from "../../lib/desktop-auth-error";
+import { installFakeBackend } from "../../test/fixtures";
+import {
+  loadFrontDeskDetail,
+  loadOperationalSnapshot,
+  submitFrontDeskAction,
+  submitOperationalMutation,
+} from "./operations-commands";
+import { folioDetail, frontDeskData } from "./test-fixtures";
+
+const API = "http://127.0.0.1:48181/api/v1";
+const envelope = (data: unknown, source = "CLOUD") => ({ data, source, cachedAt: "2026-12-17 10:00:00" });
+
+describe("loadOperationalSnapshot", () => {
+  it("sends the area and fills in what the front desk may leave out", async () => {
+    const backend = installFakeBackend({
+      load_operational_snapshot: () =>
+        envelope({
+          rooms: [{ id: "r1", number: "101", currentStatus: "AVAILABLE", roomType: { name: "Deluxe", baseRate: "20000.00" }, extra: 1 }],
+          paymentMethods: [{ id: "pm", name: "Cash", type: "CASH" }],
+        }, "CACHE"),
+    });
+    const loaded = await loadOperationalSnapshot(API, "FRONT_DESK");
+    expect(backend.calls).toEqual([{ command: "load_operational_snapshot", args: { apiBaseUrl: API, area: "FRONT_DESK" } }]);
+    expect(loaded.source).toBe("CACHE");
+    expect(loaded.data.reservations).toEqual([]);
+    expect(loaded.data.stays).toEqual([]);
+    expect(loaded.data.rooms[0]).toMatchObject({ roomType: { baseRate: 20000 }, extra: 1 });
+    expect(loaded.data.paymentMethods[0]?.requiresReference).toBe(false);
+  });
+
+  it("turns a decimal-text total into a number", async () => {
+    const data = frontDeskData();
+    installFakeBackend({
+      load_operational_snapshot: () =>
+        envelope({
+          ...data,
+          reservations: [
+            {
+              id: "res",
+              confirmationCode: "C1",
+              status: "CONFIRMED",
+              arrivalDate: "2026-12-17",
+              departureDate: "2026-12-18",
+              grandTotal: "45000.50",
+              primaryGuest: { firstName: "A", lastName: "B" },
+              rooms: [],
+            },
+          ],
+        }),
+    });
+    const loaded = await loadOperationalSnapshot(API, "FRONT_DESK");
+    expect(loaded.data.reservations[0]?.grandTotal).toBe(45000.5);
+  });
+
+  it.each([
+    ["FRONT_DESK", { rooms: [{ id: "r1", currentStatus: "AVAILABLE", roomType: { name: "D" } }] }, /^FRONT DESK data is incompatible\. rooms\.0\.number: /],
+    [
+      "INVENTORY",
+      { bootstrap: { products: [], stores: [], balances: [], movements: [], lowStock: "3" } },
+      /^INVENTORY data is incompatible\. bootstrap\.lowStock: /,
+    ],
+    ["ASSETS", null, /^ASSETS data is incompatible\. data: /],
+  ] as const)("rejects %s data of the wrong shape naming the path", async (area, data, message) => {
+    installFakeBackend({ load_operational_snapshot: () => envelope(data) });
+    const error = await loadOperationalSnapshot(API, area).catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(Error);
+    expect(error).not.toBeInstanceOf(DesktopAuthError);
+    expect((error as Error).message).toMatch(message);
+  });
+
+  it("fails with the command's own code and message", async () => {
+    installFakeBackend({
+      load_operational_snapshot: () => {
+        throw { code: "DESKTOP_OPERATIONAL_CACHE_EMPTY", message: "Connect once to prepare this workspace for offline use." };
+      },
+    });
+    await expect(loadOperationalSnapshot(API, "ASSETS")).rejects.toMatchObject({
+      code: "DESKTOP_OPERATIONAL_CACHE_EMPTY",
+      message: "Connect once to prepare this workspace for offline use.",
+    });
+  });
+});
+
+describe("submitOperationalMutation and the front-desk commands", () => {
+  it("passes the mutation through and resolves a conflict as a result", async () => {
+    const backend = installFakeBackend({
+      submit_operational_mutation: () => ({ operationId: "op-1", state: "CONFLICT", data: null, message: "Room taken." }),
+    });
+    const mutation = { kind: "ASSET_CHECK_IN" as const, aggregateId: "QR-000123", payload: { qrCode: "QR-000123" } };
+    await expect(submitOperationalMutation(API, mutation)).resolves.toEqual({
+      operationId: "op-1",
+      state: "CONFLICT",
+      data: null,
+      message: "Room taken.",
+    });
+    expect(backend.calls[0]?.args).toEqual({ apiBaseUrl: API, mutation });
+  });
+
+  it("refuses a mutation result with an unknown state", async () => {
+    installFakeBackend({ submit_operational_mutation: () => ({ operationId: "op", state: "DONE", data: null, message: "" }) });
+    await expect(
+      submitOperationalMutation(API, { kind: "ATTENDANCE_RECORD", aggregateId: "e-2026-12-17", payload: {} }),
+    ).rejects.toMatchObject({ code: "DESKTOP_REPLY_INVALID" });
+  });
+
+  it("loads a folio and refuses one whose payment methods are null", async () => {
+    const detail = folioDetail();
+    const backend = installFakeBackend({ load_front_desk_detail: () => ({ ...detail, ownerHouseApprovers: undefined }) });
+    const loaded = await loadFrontDeskDetail(API, "stay/1?x");
+    expect(backend.calls[0]?.args).toEqual({ apiBaseUrl: API, stayId: "stay/1?x" });
+    expect(loaded.ownerHouseApprovers).toEqual([]);
+    backend.handlers.load_front_desk_detail = () => ({ ...detail, paymentMethods: null });
+    await expect(loadFrontDeskDetail(API, "s1")).rejects.toMatchObject({ code: "DESKTOP_REPLY_INVALID" });
+  });
+
+  it("sends a front-desk action and passes the cloud's body on unchecked", async () => {
+    const backend = installFakeBackend({ submit_front_desk_action: () => "anything" });
+    const action = { kind: "ROOM_STATUS" as const, resourceId: "r1", payload: { status: "DIRTY" } };
+    await expect(submitFrontDeskAction(API, action)).resolves.toBe("anything");
+    expect(backend.calls[0]?.args).toEqual({ apiBaseUrl: API, action });
+    backend.handlers.submit_front_desk_action = () => {
+      throw { code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "This confirmation needs a live cloud connection and was not saved." };
+    };
+    await expect(submitFrontDeskAction(API, action)).rejects.toMatchObject({ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD" });
+  });
+});

@@ -1,0 +1,177 @@
+import { render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { DesktopAuthError } from "../../lib/desktop-auth-error";
+import { SESSION, STATUS, deferred, health } from "../../test/fixtures";
+import { loadOperationalSnapshot } from "../operations/operations-commands";
+import type { AreaDataMap } from "../operations/operations-schemas";
+import { allowSlowForms, frontDeskData, reservation, room, stay } from "../operations/test-fixtures";
+import { dashboardFigures, greetingForHour, type DashboardSections } from "./dashboard-figures";
+import { loadOutletBootstrap } from "./outlet-bootstrap";
+import { OverviewDashboard, PARTIAL_DASHBOARD_NOTICE } from "./OverviewDashboard";
+
+allowSlowForms();
+
+vi.mock("../operations/operations-commands", () => ({ loadOperationalSnapshot: vi.fn() }));
+vi.mock("./outlet-bootstrap", () => ({ loadOutletBootstrap: vi.fn() }));
+
+const ATTENDANCE: AreaDataMap["ATTENDANCE"] = {
+  bootstrap: { employees: [], attendance: [], shifts: [], assignments: [], departments: [] },
+};
+
+function renderOverview(permissions: string[], roles: string[] = ["FRONT_OFFICE_MANAGER"], firstName = "Ama") {
+  const props = {
+    checkingCloud: false,
+    health: health("AVAILABLE"),
+    onCheckCloud: vi.fn(),
+    onNavigate: vi.fn(),
+    onStatusRefresh: vi.fn(),
+    session: { ...SESSION, permissions, roles, user: { ...SESSION.user, firstName } },
+    status: STATUS,
+  };
+  const view = render(<OverviewDashboard {...props} />);
+  return { ...props, ...view };
+}
+
+beforeEach(() => {
+  vi.resetAllMocks();
+});
+
+describe("OverviewDashboard sections", () => {
+  it("loads nothing for a user with no section, with every figure at 0", async () => {
+    renderOverview([]);
+    await waitFor(() => expect(screen.queryByRole("status", { name: "Loading hotel overview" })).toBeNull());
+    expect(loadOperationalSnapshot).not.toHaveBeenCalled();
+    expect(loadOutletBootstrap).not.toHaveBeenCalled();
+    expect(screen.getByText("Loading data")).toBeInTheDocument();
+    expect(screen.queryByText(PARTIAL_DASHBOARD_NOTICE)).toBeNull();
+    const rooms = within(screen.getByRole("region", { name: "Room position" }));
+    expect(rooms.getAllByText("—")).toHaveLength(5);
+    expect(screen.getByText("No front desk queue for today")).toBeInTheDocument();
+  });
+
+  it("starts every permitted section at once", async () => {
+    const frontDesk = deferred();
+    const attendance = deferred();
+    const restaurant = deferred();
+    vi.mocked(loadOperationalSnapshot).mockImplementation(((_api: string, area: string) =>
+      area === "FRONT_DESK" ? frontDesk.promise : attendance.promise) as typeof loadOperationalSnapshot);
+    vi.mocked(loadOutletBootstrap).mockReturnValue(restaurant.promise as ReturnType<typeof loadOutletBootstrap>);
+    renderOverview(["rooms.view", "staff.view", "pos.view"], ["RESTAURANT_WAITER"]);
+    await waitFor(() => expect(loadOperationalSnapshot).toHaveBeenCalledTimes(2));
+    expect(vi.mocked(loadOperationalSnapshot).mock.calls.map((call) => call[1])).toEqual(["FRONT_DESK", "ATTENDANCE"]);
+    // A waiter may open the restaurant but not the bar.
+    expect(vi.mocked(loadOutletBootstrap).mock.calls.map((call) => call[1])).toEqual(["RESTAURANT"]);
+    expect(screen.getByRole("status", { name: "Loading hotel overview" })).toBeInTheDocument();
+  });
+
+  it.each([
+    ["a command error when nothing loaded", ["inventory.view"], new DesktopAuthError("DESKTOP_OPERATIONAL_CACHE_EMPTY", "Connect once."), "Dashboard data could not be loaded."],
+    ["a data mismatch when nothing loaded", ["inventory.view"], new Error("INVENTORY data is incompatible. bootstrap.lowStock: Invalid input"), "INVENTORY data is incompatible. bootstrap.lowStock: Invalid input"],
+    ["any failure when another section loaded", ["inventory.view", "staff.view"], new DesktopAuthError("X", "Y"), PARTIAL_DASHBOARD_NOTICE],
+  ])("lets a section fail alone: %s", async (_label, permissions, failure, notice) => {
+    vi.mocked(loadOperationalSnapshot).mockImplementation((async (_api: string, area: string) => {
+      if (area === "INVENTORY") throw failure;
+      return { data: ATTENDANCE, source: "CLOUD", cachedAt: "" };
+    }) as typeof loadOperationalSnapshot);
+    renderOverview(permissions);
+    expect(await screen.findByText(notice)).toBeInTheDocument();
+    if (permissions.includes("staff.view")) {
+      expect(screen.getByRole("region", { name: "Today at a glance" })).toBeInTheDocument();
+      expect(screen.getByText("Live cloud data")).toBeInTheDocument();
+    }
+  });
+
+  it("reads Online and Saved local data when the front desk came from the cache", async () => {
+    vi.mocked(loadOperationalSnapshot).mockResolvedValue({ data: frontDeskData(), source: "CACHE", cachedAt: "" } as never);
+    renderOverview(["rooms.view"]);
+    expect(await screen.findByText("Saved local data")).toBeInTheDocument();
+    expect(screen.getByText("Online")).toBeInTheDocument();
+    expect(screen.getByText("Current state from the saved snapshot.")).toBeInTheDocument();
+  });
+
+  it("shows only the newest run when refreshes overlap", async () => {
+    const user = userEvent.setup();
+    const first = deferred();
+    const second = deferred();
+    const third = deferred();
+    vi.mocked(loadOperationalSnapshot)
+      .mockReturnValueOnce(first.promise as never)
+      .mockReturnValueOnce(second.promise as never)
+      .mockReturnValueOnce(third.promise as never);
+    const props = renderOverview(["rooms.view"]);
+    await waitFor(() => expect(loadOperationalSnapshot).toHaveBeenCalledTimes(1));
+    first.resolve({ data: frontDeskData(), source: "CLOUD", cachedAt: "" });
+    await screen.findByText("Live cloud data");
+    await user.click(screen.getByRole("button", { name: "Refresh overview" }));
+    // A second refresh cannot start while one runs: the button is busy.
+    expect(screen.getByRole("button", { name: "Refreshing…" })).toBeDisabled();
+    expect(props.onCheckCloud).toHaveBeenCalledTimes(1);
+    second.resolve({ data: frontDeskData({ rooms: [room("r1", "1")] }), source: "CACHE", cachedAt: "" });
+    expect(await screen.findByText("Saved local data")).toBeInTheDocument();
+    await waitFor(() => expect(props.onStatusRefresh).toHaveBeenCalledTimes(1));
+  });
+});
+
+describe("dashboard figures", () => {
+  const sections = (data: AreaDataMap["FRONT_DESK"], attendance?: AreaDataMap["ATTENDANCE"]): DashboardSections => ({
+    frontDesk: { data, source: "CLOUD", cachedAt: "" },
+    ...(attendance === undefined ? {} : { attendance: { data: attendance, source: "CLOUD", cachedAt: "" } }),
+  });
+
+  it("counts a room once for occupancy", () => {
+    const rooms = Array.from({ length: 10 }, (_, i) => room(`r${i}`, String(100 + i)));
+    const stays = [stay("a", "r0", "100"), stay("b", "r0", "100"), stay("c", "r1", "101")];
+    const figures = dashboardFigures(sections(frontDeskData({ rooms, stays })), "Africa/Accra", null, null);
+    expect(figures.occupancy).toBe(20);
+    expect(figures.inHouse).toHaveLength(3);
+  });
+
+  it("takes today in the hotel's zone, with date-only texts as their own day", () => {
+    // 20:00 in Los Angeles on the 17th is already the 18th in UTC.
+    const now = new Date("2026-12-18T04:00:00.000Z");
+    const data = frontDeskData({
+      reservations: [
+        reservation("late", [["r101", "101"]], { arrivalDate: "2026-12-18T03:00:00.000Z" }),
+        reservation("dated", [["r102", "102"]], { arrivalDate: "2026-12-17" }),
+        reservation("tomorrow", [], { arrivalDate: "2026-12-18" }),
+      ],
+    });
+    const attendance: AreaDataMap["ATTENDANCE"] = {
+      bootstrap: {
+        ...ATTENDANCE.bootstrap,
+        attendance: [
+          { id: "a1", workDate: "2026-12-17", status: "PRESENT", clockInAt: null, employee: { id: "e", employeeNumber: "E", firstName: "A", lastName: "B", jobTitle: "", employmentStatus: "" } },
+          { id: "a2", workDate: "2026-12-18", status: "PRESENT", clockInAt: null, employee: { id: "e", employeeNumber: "E", firstName: "A", lastName: "B", jobTitle: "", employmentStatus: "" } },
+        ],
+      },
+    };
+    const figures = dashboardFigures(sections(data, attendance), "America/Los_Angeles", null, null, now);
+    expect(figures.arrivals.map((r) => r.id)).toEqual(["late", "dated"]);
+    expect(figures.attendanceToday).toBe(1);
+    expect(figures.queue[1]?.meta).toBe("RES-dated · Room 102");
+  });
+
+  it("fills the queue with the first six entries, arrivals first", () => {
+    const now = new Date("2026-12-17T12:00:00.000Z");
+    const reservations = Array.from({ length: 7 }, (_, i) => reservation(`a${i}`, [], { arrivalDate: "2026-12-17" }));
+    const stays = [stay("d1", "r101", "101", { scheduledDeparture: "2026-12-17" }), stay("d2", "r102", "102", { scheduledDeparture: "2026-12-17" })];
+    const figures = dashboardFigures(sections(frontDeskData({ reservations, stays })), "UTC", null, null, now);
+    expect(figures.queue).toHaveLength(6);
+    expect(figures.queue.every((entry) => entry.kind === "Arrival")).toBe(true);
+    expect(figures.queue[0]?.meta).toBe("RES-a0 · Room unassigned");
+  });
+
+  it.each([
+    ["2026-12-17T11:59:00.000Z", "Good morning"],
+    ["2026-12-17T12:00:00.000Z", "Good afternoon"],
+    ["2026-12-17T17:00:00.000Z", "Good evening"],
+  ])("greets at %s in the hotel's zone", (instant, greeting) => {
+    expect(greetingForHour("Africa/Accra", new Date(instant))).toBe(greeting);
+  });
+
+  it("addresses the team when the first name is empty", async () => {
+    renderOverview([], undefined, "");
+    expect(await screen.findByRole("heading", { level: 1 })).toHaveTextContent(/^Good (morning|afternoon|evening), team$/);
+  });
+});

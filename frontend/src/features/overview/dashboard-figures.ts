@@ -1,0 +1,151 @@
+import type { BadgeVariant } from "../../components/ui/Badge";
+import { REPLY_INVALID_CODE } from "../../lib/define-command";
+import { DesktopAuthError } from "../../lib/desktop-auth-error";
+import type { CloudHealth, DesktopStatus } from "../../lib/status-commands";
+import { zonedDayKey } from "../operations/calendar-days";
+import type { AreaSnapshot } from "../operations/operations-commands";
+import type { Reservation, Room, Stay } from "../operations/operations-schemas";
+import type { OutletEnvelope } from "./outlet-bootstrap";
+
+export interface DashboardSections {
+  frontDesk?: AreaSnapshot<"FRONT_DESK">;
+  inventory?: AreaSnapshot<"INVENTORY">;
+  attendance?: AreaSnapshot<"ATTENDANCE">;
+  restaurant?: OutletEnvelope;
+  bar?: OutletEnvelope;
+}
+
+/** The calendar day of an instant in the hotel's zone; a date-only text is its own day. */
+export function propertyDayKey(value: Date | string, timeZone: string): string {
+  return zonedDayKey(value, timeZone);
+}
+
+export function formatPropertyLongDate(timeZone: string, now: Date = new Date()): string {
+  return new Intl.DateTimeFormat(undefined, {
+    weekday: "long",
+    day: "numeric",
+    month: "long",
+    year: "numeric",
+    timeZone,
+  }).format(now);
+}
+
+export function greetingForHour(timeZone: string, now: Date = new Date()): string {
+  const hour = Number(
+    new Intl.DateTimeFormat("en-GB", { hour: "2-digit", hourCycle: "h23", timeZone }).format(now),
+  );
+  if (hour < 12) return "Good morning";
+  if (hour < 17) return "Good afternoon";
+  return "Good evening";
+}
+
+export function dataSourceLabel(sections: DashboardSections): string {
+  const loaded = Object.values(sections).filter((section) => section !== undefined);
+  if (loaded.length === 0) return "Loading data";
+  return loaded.some((section) => section.source === "CACHE") ? "Saved local data" : "Live cloud data";
+}
+
+export const DASHBOARD_FALLBACK_ERROR = "Dashboard data could not be loaded.";
+
+/**
+ * A page-side error (a data mismatch) explains itself; a command's own
+ * failure gets the fixed sentence, as the notice is about the page as a whole.
+ */
+export function dashboardErrorText(error: unknown): string {
+  if (error instanceof DesktopAuthError) return error.code === REPLY_INVALID_CODE ? error.message : DASHBOARD_FALLBACK_ERROR;
+  if (error instanceof Error && error.message !== "") return error.message;
+  return DASHBOARD_FALLBACK_ERROR;
+}
+
+export interface RoomGroup {
+  label: string;
+  variant: BadgeVariant;
+  count: number;
+}
+
+export interface QueueEntry {
+  key: string;
+  guest: string;
+  kind: "Arrival" | "Departure";
+  meta: string;
+}
+
+export interface DashboardFigures {
+  rooms: Room[];
+  inHouse: Stay[];
+  occupiedRooms: number;
+  arrivals: Reservation[];
+  departures: Stay[];
+  roomGroups: RoomGroup[];
+  occupancy: number;
+  attendanceToday: number;
+  restaurantOrders: number;
+  barOrders: number;
+  lowStock: number;
+  conflicts: number;
+  online: boolean;
+  queue: QueueEntry[];
+}
+
+export function dashboardFigures(
+  sections: DashboardSections,
+  timeZone: string,
+  status: DesktopStatus | null,
+  health: CloudHealth | null,
+  now: Date = new Date(),
+): DashboardFigures {
+  const today = propertyDayKey(now, timeZone);
+  const rooms = sections.frontDesk?.data.rooms ?? [];
+  const reservations = sections.frontDesk?.data.reservations ?? [];
+  const stays = sections.frontDesk?.data.stays ?? [];
+  const inHouse = stays.filter((stay) => stay.status === "IN_HOUSE");
+  const occupiedIds = new Set(inHouse.map((stay) => stay.room.id));
+  const arrivals = reservations.filter(
+    (r) => ["CONFIRMED", "PENDING", "HOLD"].includes(r.status) && propertyDayKey(r.arrivalDate, timeZone) === today,
+  );
+  const departures = inHouse.filter((stay) => propertyDayKey(stay.scheduledDeparture, timeZone) === today);
+  const byStatus = (...statuses: string[]) => rooms.filter((room) => statuses.includes(room.currentStatus)).length;
+  const roomGroups: RoomGroup[] = [
+    { label: "Ready", variant: "success", count: byStatus("AVAILABLE") },
+    { label: "Occupied", variant: "default", count: occupiedIds.size },
+    { label: "Reserved", variant: "outline", count: byStatus("RESERVED") },
+    { label: "Needs service", variant: "warning", count: byStatus("DIRTY", "CLEANING", "INSPECTION") },
+    { label: "Unavailable", variant: "destructive", count: byStatus("MAINTENANCE", "OUT_OF_ORDER") },
+  ];
+  const queue: QueueEntry[] = [
+    ...arrivals.map((r): QueueEntry => {
+      const first = r.rooms[0];
+      return {
+        key: `arrival-${r.id}`,
+        guest: `${r.primaryGuest.firstName} ${r.primaryGuest.lastName}`,
+        kind: "Arrival",
+        meta: `${r.confirmationCode} · Room ${first === undefined ? "unassigned" : first.room.number}`,
+      };
+    }),
+    ...departures.map(
+      (stay): QueueEntry => ({
+        key: `departure-${stay.id}`,
+        guest: `${stay.primaryGuest.firstName} ${stay.primaryGuest.lastName}`,
+        kind: "Departure",
+        meta: `${stay.stayNumber} · Room ${stay.room.number}`,
+      }),
+    ),
+  ].slice(0, 6);
+  const attendance = sections.attendance?.data.bootstrap.attendance ?? [];
+  return {
+    rooms,
+    inHouse,
+    occupiedRooms: occupiedIds.size,
+    arrivals,
+    departures,
+    roomGroups,
+    occupancy: rooms.length === 0 ? 0 : Math.round((occupiedIds.size / rooms.length) * 100),
+    attendanceToday: attendance.filter((record) => propertyDayKey(record.workDate, timeZone) === today).length,
+    restaurantOrders: sections.restaurant?.data.orders.length ?? 0,
+    barOrders: sections.bar?.data.orders.length ?? 0,
+    lowStock: sections.inventory?.data.bootstrap.lowStock ?? 0,
+    conflicts: status?.conflicts ?? 0,
+    online: health?.state === "AVAILABLE",
+    queue,
+  };
+}

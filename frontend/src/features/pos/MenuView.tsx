@@ -1,0 +1,151 @@
+import { Plus, RefreshCw, Search } from "lucide-react";
+import type { CSSProperties } from "react";
+import { Badge } from "../../components/ui/Badge";
+import { Button } from "../../components/ui/Button";
+import { Input } from "../../components/ui/Input";
+import { mergeClassNames } from "../../lib/merge-class-names";
+import { cartQuantity, isSoldOut, toNumber, type Cart } from "./cart";
+import type { PosMenuItem } from "./cart";
+import type { PosBootstrap, PosOutlet } from "./pos-commands";
+import { categoryColourStyle, moneyText, numberText } from "./pos-format";
+
+export interface MenuViewProps {
+  outlet: PosOutlet;
+  bootstrap: PosBootstrap | null;
+  fromCache: boolean;
+  loading: boolean;
+  error: string | null;
+  notice: string | null;
+  search: string;
+  category: string;
+  cart: Cart;
+  currency: string;
+  onSearch: (text: string) => void;
+  onCategory: (id: string) => void;
+  onRefresh: () => void;
+  onAdd: (item: PosMenuItem) => void;
+}
+
+const TILE_COLOURS =
+  "bg-[var(--tile-bg)] text-[var(--tile-fg)] dark:bg-[var(--tile-bg-dark)] dark:text-[var(--tile-fg-dark)]";
+
+/** The items a search and a category choose, in catalogue order. */
+export function visibleItems(bootstrap: PosBootstrap | null, category: string, search: string) {
+  const needle = search.trim().toLowerCase();
+  return (bootstrap?.categories ?? []).flatMap((entry, index) =>
+    category === "ALL" || category === entry.id
+      ? entry.items.filter((item) => item.name.toLowerCase().includes(needle)).map((item) => ({ item, colour: index }))
+      : [],
+  );
+}
+
+export function MenuView(props: MenuViewProps) {
+  const { outlet, bootstrap, fromCache, loading, error, notice, search, category, cart, currency } = props;
+  const categories = bootstrap?.categories ?? [];
+  const allCount = categories.reduce((sum, entry) => sum + entry.items.length, 0);
+  const items = visibleItems(bootstrap, category, search);
+  const destination = outlet === "BAR" ? "Order → Bar" : "Order → Kitchen";
+
+  return (
+    <section aria-label="Menu" className="flex flex-col gap-4">
+      <header className="flex flex-wrap items-end gap-3">
+        <div className="mr-auto">
+          <p className="text-xs font-semibold tracking-wide uppercase opacity-70">Menu</p>
+          <h2 className="text-xl font-semibold">{outlet === "BAR" ? "Build bar orders" : "Build restaurant orders"}</h2>
+        </div>
+        {fromCache ? <Badge variant="warning">Offline menu</Badge> : <Badge variant="success">Live menu</Badge>}
+        <Button variant="outline" size="icon" className="size-11" aria-label="Refresh menu" disabled={loading} onClick={props.onRefresh}>
+          <RefreshCw className={mergeClassNames(loading && "animate-spin")} aria-hidden="true" />
+        </Button>
+      </header>
+      {error !== null && (
+        <p role="alert" className="rounded-lg bg-[#fff0ef] px-4 py-3 text-sm font-medium text-[#a62c24]">
+          {error}
+        </p>
+      )}
+      {notice !== null && (
+        <p role="status" className="rounded-lg bg-[#e8f5ee] px-4 py-3 text-sm font-medium text-[#187047]">
+          {notice}
+        </p>
+      )}
+      <label className="relative block">
+        <Search className="pointer-events-none absolute top-1/2 left-3 size-5 -translate-y-1/2 opacity-60" aria-hidden="true" />
+        <Input
+          className="h-12 bg-white pl-10 text-base dark:bg-white/5"
+          placeholder={outlet === "BAR" ? "Search bar drinks" : "Search food or drink"}
+          aria-label={outlet === "BAR" ? "Search bar drinks" : "Search food or drink"}
+          value={search}
+          onChange={(event) => props.onSearch(event.target.value)}
+        />
+      </label>
+      <div role="group" aria-label="Categories" className="grid grid-cols-2 gap-2 md:grid-cols-4">
+        <button
+          type="button"
+          aria-pressed={category === "ALL"}
+          onClick={() => props.onCategory("ALL")}
+          className={mergeClassNames(
+            "flex min-h-16 flex-col items-start justify-center rounded-xl border px-3 py-2 text-left",
+            category === "ALL" ? "border-[#0b2a3d] bg-[#0b2a3d] text-white" : "border-black/10 bg-white dark:border-white/10 dark:bg-white/5",
+          )}
+        >
+          <span className="font-semibold">All items</span>
+          <span className="text-xs opacity-75">{allCount} items</span>
+        </button>
+        {categories.map((entry, index) => (
+          <button
+            key={entry.id}
+            type="button"
+            aria-pressed={category === entry.id}
+            onClick={() => props.onCategory(entry.id)}
+            style={categoryColourStyle(index) as CSSProperties}
+            className={mergeClassNames(
+              "flex min-h-16 flex-col items-start justify-center rounded-xl border-2 px-3 py-2 text-left",
+              TILE_COLOURS,
+              category === entry.id ? "border-[#d97824]" : "border-transparent",
+            )}
+          >
+            <span className="font-semibold">{entry.name}</span>
+            <span className="text-xs opacity-75">{entry.items.length} items</span>
+          </button>
+        ))}
+      </div>
+      <ul aria-label="Menu items" className="grid grid-cols-2 gap-3 md:grid-cols-4">
+        {items.map(({ item, colour }) => {
+          const inCart = cartQuantity(cart, item.id);
+          const soldOut = isSoldOut(item);
+          return (
+            <li key={item.id}>
+              <button
+                type="button"
+                disabled={soldOut}
+                onClick={() => props.onAdd(item)}
+                aria-label={`${item.name}, ${moneyText(currency, toNumber(item.price))}`}
+                style={categoryColourStyle(colour) as CSSProperties}
+                className="relative flex h-full min-h-32 w-full flex-col gap-1 overflow-hidden rounded-xl border border-black/10 bg-white p-3 pt-4 text-left shadow-xs transition active:scale-[0.98] disabled:opacity-45 dark:border-white/10 dark:bg-white/5"
+              >
+                <span aria-hidden="true" className={mergeClassNames("absolute inset-x-0 top-0 h-1.5", TILE_COLOURS)} />
+                <span className="flex items-center justify-between gap-1">
+                  <span className="truncate text-[0.7rem] font-medium whitespace-nowrap opacity-60">{destination}</span>
+                  {inCart > 0 ? (
+                    <span className="flex size-7 items-center justify-center rounded-full bg-[#d97824] text-sm font-bold text-white">
+                      {numberText(inCart)}
+                    </span>
+                  ) : (
+                    <Plus className="size-4 shrink-0 opacity-60" aria-hidden="true" />
+                  )}
+                </span>
+                <span className="line-clamp-2 text-base leading-snug font-semibold">{item.name}</span>
+                <span className="mt-auto text-sm font-medium">{moneyText(currency, toNumber(item.price))}</span>
+                {item.stockControlled && (
+                  <span className={mergeClassNames("text-xs", soldOut ? "font-semibold text-[#a62c24]" : "opacity-70")}>
+                    {soldOut ? "Out of stock" : `${numberText(toNumber(item.availableQuantity))} available`}
+                  </span>
+                )}
+              </button>
+            </li>
+          );
+        })}
+      </ul>
+    </section>
+  );
+}

@@ -1,0 +1,527 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { API_BASE_URL } from "../../lib/api-base-url";
+import { PosReceiptDocument, printPosReceipt, type PosPrintableDocument } from "../printing";
+import { CartColumn } from "./CartColumn";
+import { changeCartQuantity, cartTotal, toNumber, type Cart, type PosMenuItem } from "./cart";
+import { failureText } from "./failure-text";
+import { MenuView } from "./MenuView";
+import { localDateInputValue, orderHistoryDayRange } from "./order-day";
+import { OrdersView } from "./OrdersView";
+import {
+  completePosOrder,
+  loadPosBootstrap,
+  loadPosOrderHistory,
+  submitPosOrder,
+  voidPosOrder,
+  type PosBootstrapEnvelope,
+  type PosOrder,
+  type PosOrderInput,
+  type PosOrderType,
+  type PosOutlet,
+} from "./pos-commands";
+import { DEFAULT_CURRENCY, moneyText } from "./pos-format";
+import { PosRail } from "./PosRail";
+import {
+  directCompletion,
+  directPaymentProblem,
+  knownOrderType,
+  newPaymentLine,
+  offeredPaymentMethods,
+  ownerHouseComplete,
+  ownerHouseCompletion,
+  settlementOrderFrom,
+  settlementText,
+  type OwnerHouseFields,
+  type PaymentLine,
+  type PosSettlementMode,
+  type SettlementOrder,
+} from "./settlement";
+import { TablesView } from "./TablesView";
+
+export type PosView = "MENU" | "TABLES" | "ORDERS";
+type PosOrderAction = PosOrderInput["action"];
+
+export interface PosWorkspaceProps {
+  outlet: PosOutlet;
+  canComplete: boolean;
+  canVoid: boolean;
+  canManageOwnerHouse: boolean;
+  currentUserId: string;
+  /** Told after an order went through the outbox, so the status strip's counts follow. */
+  onOutboxChanged?: () => void;
+}
+
+const INITIAL_OWNER_FIELDS: OwnerHouseFields = {
+  classification: "OWNER_CREDIT_PURCHASE",
+  beneficiary: "",
+  purpose: "",
+  approvalReference: "",
+  approverId: "",
+  recoverable: true,
+};
+
+function roomLabel(stay: { room: { number: string } }): string {
+  return `Room ${stay.room.number}`;
+}
+
+export function PosWorkspace({
+  outlet,
+  canComplete,
+  canVoid,
+  canManageOwnerHouse,
+  currentUserId,
+  onOutboxChanged,
+}: PosWorkspaceProps) {
+  const [envelope, setEnvelope] = useState<PosBootstrapEnvelope | null>(null);
+  const [loading, setLoading] = useState(true);
+  const [cart, setCart] = useState<Cart>([]);
+  const [search, setSearch] = useState("");
+  const [category, setCategory] = useState("ALL");
+  const [orderType, setOrderType] = useState<PosOrderType>("DINE_IN");
+  const [tableId, setTableId] = useState("");
+  const [stayId, setStayId] = useState("");
+  const [saving, setSaving] = useState(false);
+  const [notice, setNotice] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [printable, setPrintable] = useState<PosPrintableDocument | null>(null);
+  const [view, setView] = useState<PosView>("MENU");
+
+  const [settling, setSettling] = useState<SettlementOrder | null>(null);
+  const [mode, setMode] = useState<PosSettlementMode>("DIRECT");
+  const [paymentLines, setPaymentLines] = useState<PaymentLine[]>([]);
+  const [roomStayId, setRoomStayId] = useState("");
+  const [owner, setOwner] = useState<OwnerHouseFields>(INITIAL_OWNER_FIELDS);
+  const [completing, setCompleting] = useState(false);
+  const [checkingOrder, setCheckingOrder] = useState(false);
+
+  const [day, setDay] = useState(() => localDateInputValue());
+  const [history, setHistory] = useState<PosOrder[]>([]);
+  const [historyLoading, setHistoryLoading] = useState(false);
+  const [historyError, setHistoryError] = useState<string | null>(null);
+  const [voidTarget, setVoidTarget] = useState<PosOrder | null>(null);
+  const [voidReason, setVoidReason] = useState("");
+  const [voiding, setVoiding] = useState(false);
+  const [voidError, setVoidError] = useState<string | null>(null);
+
+  // Only the newest bootstrap request may land: an answer that arrives after
+  // the outlet changed, or after a newer request, is dropped.
+  const bootstrapTicket = useRef(0);
+  const historyTicket = useRef(0);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  const bootstrap = envelope?.data ?? null;
+  const currency = bootstrap?.property.currency ?? DEFAULT_CURRENCY;
+  const total = cartTotal(cart);
+  const money = (amount: number) => moneyText(currency, amount);
+
+  /**
+   * Loads the outlet's bootstrap; answers it when it landed, else null. A
+   * quiet load leaves the error line to the failure that asked for it.
+   */
+  const reloadPosBootstrap = useCallback(async (quiet = false): Promise<PosBootstrapEnvelope | null> => {
+    const ticket = ++bootstrapTicket.current;
+    setLoading(true);
+    try {
+      const answer = await loadPosBootstrap(API_BASE_URL, outlet);
+      if (!mounted.current || ticket !== bootstrapTicket.current) return null;
+      setEnvelope(answer);
+      return answer;
+    } catch (failure) {
+      if (!quiet && mounted.current && ticket === bootstrapTicket.current) {
+        setError(failureText(failure, "POS data could not be loaded."));
+      }
+      return null;
+    } finally {
+      if (mounted.current && ticket === bootstrapTicket.current) setLoading(false);
+    }
+  }, [outlet]);
+
+  useEffect(() => {
+    void reloadPosBootstrap();
+    return () => {
+      // Leaving the outlet voids the answer still on its way.
+      bootstrapTicket.current += 1;
+    };
+  }, [reloadPosBootstrap]);
+
+  const refresh = () => {
+    setError(null);
+    void reloadPosBootstrap();
+  };
+
+  const loadOrderHistory = useCallback(
+    async (forDay: string = day) => {
+      const ticket = ++historyTicket.current;
+      setHistoryLoading(true);
+      setHistoryError(null);
+      try {
+        const { from, to } = orderHistoryDayRange(forDay);
+        const orders = await loadPosOrderHistory(API_BASE_URL, outlet, from, to);
+        if (mounted.current && ticket === historyTicket.current) setHistory(orders);
+      } catch (failure) {
+        if (mounted.current && ticket === historyTicket.current) {
+          setHistoryError(failureText(failure, "Orders could not be loaded."));
+        }
+      } finally {
+        if (mounted.current && ticket === historyTicket.current) setHistoryLoading(false);
+      }
+    },
+    [day, outlet],
+  );
+
+  const changeQuantity = (item: PosMenuItem, delta: number) => setCart((current) => changeCartQuantity(current, item, delta));
+
+  const chosenTable = bootstrap?.tables.find((table) => table.id === tableId);
+  const chosenStay = bootstrap?.stays.find((stay) => stay.id === stayId);
+
+  const submitCart = async (action: PosOrderAction) => {
+    if (cart.length === 0 || saving) return;
+    if (orderType === "DINE_IN" && tableId === "") {
+      setError("Select a table for a dine-in order.");
+      return;
+    }
+    if (orderType === "ROOM_SERVICE" && stayId === "") {
+      setError("Select an in-house guest room for room service.");
+      return;
+    }
+    setSaving(true);
+    setError(null);
+    // Every attempt is a new order to the cloud, so it draws a new reference.
+    const clientReference = `DESKTOP-${crypto.randomUUID()}`;
+    const order: PosOrderInput = {
+      clientReference,
+      orderType,
+      ...(orderType === "DINE_IN" ? { tableId } : {}),
+      ...(orderType === "ROOM_SERVICE" ? { stayId } : {}),
+      action,
+      items: cart.map((line) => ({ menuItemId: line.item.id, quantity: line.quantity })),
+    };
+    const sentCart = cart;
+    const sentTotal = total;
+    const tableName =
+      orderType === "DINE_IN" ? chosenTable?.name : orderType === "ROOM_SERVICE" && chosenStay ? roomLabel(chosenStay) : undefined;
+    try {
+      const result = await submitPosOrder(API_BASE_URL, outlet, order);
+      onOutboxChanged?.();
+      if (!mounted.current) return;
+      setNotice(result.message);
+      if (result.state !== "CONFLICT") {
+        if (action === "SEND") {
+          const orderNumber = result.order?.orderNumber;
+          setPrintable({
+            kind: "INVOICE",
+            reference: typeof orderNumber === "string" ? orderNumber : `P-${clientReference.slice(-6).toUpperCase()}`,
+            state: result.state,
+            createdAt: new Date().toISOString(),
+            outlet,
+            orderType,
+            tableName,
+            currency,
+            total: sentTotal,
+            lines: sentCart.map((line) => ({ name: line.item.name, quantity: line.quantity, unitPrice: toNumber(line.item.price) })),
+          });
+        }
+        setCart([]);
+        if (result.state === "SYNCED") void reloadPosBootstrap();
+      }
+    } catch (failure) {
+      if (mounted.current) setError(failureText(failure, "The order could not be saved."));
+    } finally {
+      if (mounted.current) setSaving(false);
+    }
+  };
+
+  const printDocument = async (document_: PosPrintableDocument) => {
+    try {
+      await printPosReceipt(document_, bootstrap?.property.name);
+    } catch (failure) {
+      // The printing module shows its own failures; anything else lands here.
+      if (mounted.current) setError(failureText(failure, "The receipt could not be printed."));
+    }
+  };
+
+  const printLast = () => {
+    if (printable !== null) void printDocument(printable);
+  };
+
+  const offered = offeredPaymentMethods(bootstrap?.paymentMethods ?? []);
+
+  const selectOrderForSettlement = (order: PosOrder) => {
+    if (order.status !== "SERVED") {
+      setSettling(null);
+      setView("ORDERS");
+      setNotice(`Order ${order.orderNumber} is ${order.status.toLowerCase()}. Mark it served before taking payment.`);
+      void loadOrderHistory();
+      return;
+    }
+    const selected = settlementOrderFrom(order, currency);
+    setSettling(selected);
+    setPaymentLines([newPaymentLine(offered, selected.total)]);
+    setView("MENU");
+    setNotice(`Order ${order.orderNumber} selected for settlement.`);
+  };
+
+  // After a completion the cloud did not confirm, the order may still have
+  // been paid: read its state again before settlement is offered once more.
+  const recheckSettledOrder = async (order: SettlementOrder) => {
+    setCheckingOrder(true);
+    try {
+      const fresh = await reloadPosBootstrap(true);
+      if (!mounted.current || fresh === null || fresh.source !== "CLOUD") return;
+      const open = fresh.data.orders.find((candidate) => candidate.id === order.id);
+      if (open?.status === "SERVED") return;
+      setSettling(null);
+      setPaymentLines([]);
+      setNotice(
+        open === undefined
+          ? `Order ${order.reference} is no longer open. Check the Orders view before taking payment again.`
+          : `Order ${order.reference} is ${open.status.toLowerCase()}. Mark it served before taking payment.`,
+      );
+    } finally {
+      if (mounted.current) setCheckingOrder(false);
+    }
+  };
+
+  const confirmSettlement = async () => {
+    if (settling === null || !canComplete || completing || checkingOrder) return;
+    let problem: string | null = null;
+    if (mode === "DIRECT") {
+      problem = directPaymentProblem(paymentLines, bootstrap?.paymentMethods ?? [], offered, settling.total, money);
+    } else if (mode === "ROOM" && roomStayId === "") {
+      problem = "Select an in-house room for this charge.";
+    } else if (mode === "OWNER_HOUSE" && !ownerHouseComplete(owner)) {
+      problem = "Enter the beneficiary, purpose, approval reference, and independent approver.";
+    }
+    if (problem !== null) {
+      setError(problem);
+      return;
+    }
+    setCompleting(true);
+    setError(null);
+    const completion =
+      mode === "ROOM" ? { postToRoom: true, stayId: roomStayId } : mode === "OWNER_HOUSE" ? ownerHouseCompletion(owner) : directCompletion(paymentLines);
+    try {
+      const completed = await completePosOrder(API_BASE_URL, outlet, settling.id, completion);
+      if (!mounted.current) return;
+      setPrintable({
+        kind: "PAYMENT",
+        reference: completed.orderNumber,
+        state: "SYNCED",
+        createdAt: new Date().toISOString(),
+        outlet,
+        orderType: settling.orderType,
+        tableName: settling.tableName,
+        currency,
+        total: settling.total,
+        settlement: settlementText(mode, paymentLines, offered),
+        lines: settling.lines,
+      });
+      setNotice(`Order ${completed.orderNumber} completed and payment confirmed.`);
+      setSettling(null);
+      setPaymentLines([]);
+      setRoomStayId("");
+      setOwner((current) => ({ ...current, beneficiary: "", purpose: "", approvalReference: "", approverId: "" }));
+      void reloadPosBootstrap();
+    } catch (failure) {
+      if (!mounted.current) return;
+      setError(failureText(failure, "Payment could not be confirmed."));
+      void recheckSettledOrder(settling);
+    } finally {
+      if (mounted.current) setCompleting(false);
+    }
+  };
+
+  const openVoid = (order: PosOrder) => {
+    setVoidTarget(order);
+    setVoidReason("");
+    setVoidError(null);
+  };
+
+  const voidSelectedOrder = async () => {
+    const reason = voidReason.trim();
+    if (voidTarget === null || !canVoid || reason.length < 4 || voiding) return;
+    setVoiding(true);
+    setError(null);
+    setVoidError(null);
+    try {
+      const voided = await voidPosOrder(API_BASE_URL, outlet, voidTarget.id, reason);
+      if (!mounted.current) return;
+      setNotice(`Order ${voided.orderNumber} was voided.`);
+      setVoidTarget(null);
+      setVoidReason("");
+      void Promise.all([reloadPosBootstrap(), loadOrderHistory()]);
+    } catch (failure) {
+      if (!mounted.current) return;
+      // Shown in the error line and beside the form the user is looking at.
+      const text = failureText(failure, "The order could not be voided.");
+      setError(text);
+      setVoidError(text);
+    } finally {
+      if (mounted.current) setVoiding(false);
+    }
+  };
+
+  const reprintOrder = (order: PosOrder, kind: "INVOICE" | "PAYMENT") => {
+    const payments = order.payments ?? [];
+    const document_: PosPrintableDocument = {
+      kind,
+      reference: order.orderNumber,
+      state: "SYNCED",
+      createdAt: order.openedAt ?? new Date().toISOString(),
+      outlet,
+      orderType: knownOrderType(order.orderType),
+      tableName: order.table?.name ?? (order.stay ? roomLabel(order.stay) : undefined),
+      currency,
+      total: toNumber(order.total),
+      settlement:
+        kind === "PAYMENT"
+          ? payments.length > 0
+            ? payments.map((payment) => payment.paymentMethod.name).join(" + ")
+            : order.stay
+              ? "Posted to room"
+              : "Payment confirmed"
+          : undefined,
+      documentStatus: order.status,
+      lines: order.items.map((item) => ({ name: item.itemName, quantity: toNumber(item.quantity), unitPrice: toNumber(item.unitPrice) })),
+    };
+    setPrintable(document_);
+    void printDocument(document_);
+  };
+
+  const openOrders = () => {
+    setView("ORDERS");
+    void loadOrderHistory();
+  };
+
+  const chooseOrderType = (type: PosOrderType) => {
+    setOrderType(type);
+    if (type !== "ROOM_SERVICE") setStayId("");
+    if (type === "ROOM_SERVICE") setTableId("");
+  };
+
+  const chooseFreeTable = (id: string) => {
+    setOrderType("DINE_IN");
+    setTableId(id);
+    setStayId("");
+    setView("MENU");
+  };
+
+  const orderCount = history.length > 0 ? history.length : (bootstrap?.orders.length ?? 0);
+
+  return (
+    <>
+      <div className="grid min-h-[650px] overflow-clip lg:min-h-[520px] rounded-2xl border bg-[#eef3f5] text-[#142b38] lg:h-[calc(100vh-11rem)] lg:grid-cols-[11.5rem_minmax(0,1fr)_21rem] dark:bg-[#101820] dark:text-[#edf4f6]">
+        <PosRail
+          outlet={outlet}
+          view={view}
+          tableCount={bootstrap?.tables.length ?? 0}
+          orderCount={orderCount}
+          fromCache={envelope?.source === "CACHE"}
+          onMenu={() => setView("MENU")}
+          onTables={() => setView("TABLES")}
+          onOrders={openOrders}
+        />
+        <div className="min-h-0 overflow-y-auto p-4 lg:p-5">
+          {view === "MENU" && (
+            <MenuView
+              outlet={outlet}
+              bootstrap={bootstrap}
+              fromCache={envelope?.source === "CACHE"}
+              loading={loading}
+              error={error}
+              notice={notice}
+              search={search}
+              category={category}
+              cart={cart}
+              currency={currency}
+              onSearch={setSearch}
+              onCategory={setCategory}
+              onRefresh={refresh}
+              onAdd={(item) => changeQuantity(item, 1)}
+            />
+          )}
+          {view === "TABLES" && (
+            <TablesView bootstrap={bootstrap} onOccupied={selectOrderForSettlement} onFree={chooseFreeTable} />
+          )}
+          {view === "ORDERS" && (
+            <OrdersView
+              day={day}
+              history={history}
+              loading={historyLoading}
+              error={historyError}
+              currency={currency}
+              canComplete={canComplete}
+              canVoid={canVoid}
+              voidTarget={voidTarget}
+              voidReason={voidReason}
+              voiding={voiding}
+              voidError={voidError}
+              onDay={(next) => {
+                if (next === "") return;
+                setDay(next);
+                void loadOrderHistory(next);
+              }}
+              onReload={() => void loadOrderHistory()}
+              onReprint={reprintOrder}
+              onTakePayment={selectOrderForSettlement}
+              onOpenVoid={openVoid}
+              onVoidReason={setVoidReason}
+              onCancelVoid={() => {
+                setVoidTarget(null);
+                setVoidError(null);
+              }}
+              onConfirmVoid={() => void voidSelectedOrder()}
+            />
+          )}
+        </div>
+        <CartColumn
+          outlet={outlet}
+          bootstrap={bootstrap}
+          cart={cart}
+          currency={currency}
+          total={total}
+          orderType={orderType}
+          tableId={tableId}
+          stayId={stayId}
+          saving={saving}
+          printable={printable}
+          onOrderType={chooseOrderType}
+          onTable={setTableId}
+          onStay={setStayId}
+          onChange={changeQuantity}
+          onSubmit={(action) => void submitCart(action)}
+          onPrintLast={printLast}
+          settlement={
+            settling === null
+              ? null
+              : {
+                  order: settling,
+                  canComplete,
+                  canManageOwnerHouse,
+                  currentUserId,
+                  mode,
+                  lines: paymentLines,
+                  offered,
+                  roomStayId,
+                  owner,
+                  completing,
+                  checkingOrder,
+                  onMode: setMode,
+                  onLines: setPaymentLines,
+                  onRoomStay: setRoomStayId,
+                  onOwner: setOwner,
+                  onConfirm: () => void confirmSettlement(),
+                }
+          }
+        />
+      </div>
+      {printable !== null && <PosReceiptDocument document={printable} hotelName={bootstrap?.property.name} />}
+    </>
+  );
+}

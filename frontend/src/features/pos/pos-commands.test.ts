@@ -1,0 +1,157 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { REPLY_INVALID_CODE } from "../../lib/define-command";
+import { DesktopAuthError } from "../../lib/desktop-auth-error";
+import {
+  completePosOrder,
+  loadPosBootstrap,
+  loadPosOrderHistory,
+  loadProductionOrders,
+  orderHistoryDayRange,
+  paymentsMatchTotal,
+  submitPosOrder,
+  updateProductionStatus,
+  voidPosOrder,
+} from "./pos-commands";
+
+const API = "https://cloud.example/api/v1";
+const ORDER_ID = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
+
+function installChannel(invoke: (cmd: string, args: object) => Promise<unknown>) {
+  window.__KORVANE_IPC__ = { invoke: vi.fn(invoke) };
+  return window.__KORVANE_IPC__.invoke as ReturnType<typeof vi.fn>;
+}
+
+afterEach(() => {
+  delete window.__KORVANE_IPC__;
+});
+
+const order = {
+  id: ORDER_ID,
+  orderNumber: "B-2002",
+  status: "SERVED",
+  orderType: "DINE_IN",
+  total: 7100,
+  table: null,
+  items: [{ itemName: "Zobo mojito", quantity: "1.00", unitPrice: "3500.00", totalAmount: "3500.00" }],
+  outlet: "BAR",
+};
+const productionOrder = {
+  id: ORDER_ID,
+  orderNumber: "B-2001",
+  orderType: "DINE_IN",
+  status: "SENT",
+  table: null,
+  items: [{ id: "l1", itemName: "Chapman", quantity: 2, notes: null }],
+};
+const bootstrap = {
+  property: { name: "Harbour View Hotel", currency: "NGN" },
+  categories: [{ id: "c", name: "Beer", items: [{ id: "i", name: "Star", price: "1500.00", availableQuantity: null }] }],
+  tables: [{ id: "B1", code: "B1", name: "Lounge 1", capacity: 2 }],
+  orders: [order],
+  stays: [],
+  paymentMethods: [{ id: "pm-cash", code: "CASH", name: "Cash", type: "CASH", requiresReference: false }],
+  ownerHouseApprovers: [],
+};
+const newOrder = {
+  clientReference: "DESKTOP-1f0c",
+  orderType: "DINE_IN" as const,
+  tableId: "B1",
+  action: "SEND" as const,
+  items: [{ menuItemId: "espresso", quantity: 0.5 }],
+};
+
+describe("point-of-sale commands", () => {
+  it.each([
+    ["load_pos_bootstrap", () => loadPosBootstrap(API, "BAR"), { apiBaseUrl: API, outlet: "BAR" },
+      { data: bootstrap, source: "CACHE", cachedAt: "2026-12-17T08:00:00.000Z" }],
+    ["load_pos_order_history",
+      () => loadPosOrderHistory(API, "RESTAURANT", "2026-03-29T00:00:00.000Z", "2026-03-29T23:00:00.000Z"),
+      { apiBaseUrl: API, outlet: "RESTAURANT", from: "2026-03-29T00:00:00.000Z", to: "2026-03-29T23:00:00.000Z" },
+      [order]],
+    ["submit_pos_order", () => submitPosOrder(API, "BAR", newOrder), { apiBaseUrl: API, outlet: "BAR", order: newOrder },
+      { operationId: "op-1", state: "QUEUED", order: null, message: "Order saved locally and will sync automatically." }],
+    ["complete_pos_order", () => completePosOrder(API, "BAR", ORDER_ID, { postToRoom: true, stayId: "stay-1002" }),
+      { apiBaseUrl: API, outlet: "BAR", orderId: ORDER_ID, completion: { postToRoom: true, stayId: "stay-1002" } },
+      { ...order, status: "COMPLETED" }],
+    ["void_pos_order", () => voidPosOrder(API, "BAR", ORDER_ID, "Keyed twice"),
+      { apiBaseUrl: API, outlet: "BAR", orderId: ORDER_ID, reason: "Keyed twice" }, { ...order, status: "VOIDED" }],
+    ["load_production_orders", () => loadProductionOrders(API, "BAR"), { apiBaseUrl: API, outlet: "BAR" },
+      [productionOrder]],
+    ["update_production_status", () => updateProductionStatus(API, "BAR", ORDER_ID, "READY"),
+      { apiBaseUrl: API, outlet: "BAR", orderId: ORDER_ID, status: "READY" }, { ...productionOrder, status: "READY" }],
+  ])("%s sends its arguments and accepts the backend's reply", async (name, call, args, reply) => {
+    const invoke = installChannel(async () => reply);
+    await expect(call()).resolves.toBeTruthy();
+    expect(invoke).toHaveBeenCalledWith(name, args);
+  });
+
+  it("reads money and quantities as text and keeps the order's other keys", async () => {
+    installChannel(async () => [productionOrder]);
+    const board = await loadProductionOrders(API, "BAR");
+    expect(board[0]?.items[0]?.quantity).toBe("2");
+    expect(board[0]?.items[0]).not.toHaveProperty("notes", null);
+
+    installChannel(async () => ({ ...order, status: "COMPLETED" }));
+    const completed = await completePosOrder(API, "BAR", ORDER_ID, { payments: [{ paymentMethodId: "pm-cash", amount: 7100 }] });
+    expect(completed.total).toBe("7100");
+    expect(completed).toMatchObject({ outlet: "BAR" });
+  });
+
+  it("passes the backend's error on as a DesktopAuthError", async () => {
+    installChannel(async () =>
+      Promise.reject({ code: "DESKTOP_POS_CACHE_EMPTY", message: "Connect once to prepare this POS outlet for offline use." }),
+    );
+    const error = await loadPosBootstrap(API, "RESTAURANT").catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(DesktopAuthError);
+    expect(error).toMatchObject({ code: "DESKTOP_POS_CACHE_EMPTY" });
+  });
+
+  it("refuses a whole production list when one order number is a number", async () => {
+    installChannel(async () => [productionOrder, { ...productionOrder, orderNumber: 2001 }]);
+    await expect(loadProductionOrders(API, "BAR")).rejects.toMatchObject({ code: REPLY_INVALID_CODE });
+  });
+
+  it("never sends a fifth payment", async () => {
+    const invoke = installChannel(async () => order);
+    const payments = Array.from({ length: 5 }, () => ({ paymentMethodId: "pm-cash", amount: 1420 }));
+    await expect(completePosOrder(API, "BAR", ORDER_ID, { payments })).rejects.toBeInstanceOf(DesktopAuthError);
+    expect(invoke).not.toHaveBeenCalled();
+  });
+});
+
+describe("settlement money", () => {
+  it.each([
+    [[5000, 7499.996], 12500, true],
+    [[5000, 7499.99], 12500, false],
+    [[12500], 12500, true],
+    [[0.01], 0, false],
+    [[], 0, true],
+  ])("payments %j against a total of %d match: %s", (amounts, total, expected) => {
+    expect(paymentsMatchTotal(amounts, total)).toBe(expected);
+  });
+});
+
+describe("orderHistoryDayRange", () => {
+  const hours = (range: { from: string; to: string }) => (Date.parse(range.to) - Date.parse(range.from)) / 3_600_000;
+
+  it.each([
+    ["2026-03-29", "Europe/Lisbon", "2026-03-29T00:00:00.000Z", "2026-03-29T23:00:00.000Z", 23],
+    ["2026-10-25", "Europe/Lisbon", "2026-10-24T23:00:00.000Z", "2026-10-26T00:00:00.000Z", 25],
+    ["2026-07-01", "Europe/Lisbon", "2026-06-30T23:00:00.000Z", "2026-07-01T23:00:00.000Z", 24],
+    ["2026-03-08", "America/New_York", "2026-03-08T05:00:00.000Z", "2026-03-09T04:00:00.000Z", 23],
+    ["2026-12-17", "Africa/Lagos", "2026-12-16T23:00:00.000Z", "2026-12-17T23:00:00.000Z", 24],
+    ["2026-12-31", "Africa/Lagos", "2026-12-30T23:00:00.000Z", "2026-12-31T23:00:00.000Z", 24],
+  ])("%s in %s runs from %s to %s", (day, zone, from, to, span) => {
+    const range = orderHistoryDayRange(day, zone);
+    expect(range).toEqual({ from, to });
+    expect(hours(range)).toBe(span);
+  });
+
+  it.each(["", "2026-02-30", "2026-3-29", "29/03/2026", "2026-03-29T00:00"])("refuses %j", (day) => {
+    expect(() => orderHistoryDayRange(day, "Europe/Lisbon")).toThrow("Choose a valid order date.");
+  });
+
+  it("refuses a zone it cannot read", () => {
+    expect(() => orderHistoryDayRange("2026-03-29", "Mars/Olympus")).toThrow("Choose a valid order date.");
+  });
+});

@@ -1,0 +1,152 @@
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeBackend } from "../../test/fixtures";
+import type { ProductionOrder } from "../pos/pos-commands";
+import { ProductionBoard } from "./ProductionBoard";
+import { PRODUCTION_POLL_MS, ticketLabel } from "./production-board-state";
+
+const ID_1 = "0d9f3a52-6f1e-4c41-9a0c-1b2c3d4e5f60";
+const ID_2 = "7c1e2b44-1a2b-4c3d-8e9f-a0b1c2d3e4f5";
+
+function order(id: string, status: string, changes: Partial<ProductionOrder> = {}): ProductionOrder {
+  return {
+    id,
+    orderNumber: `R-${id.slice(0, 4)}`,
+    orderType: "DINE_IN",
+    status,
+    customerName: undefined,
+    notes: undefined,
+    sentAt: undefined,
+    table: { code: "T4" },
+    items: [{ id: `${id}-1`, itemName: "Jollof rice", quantity: "2.000", notes: undefined }],
+    ...changes,
+  };
+}
+
+interface Pending {
+  resolve: (value: unknown) => void;
+  reject: (value: unknown) => void;
+}
+
+// Every load stays open until the test answers it, so overlaps can be seen.
+function controlledBackend() {
+  const loads: Pending[] = [];
+  const updates: Array<Pending & { args: Record<string, unknown> }> = [];
+  const backend = installFakeBackend({
+    load_production_orders: () => new Promise((resolve, reject) => loads.push({ resolve, reject })),
+    update_production_status: (args) => new Promise((resolve, reject) => updates.push({ resolve, reject, args })),
+  });
+  return { backend, loads, updates };
+}
+
+async function flush() {
+  await act(async () => {});
+}
+
+async function tick(ms: number) {
+  await act(async () => {
+    vi.advanceTimersByTime(ms);
+  });
+}
+
+function column(name: string) {
+  return within(screen.getByRole("region", { name }));
+}
+
+describe("ProductionBoard", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it("loads at once, then silently every ten seconds, and skips a poll while a load is still out", async () => {
+    const { backend, loads } = controlledBackend();
+    render(<ProductionBoard outlet="RESTAURANT" />);
+    await tick(0);
+    expect(loads).toHaveLength(1);
+    expect(backend.calls[0]).toEqual({
+      command: "load_production_orders",
+      args: { apiBaseUrl: expect.any(String), outlet: "RESTAURANT" },
+    });
+    expect(screen.getByRole("status")).toHaveTextContent("Loading production orders…");
+
+    // A hung cloud: the first answer never comes, and no poll piles on top.
+    await tick(PRODUCTION_POLL_MS * 3);
+    expect(loads).toHaveLength(1);
+
+    await act(async () => loads[0]!.resolve([order(ID_1, "SENT")]));
+    expect(column("New").getByText("#R-0d9f")).toBeInTheDocument();
+
+    await tick(PRODUCTION_POLL_MS);
+    expect(loads).toHaveLength(2);
+    // Silent: the columns stay on screen while it runs.
+    expect(screen.queryByRole("status")).not.toBeInTheDocument();
+    await act(async () => loads[1]!.resolve([order(ID_1, "PREPARING")]));
+    expect(column("Preparing").getByText("#R-0d9f")).toBeInTheDocument();
+    expect(column("New").getByText("No new orders")).toBeInTheDocument();
+  });
+
+  it("keeps the last list under the error when a poll fails, and recovers on the next", async () => {
+    const { loads } = controlledBackend();
+    render(<ProductionBoard outlet="BAR" />);
+    await tick(0);
+    await act(async () => loads[0]!.resolve([order(ID_1, "READY"), order(ID_2, "SERVED"), order("x", "COMPLETED")]));
+    expect(column("Ready").getAllByRole("article")).toHaveLength(1);
+
+    await tick(PRODUCTION_POLL_MS);
+    await act(async () => loads[1]!.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "The cloud cannot be reached." }));
+    expect(screen.getByRole("alert")).toHaveTextContent("Orders could not be loaded. Check the connection and retry.");
+    expect(column("Ready").getByText("#R-0d9f")).toBeInTheDocument();
+
+    await tick(PRODUCTION_POLL_MS);
+    await act(async () => loads[2]!.resolve([]));
+    expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+    expect(column("Ready").getByText("No ready orders")).toBeInTheDocument();
+  });
+
+  it("moves one ticket at a time and reloads after it", async () => {
+    const { loads, updates } = controlledBackend();
+    render(<ProductionBoard outlet="RESTAURANT" />);
+    await tick(0);
+    await act(async () => loads[0]!.resolve([order(ID_1, "SENT"), order(ID_2, "READY")]));
+
+    fireEvent.click(screen.getByRole("button", { name: "Start preparing" }));
+    await flush();
+    expect(updates.map((update) => update.args.status)).toEqual(["PREPARING"]);
+    expect(screen.getByRole("button", { name: "Start preparing" })).toBeDisabled();
+    expect(screen.getByRole("button", { name: "Mark served" })).toBeDisabled();
+    fireEvent.click(screen.getByRole("button", { name: "Mark served" }));
+    expect(updates).toHaveLength(1);
+
+    await act(async () => updates[0]!.resolve(order(ID_1, "PREPARING")));
+    expect(loads).toHaveLength(2);
+    await act(async () => loads[1]!.resolve([order(ID_1, "PREPARING"), order(ID_2, "READY")]));
+    expect(column("Preparing").getByRole("button", { name: "Mark ready" })).toBeEnabled();
+
+    fireEvent.click(screen.getByRole("button", { name: "Mark served" }));
+    await flush();
+    await act(async () => updates[1]!.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "x" }));
+    expect(screen.getByRole("alert")).toHaveTextContent("The order status could not be updated.");
+    // No reload after a failed update; the next poll brings the list up to date.
+    expect(loads).toHaveLength(2);
+    expect(updates[1]!.args).toMatchObject({ outlet: "RESTAURANT", orderId: ID_2, status: "SERVED" });
+  });
+
+  it("shows the reply check's own message for a list it cannot read", async () => {
+    const { loads } = controlledBackend();
+    render(<ProductionBoard outlet="RESTAURANT" />);
+    await tick(0);
+    await act(async () => loads[0]!.resolve([{ ...order(ID_1, "SENT"), orderNumber: 12 }]));
+    expect(screen.getByRole("alert")).toHaveTextContent("The desktop backend answered in a form this screen does not understand.");
+  });
+});
+
+describe("ticketLabel", () => {
+  it.each([
+    [{ table: { code: "T4" } }, "Table T4"],
+    [{ table: { code: "" }, stay: { room: { number: "204" } } }, "Room 204"],
+    [{ table: null, customerName: "Ngozi" }, "Ngozi"],
+    [{ table: null }, "dine in"],
+    [{ table: null, orderType: "ROOM_SERVICE" }, "room service"],
+  ])("%o reads %s", (changes, expected) => {
+    expect(ticketLabel(order(ID_1, "SENT", changes as Partial<ProductionOrder>))).toBe(expected);
+  });
+});

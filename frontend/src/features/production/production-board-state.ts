@@ -1,0 +1,133 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { API_BASE_URL } from "../../lib/api-base-url";
+import { REPLY_INVALID_CODE } from "../../lib/define-command";
+import { DesktopAuthError } from "../../lib/desktop-auth-error";
+import {
+  loadProductionOrders,
+  updateProductionStatus,
+  type PosOutlet,
+  type ProductionOrder,
+} from "../pos/pos-commands";
+
+export const PRODUCTION_POLL_MS = 10_000;
+
+export const PRODUCTION_COLUMNS = [
+  { status: "SENT", label: "New" },
+  { status: "PREPARING", label: "Preparing" },
+  { status: "READY", label: "Ready" },
+] as const;
+
+const COLUMN_STATUSES: readonly string[] = PRODUCTION_COLUMNS.map((column) => column.status);
+export const LOAD_FAILED_MESSAGE = "Orders could not be loaded. Check the connection and retry.";
+export const UPDATE_FAILED_MESSAGE = "The order status could not be updated.";
+
+export function nextProductionStatus(status: string): "PREPARING" | "READY" | "SERVED" {
+  if (status === "SENT") return "PREPARING";
+  if (status === "PREPARING") return "READY";
+  return "SERVED";
+}
+
+/** The ticket's second line: table, room, guest name or the kind of order. */
+export function ticketLabel(order: ProductionOrder): string {
+  if (order.table?.code) return `Table ${order.table.code}`;
+  if (order.stay?.room.number) return `Room ${order.stay.room.number}`;
+  if (order.customerName) return order.customerName;
+  return order.orderType.replaceAll("_", " ").toLowerCase();
+}
+
+// A reply the page could not read names its own fault; every command error
+// reads as the board's sentence.
+function boardFailure(failure: unknown, fixedText: string): string {
+  if (failure instanceof DesktopAuthError) return failure.code === REPLY_INVALID_CODE ? failure.message : fixedText;
+  return fixedText;
+}
+
+export interface ProductionBoardState {
+  orders: ProductionOrder[];
+  loading: boolean;
+  updatingId: string | null;
+  error: string | null;
+  reload: () => void;
+  advance: (order: ProductionOrder) => void;
+}
+
+/**
+ * The board's list and its loads: one at once, then a silent one every ten
+ * seconds. A poll that comes while an earlier load is still out is skipped,
+ * so a cloud that hangs never collects a queue of requests; and only the
+ * newest load may replace the list, so a slow answer cannot bring back a
+ * ticket that has just moved on.
+ */
+export function useProductionBoard(outlet: PosOutlet): ProductionBoardState {
+  const [orders, setOrders] = useState<ProductionOrder[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [updatingId, setUpdatingId] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const inFlight = useRef(0);
+  const latest = useRef(0);
+  const mounted = useRef(true);
+  const updating = useRef(false);
+
+  const load = useCallback(
+    async (silent: boolean) => {
+      const ticket = ++latest.current;
+      inFlight.current += 1;
+      if (!silent) setLoading(true);
+      try {
+        const list = await loadProductionOrders(API_BASE_URL, outlet);
+        if (!mounted.current || ticket !== latest.current) return;
+        setOrders(list.filter((order) => COLUMN_STATUSES.includes(order.status)));
+        setError(null);
+      } catch (failure) {
+        if (mounted.current && ticket === latest.current) setError(boardFailure(failure, LOAD_FAILED_MESSAGE));
+      } finally {
+        inFlight.current -= 1;
+        if (!silent && mounted.current) setLoading(false);
+      }
+    },
+    [outlet],
+  );
+
+  useEffect(() => {
+    mounted.current = true;
+    const first = window.setTimeout(() => void load(false), 0);
+    const poll = window.setInterval(() => {
+      if (inFlight.current > 0) return;
+      void load(true);
+    }, PRODUCTION_POLL_MS);
+    return () => {
+      mounted.current = false;
+      window.clearTimeout(first);
+      window.clearInterval(poll);
+    };
+  }, [load]);
+
+  const advance = useCallback(
+    async (order: ProductionOrder) => {
+      // One ticket moves at a time: the buttons stay disabled until it is done.
+      if (updating.current) return;
+      updating.current = true;
+      setUpdatingId(order.id);
+      try {
+        await updateProductionStatus(API_BASE_URL, outlet, order.id, nextProductionStatus(order.status));
+        await load(true);
+        if (mounted.current) setError(null);
+      } catch (failure) {
+        if (mounted.current) setError(boardFailure(failure, UPDATE_FAILED_MESSAGE));
+      } finally {
+        updating.current = false;
+        if (mounted.current) setUpdatingId(null);
+      }
+    },
+    [load, outlet],
+  );
+
+  return {
+    orders,
+    loading,
+    updatingId,
+    error,
+    reload: () => void load(false),
+    advance: (order) => void advance(order),
+  };
+}

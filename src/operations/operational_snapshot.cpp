@@ -1,0 +1,85 @@
+#include "operations/operational_snapshot.h"
+
+#include "database/session_profile_store.h"
+#include "database/snapshot_cache.h"
+#include "operations/area_resources.h"
+#include "operations/payment_methods.h"
+
+namespace korvane::operations {
+
+namespace {
+
+constexpr std::string_view kPaymentMethodsKey = "paymentMethods";
+
+// The cloud's bootstrap carries its own payment methods; a member that is
+// not a list would be cached and served as if it were one.
+void keep_payment_methods_a_list(nlohmann::json& data) {
+  if (!data.is_object()) return;
+  const auto found = data.find(kPaymentMethodsKey);
+  if (found != data.end() && !found->is_array()) *found = nlohmann::json::array();
+}
+
+}  // namespace
+
+std::expected<SnapshotEnvelope, auth::DesktopAuthError> load_cached_operational_area(
+    database::Database& database, const database::LocalSessionProfile& profile, OperationalArea area) {
+  auto stored = database::load_snapshot(database, profile.property_id, kOperationalAreaResourceType, area_name(area));
+  if (!stored) return std::unexpected(auth::local_error(std::move(stored.error())));
+  if (!*stored) {
+    return std::unexpected(
+        auth::auth_error(kOperationalCacheEmptyCode, "Connect once to prepare this workspace for offline use."));
+  }
+  return SnapshotEnvelope{visible_cached_data(area, (*stored)->data, profile), SnapshotSource::Cache,
+                          std::move((*stored)->cached_at)};
+}
+
+std::expected<SnapshotEnvelope, auth::DesktopAuthError> load_operational_snapshot(const OperationsCloud& cloud,
+                                                                                  OperationalArea area) {
+  auto loaded = database::load_session_profile(cloud.database);
+  if (!loaded) return std::unexpected(auth::local_error(std::move(loaded.error())));
+  if (!*loaded) {
+    return std::unexpected(auth::auth_error("DESKTOP_AUTH_REQUIRED", "Sign in before opening hotel operations."));
+  }
+  const database::LocalSessionProfile& profile = **loaded;
+
+  const AreaReadPlan plan = plan_area_read(area, profile);
+  if (plan.paths.empty()) {
+    return std::unexpected(
+        auth::auth_error("DESKTOP_PERMISSION_DENIED", "This account cannot view that operational workspace."));
+  }
+
+  nlohmann::json data = nlohmann::json::object();
+  for (const std::string_view path : plan.paths) {
+    auto body = get_value(cloud, path);
+    if (!body) {
+      if (is_unreachable(body.error())) return load_cached_operational_area(cloud.database, profile, area);
+      return std::unexpected(std::move(body.error()));
+    }
+    if (plan.single) {
+      data = std::move(*body);
+    } else {
+      data[std::string(resource_key(path))] = std::move(*body);
+    }
+  }
+  if (area == OperationalArea::FrontDesk) {
+    if (plan.single) {
+      keep_payment_methods_a_list(data);
+    } else {
+      data[std::string(kPaymentMethodsKey)] = load_payment_methods(cloud, profile);
+    }
+  }
+
+  const std::string_view resource_id = area_name(area);
+  if (auto saved = database::save_snapshot(cloud.database, profile.property_id, kOperationalAreaResourceType,
+                                           resource_id, data);
+      !saved) {
+    return std::unexpected(auth::local_error(std::move(saved.error())));
+  }
+  auto read_back =
+      database::load_snapshot(cloud.database, profile.property_id, kOperationalAreaResourceType, resource_id);
+  if (!read_back) return std::unexpected(auth::local_error(std::move(read_back.error())));
+  std::string cached_at = *read_back ? std::move((*read_back)->cached_at) : std::string();
+  return SnapshotEnvelope{std::move(data), SnapshotSource::Cloud, std::move(cached_at)};
+}
+
+}  // namespace korvane::operations

@@ -1,0 +1,42 @@
+#pragma once
+// The checks the point-of-sale commands make before they read the session or
+// reach the cloud. Each answers one fixed error for any failed rule.
+#include <cstddef>
+#include <expected>
+#include <string_view>
+
+#include "auth/desktop_auth_error.h"
+#include "pos/pos_records.h"
+
+namespace korvane::pos {
+
+// The most payments one settlement takes, as many as the settlement panel
+// offers lines.
+inline constexpr std::size_t kMaxPosPayments = 4;
+
+// "DESKTOP_POS_ORDER_INVALID" "The POS order is incomplete or invalid.".
+[[nodiscard]] std::expected<void, auth::DesktopAuthError> validate_pos_order(const PosOrderInput& order);
+
+// Exactly one of direct payment, room posting or the Owner/MD house account;
+// "DESKTOP_POS_COMPLETION_INVALID" otherwise.
+[[nodiscard]] std::expected<void, auth::DesktopAuthError> validate_pos_completion(
+    const PosCompletionInput& completion);
+
+// An order identifier from the cloud, untrimmed: 32 hexadecimal digits, the
+// hyphenated form, that form in braces, or behind "urn:uuid:".
+[[nodiscard]] bool is_accepted_order_id(std::string_view text);
+
+// The void checks: an accepted identifier, a reason of at most 500 bytes as
+// given and at least 4 bytes once trimmed.
+[[nodiscard]] std::expected<void, auth::DesktopAuthError> validate_pos_void(std::string_view order_id,
+                                                                           std::string_view reason);
+
+// The history window texts: each at most 40 bytes and holding a capital "T".
+[[nodiscard]] std::expected<void, auth::DesktopAuthError> validate_history_window(std::string_view from,
+                                                                                 std::string_view to);
+
+// An accepted identifier and "PREPARING", "READY" or "SERVED" exactly.
+[[nodiscard]] std::expected<void, auth::DesktopAuthError> validate_production_update(std::string_view order_id,
+                                                                                    std::string_view status);
+
+}  // namespace korvane::pos

@@ -1,0 +1,37 @@
+#pragma once
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::printer {
+
+// Limits of one receipt, all tested before anything reaches the spooler.
+inline constexpr std::size_t PRINTER_NAME_MAX_CHARS = 260;   // code points, before trimming
+inline constexpr std::size_t RECEIPT_MAX_LINES = 500;
+inline constexpr std::size_t RECEIPT_LINE_MAX_CHARS = 500;   // code points of one line as received
+inline constexpr std::size_t RECEIPT_MAX_BYTES = 50'000;     // UTF-8 bytes of all lines as received
+
+// ESC @ (initialise), ESC a 0 (left alignment), ESC M 0 (font A).
+inline constexpr std::string_view RECEIPT_PREAMBLE{"\x1B\x40\x1B\x61\x00\x1B\x4D\x00", 8};
+// Two empty lines, then GS V 66 0: feed to the cutter and cut partly.
+inline constexpr std::string_view RECEIPT_TRAILER{"\x0D\x0A\x0D\x0A\x1D\x56\x42\x00", 8};
+
+// The characters the layout uses that an 80 mm printer's default code page
+// lacks, replaced by ASCII look-alikes before conversion.
+[[nodiscard]] std::string apply_receipt_substitutions(std::string_view line);
+
+// One byte per code point: tab becomes a space, U+0020..U+007E stay, every
+// other character (controls, CR and LF included, U+007F and above) becomes "?".
+[[nodiscard]] std::string to_receipt_ascii(std::string_view line);
+
+// The size checks in their order: line count, then the first over-long line,
+// then the total bytes. The error is the sentence the page shows.
+[[nodiscard]] std::expected<void, std::string> check_receipt_lines(const std::vector<std::string>& lines);
+
+// The whole raw job: preamble, each line substituted and converted followed by
+// CR LF, trailer.
+[[nodiscard]] std::string build_receipt_job(const std::vector<std::string>& lines);
+
+}  // namespace korvane::printer

@@ -1,0 +1,296 @@
+// The front desk in the real window against the local sample cloud: a clerk
+// checks in an arrival with a deposit, books two rooms, works a guest's folio
+// (charge, split payment, extension, room transfer, check-out) and returns the
+// room to service; then, with the cloud stopped, books a room offline and sees
+// it reach the cloud once when the cloud is back. The time zone and language
+// are pinned; expected dates are worked out inside the page with Intl.
+process.env.TZ = "Africa/Lagos";
+process.env.LANG = "C.UTF-8";
+delete process.env.LC_ALL;
+delete process.env.LANGUAGE;
+
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { By, until } from "selenium-webdriver";
+import { startDesktopApp, saveScreenshot, invokeFromPage } from "./support/desktop-app.mjs";
+import { apiBaseUrl, cloudAccessCookie, manager, startSampleCloud } from "./support/sample-cloud.mjs";
+import { click, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
+
+const frontDesk = { email: "frontdesk@harbourview.test", password: "harbour-desk-2024" };
+
+let cloud;
+let app;
+
+before(async () => {
+  cloud = await startSampleCloud();
+  app = await startDesktopApp();
+});
+
+after(async () => {
+  try {
+    await app?.stop();
+  } finally {
+    await cloud?.stop();
+  }
+});
+
+const quote = (text) => (text.includes("'") ? `"${text}"` : `'${text}'`);
+const DIALOG = "//section[@role='dialog']";
+
+function located(session, xpath, what = xpath) {
+  return session.wait(until.elementLocated(By.xpath(xpath)), SCREEN_LIMIT_MS, `not found: ${what}`);
+}
+
+async function press(session, xpath, what) {
+  const element = await located(session, xpath, what);
+  await session.wait(until.elementIsEnabled(element), SCREEN_LIMIT_MS, `not enabled: ${what}`);
+  // Brought into view first: when the driver scrolls a dialog's own scroll box
+  // itself, its button-up lands beside the button and the click is lost.
+  await session.executeScript((el) => el.scrollIntoView({ block: "center" }), element);
+  await element.click();
+}
+
+const buttonIn = (scope, name) => `${scope}//button[normalize-space(.)=${quote(name)} or @aria-label=${quote(name)}]`;
+const field = (scope, label) =>
+  `${scope}//label[span[normalize-space(.)=${quote(label)}]]/*[self::input or self::select or self::textarea]`;
+const row = (name) => `//article[starts-with(@aria-label, ${quote(name)})]`;
+
+async function openTab(session, tab) {
+  await press(session, `//div[@aria-label='Front desk queues']/button[.//span[normalize-space(.)=${quote(tab)}]]`, `tab ${tab}`);
+}
+
+async function type(session, xpath, text) {
+  const element = await located(session, xpath);
+  await element.clear();
+  await element.sendKeys(text);
+}
+
+// Sets a select or a date field the way a user's choice does, through the
+// element's own value setter and the events the page listens to.
+async function choose(session, xpath, value) {
+  const element = await located(session, xpath);
+  await session.executeScript(
+    (el, wanted) => {
+      const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+      Object.getOwnPropertyDescriptor(proto, "value").set.call(el, wanted);
+      el.dispatchEvent(new Event("input", { bubbles: true }));
+      el.dispatchEvent(new Event("change", { bubbles: true }));
+    },
+    element,
+    value,
+  );
+}
+
+async function optionValue(session, xpath, labelPattern) {
+  const element = await located(session, xpath);
+  return session.executeScript(
+    (el, pattern) => [...el.options].find((option) => new RegExp(pattern).test(option.textContent))?.value ?? null,
+    element,
+    labelPattern,
+  );
+}
+
+async function waitForText(session, text) {
+  await session.wait(
+    () => session.executeScript((wanted) => document.body.innerText.includes(wanted), text),
+    SCREEN_LIMIT_MS,
+    `the page never showed "${text}"`,
+  );
+}
+
+async function dialogGone(session) {
+  try {
+    await session.wait(async () => (await session.findElements(By.xpath(DIALOG))).length === 0, SCREEN_LIMIT_MS);
+  } catch {
+    const shot = await saveScreenshot(session, "front-desk-dialog-stayed");
+    const state = await session.executeScript(() => {
+      const dialog = document.querySelector("[role=dialog]");
+      const invalid = [...(dialog?.querySelectorAll("input, select, textarea") ?? [])]
+        .filter((element) => !element.checkValidity())
+        .map((element) => `${element.name}: ${element.validationMessage}`);
+      return { alert: dialog?.querySelector("[role=alert]")?.textContent ?? null, invalid };
+    });
+    throw new Error(`the dialog stayed (${JSON.stringify(state)}); see ${shot}`);
+  }
+}
+
+async function roomStatus(session, number) {
+  const card = await located(session, `//article[@aria-label=${quote(`Room ${number}`)}]`);
+  return (await card.findElement(By.css('[data-slot="badge"]')).getText()).trim();
+}
+
+async function waitForRoomStatus(session, number, status) {
+  await session.wait(async () => (await roomStatus(session, number)) === status, SCREEN_LIMIT_MS, `room ${number} never showed ${status}`);
+}
+
+async function cloudReservations() {
+  const reply = await fetch(`${apiBaseUrl}/reservations`, { headers: { Cookie: await cloudAccessCookie(manager) } });
+  assert.equal(reply.status, 200);
+  return reply.json();
+}
+
+async function openFrontDesk(session) {
+  await press(session, "//nav[@aria-label='Desktop operations']//button[normalize-space(.)='Front desk']", "Front desk navigation");
+  await located(session, "//h1[normalize-space(.)='Rooms, arrivals and in-house guests']");
+}
+
+test("a clerk checks in, books, works a folio, checks out and turns the room round", async () => {
+  const { session } = app;
+  // A new workstation is linked by a manager first; the clerk signs in after.
+  await signIn(session, manager);
+  await waitForWorkspace(session);
+  await click(session, "Sign out");
+  await waitForSignIn(session);
+  await signIn(session, frontDesk);
+  await waitForWorkspace(session);
+  assert.equal(await session.executeScript(() => Intl.DateTimeFormat().resolvedOptions().timeZone), "Africa/Lagos");
+  await saveScreenshot(session, "front-desk-01-overview");
+
+  await openFrontDesk(session);
+  await waitForText(session, "Live data");
+  await located(session, row("Adaeze Obi"));
+  await saveScreenshot(session, "front-desk-02-arrivals");
+
+  // Check-in with a deposit.
+  await press(session, `${row("Adaeze Obi")}//button[normalize-space(.)='Check in']`, "Check in for Adaeze Obi");
+  await located(session, `${DIALOG}[@aria-label='Check in guest']`);
+  await type(session, field(DIALOG, "Deposit (NGN)"), "20000");
+  await choose(session, field(DIALOG, "Payment method"), await optionValue(session, field(DIALOG, "Payment method"), "^Cash$"));
+  await saveScreenshot(session, "front-desk-03-check-in-dialog");
+  await press(session, buttonIn(DIALOG, "Complete check-in"));
+  await dialogGone(session);
+  await waitForText(session, "Guest checked in and room opened.");
+  await openTab(session, "rooms");
+  await waitForRoomStatus(session, "103", "occupied");
+
+  // A two-room reservation confirmed by the cloud.
+  await press(session, buttonIn("", "New reservation"));
+  await located(session, `${DIALOG}[@aria-label='New reservation']`);
+  await type(session, field(DIALOG, "First name"), "Bisi");
+  await type(session, field(DIALOG, "Last name"), "Alabi");
+  await type(session, field(DIALOG, "Phone"), "+2348030000001");
+  await type(session, field(DIALOG, "Email"), "  Bisi.Alabi@Example.NG ");
+  await press(session, `${DIALOG}//label[.//span[normalize-space(.)='Room 101']]//input[@type='checkbox']`, "Room 101");
+  await press(session, `${DIALOG}//label[.//span[normalize-space(.)='Room 301']]//input[@type='checkbox']`, "Room 301");
+  await saveScreenshot(session, "front-desk-04-new-reservation");
+  await press(session, buttonIn(DIALOG, "Save reservation"));
+  await dialogGone(session);
+  const banner = await located(session, "//div[@role='status'][.//p[normalize-space(.)='Reservation confirmed']]", "the booking banner");
+  const bannerText = await banner.getText();
+  assert.match(bannerText, /HV-\d+ · Bisi Alabi · Room 101, 301/);
+  const code = bannerText.match(/HV-\d+/)[0];
+  await waitForText(session, `Reservation ${code} confirmed by the cloud.`);
+  await saveScreenshot(session, "front-desk-05-booking-banner");
+
+  // The folio of the guest just checked in.
+  await openTab(session, "in house");
+  await press(session, `${row("Adaeze Obi")}//button[normalize-space(.)='Folio']`, "Folio of Adaeze Obi");
+  const folio = `${DIALOG}[@aria-label='Guest folio']`;
+  await located(session, `${folio}//button[normalize-space(.)='charge']`);
+  await saveScreenshot(session, "front-desk-06-folio-ledger");
+
+  await press(session, buttonIn(folio, "charge"));
+  await type(session, field(folio, "Amount (NGN)"), "7500");
+  await type(session, field(folio, "Description"), "Minibar");
+  await press(session, buttonIn(folio, "Post charge"));
+  await waitForText(session, "Charge posted and folio refreshed.");
+  await press(session, buttonIn(folio, "ledger"));
+  await located(session, `${folio}//section[@aria-label='Charges']//p[normalize-space(.)='Minibar']`, "the posted charge");
+
+  await press(session, buttonIn(folio, "payment"));
+  await press(session, buttonIn(folio, "Add payment method"));
+  const tender = (n) => `${folio}//fieldset[legend[normalize-space(.)='Tender ${n}']]`;
+  await type(session, field(tender(1), "Amount (NGN)"), "10000");
+  await choose(session, field(tender(1), "Method"), await optionValue(session, field(tender(1), "Method"), "^Cash$"));
+  await type(session, field(tender(2), "Amount (NGN)"), "5000");
+  await choose(session, field(tender(2), "Method"), await optionValue(session, field(tender(2), "Method"), "card"));
+  await type(session, field(tender(2), "Reference"), "POS-990011");
+  await saveScreenshot(session, "front-desk-07-split-payment");
+  await press(session, buttonIn(folio, "Record payment"));
+  await waitForText(session, "Split payment recorded atomically and folio refreshed.");
+
+  await press(session, buttonIn(folio, "manage"));
+  const earliest = await (await located(session, field(folio, "New departure"))).getAttribute("min");
+  const later = await session.executeScript((day) => {
+    const [y, m, d] = day.split("-").map(Number);
+    const next = new Date(y, m - 1, d + 1);
+    return `${next.getFullYear()}-${String(next.getMonth() + 1).padStart(2, "0")}-${String(next.getDate()).padStart(2, "0")}`;
+  }, earliest);
+  await choose(session, field(folio, "New departure"), later);
+  await press(session, `${folio}//form[@aria-label='Extend departure']//button[@type='submit']`, "Extend stay");
+  await waitForText(session, "Stay departure updated.");
+  const expectedDeparture = await session.executeScript((day) => {
+    const [y, m, d] = day.split("-").map(Number);
+    return new Intl.DateTimeFormat(undefined, { day: "numeric", month: "short", year: "numeric" }).format(new Date(y, m - 1, d));
+  }, later);
+  await waitForText(session, `departs ${expectedDeparture}`);
+
+  const destination = `${folio}//form[@aria-label='Transfer room']`;
+  await choose(session, field(destination, "Destination"), await optionValue(session, field(destination, "Destination"), "^Room 202"));
+  await type(session, field(destination, "Reason"), "Guest asked for a deluxe room");
+  await press(session, `${destination}//button[@type='submit']`, "Transfer room");
+  await waitForText(session, "Guest transferred and room board refreshed.");
+  await waitForText(session, "Room 202 · departs");
+
+  await press(session, buttonIn(folio, "check out"));
+  const checkOut = `${folio}//form[@aria-label='Close this stay']`;
+  await choose(session, field(checkOut, "Method"), await optionValue(session, field(checkOut, "Method"), "^Cash$"));
+  await saveScreenshot(session, "front-desk-08-check-out");
+  await press(session, `${checkOut}//button[@type='submit']`, "Settle and check out");
+  await dialogGone(session);
+  await waitForText(session, "Guest checked out and room marked dirty.");
+
+  await openTab(session, "rooms");
+  await waitForRoomStatus(session, "202", "dirty");
+  await choose(session, "//select[@aria-label='Status of room 202']", "AVAILABLE");
+  await press(session, "//article[@aria-label='Room 202']//button[normalize-space(.)='Save']", "Save room 202");
+  await waitForText(session, "Room 202 status updated.");
+  await waitForRoomStatus(session, "202", "available");
+  await saveScreenshot(session, "front-desk-09-rooms");
+});
+
+test("with the cloud stopped a reservation is queued, listed with its local reference and sent once", async () => {
+  const { session } = app;
+  await cloud.goOffline();
+  await press(session, `//button[@aria-label='Refresh']`, "Refresh");
+  await waitForText(session, "Offline snapshot");
+  await waitForText(session, "Offline operations.");
+
+  await press(session, buttonIn("", "New reservation"));
+  await located(session, `${DIALOG}[@aria-label='New reservation']`);
+  await type(session, field(DIALOG, "First name"), "Tolu");
+  await type(session, field(DIALOG, "Last name"), "Offline");
+  await type(session, field(DIALOG, "Phone"), "+2348030000002");
+  await press(session, `${DIALOG}//label[.//span[normalize-space(.)='Room 104']]//input[@type='checkbox']`, "Room 104");
+  await press(session, buttonIn(DIALOG, "Save reservation"));
+  await dialogGone(session);
+  const banner = await located(session, "//div[@role='status'][.//p[normalize-space(.)='Reservation saved on this workstation']]", "the offline banner");
+  const reference = (await banner.getText()).match(/LOCAL-[0-9A-F]{8}/)?.[0];
+  assert.ok(reference, "the banner names the local reference");
+  await waitForText(session, "Reservation request saved locally. It will be confirmed after sync.");
+
+  await openTab(session, "arrivals");
+  const queued = await located(session, `//article[@aria-label=${quote(`Tolu Offline ${reference}`)}]`);
+  assert.match(await queued.getText(), /pending sync/);
+  await saveScreenshot(session, "front-desk-10-offline-arrivals");
+  await openTab(session, "calendar");
+  await located(session, "//table[@aria-label='Room calendar']//span[normalize-space(.)='Tolu Offline']", "the calendar cell");
+  await saveScreenshot(session, "front-desk-11-offline-calendar");
+  assert.equal((await invokeFromPage(session, "get_desktop_outbox", {})).value.length, 1);
+
+  await cloud.goOnline();
+  await press(session, "//nav[@aria-label='Desktop operations']//button[normalize-space(.)='Overview']", "Overview");
+  await press(session, buttonIn("", "Refresh overview"));
+  await session.wait(
+    async () => (await invokeFromPage(session, "get_desktop_outbox", {})).value.length === 0,
+    SCREEN_LIMIT_MS,
+    "the queued reservation was not sent",
+  );
+  // A second replay must not send it again.
+  await invokeFromPage(session, "sync_desktop_outbox", { apiBaseUrl });
+  const matches = (await cloudReservations()).filter(
+    (entry) => entry.primaryGuest?.firstName === "Tolu" && entry.primaryGuest?.lastName === "Offline",
+  );
+  assert.equal(matches.length, 1, "the cloud holds the offline reservation exactly once");
+  await saveScreenshot(session, "front-desk-12-overview-after-sync");
+});

@@ -1,0 +1,123 @@
+// A CUPS scheduler of the test's own (configuration, spool, logs and socket in
+// a temporary folder; nothing of the machine's CUPS is touched), a raw queue
+// whose device is a loopback socket, and the listener on that socket that
+// keeps every job's bytes: the "printer" the end-to-end tests print to.
+import { execFile, spawn } from "node:child_process";
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { createConnection, createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { promisify } from "node:util";
+
+const run = promisify(execFile);
+
+function canConnect(path) {
+  return new Promise((resolve) => {
+    const socket = createConnection(path);
+    socket.once("connect", () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.once("error", () => resolve(false));
+  });
+}
+
+// Accepts connections on 127.0.0.1 and keeps what each one sends, to its end.
+export async function startByteListener() {
+  const jobs = [];
+  const waiters = [];
+  const server = createServer((socket) => {
+    const chunks = [];
+    socket.on("data", (chunk) => chunks.push(chunk));
+    socket.on("end", () => {
+      jobs.push(Buffer.concat(chunks));
+      waiters.splice(0).forEach((wake) => wake());
+      socket.end();
+    });
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  let taken = 0;
+  return {
+    deviceUri: `socket://127.0.0.1:${server.address().port}`,
+    jobs,
+    // The next job not taken yet, waiting up to `limitMs`.
+    async nextJob(limitMs = 30_000) {
+      const deadline = Date.now() + limitMs;
+      while (jobs.length <= taken) {
+        if (Date.now() > deadline) throw new Error("no print job reached the listener");
+        await new Promise((resolve) => {
+          waiters.push(resolve);
+          setTimeout(resolve, 200);
+        });
+      }
+      return jobs[taken++];
+    },
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+export async function startPrivateCupsd() {
+  const root = mkdtempSync(join(tmpdir(), "korvane-e2e-cups-"));
+  // Backends that read the spool run as another user.
+  chmodSync(root, 0o755);
+  for (const dir of ["conf", "spool/tmp", "cache", "state", "log"]) mkdirSync(join(root, dir), { recursive: true });
+  const socket = join(root, "cups.sock");
+  writeFileSync(
+    join(root, "conf/cupsd.conf"),
+    [
+      `Listen ${socket}`,
+      "Browsing No",
+      "BrowseLocalProtocols none",
+      "DefaultAuthType None",
+      "WebInterface No",
+      "DefaultShared No",
+      "<Location />\n  Order allow,deny\n  Allow all\n</Location>",
+      "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>",
+      "",
+    ].join("\n"),
+  );
+  const at = (name) => join(root, name);
+  writeFileSync(
+    join(root, "conf/cups-files.conf"),
+    [
+      `ServerRoot ${at("conf")}`,
+      `RequestRoot ${at("spool")}`,
+      `CacheDir ${at("cache")}`,
+      `StateDir ${at("state")}`,
+      `TempDir ${at("spool/tmp")}`,
+      `AccessLog ${at("log/access_log")}`,
+      `ErrorLog ${at("log/error_log")}`,
+      `PageLog ${at("log/page_log")}`,
+      `Printcap ${at("printcap")}`,
+      "",
+    ].join("\n"),
+  );
+  const env = { ...process.env, CUPS_SERVER: socket };
+  delete env.LPDEST;
+  delete env.PRINTER;
+  const cupsd = spawn("/usr/sbin/cupsd", ["-f", "-c", at("conf/cupsd.conf"), "-s", at("conf/cups-files.conf")], {
+    env,
+    stdio: "ignore",
+  });
+  const deadline = Date.now() + 20_000;
+  while (!(existsSync(socket) && (await canConnect(socket)))) {
+    if (Date.now() > deadline) throw new Error("the private cupsd did not start");
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const tool = (program, args) => run(program, args, { env });
+  return {
+    socket,
+    // The environment the app must run with to print here.
+    env: { CUPS_SERVER: socket },
+    addRawQueue: (name, deviceUri) => tool("/usr/sbin/lpadmin", ["-p", name, "-E", "-v", deviceUri]),
+    setDefault: (name) => tool("/usr/sbin/lpadmin", ["-d", name]),
+    removeQueue: (name) => tool("/usr/sbin/lpadmin", ["-x", name]),
+    errorLog: () => readFileSync(at("log/error_log"), "utf8"),
+    async stop() {
+      const exited = new Promise((resolve) => cupsd.once("exit", resolve));
+      cupsd.kill("SIGTERM");
+      await exited;
+      rmSync(root, { recursive: true, force: true, maxRetries: 5 });
+    },
+  };
+}

@@ -1,0 +1,247 @@
+// Queued operational changes against the fake cloud: the three outcomes, the
+// outbox row each leaves, the replay that sends a queued change once, and a
+// refusal kept as a conflict to retry or discard.
+#include <future>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "common/json_reader.h"
+#include "common/uuid.h"
+#include "database/conflict_store.h"
+#include "operations/operational_mutation.h"
+#include "operations/operations_cloud.h"
+#include "operations_fixture.h"
+#include "support/fake_cloud/replay_routes.h"
+#include "sync/outbox_sync.h"
+
+namespace korvane::operations {
+namespace {
+
+using nlohmann::json;
+
+const std::string kReservations = testing::api_path("reservations/desktop");
+
+json reservation_payload() {
+  return {{"guest", {{"firstName", "Ada"}, {"lastName", "Byron"}}},
+          {"rooms", json::array({{{"roomId", "room-101"}, {"adults", 2}, {"children", 0}, {"nightlyRate", 120.0}}})},
+          {"arrivalDate", "2026-12-20"},
+          {"departureDate", "2026-12-22"},
+          {"adults", 2},
+          {"children", 0},
+          {"depositRequired", false},
+          {"clientReference", "page-chose-this"}};
+}
+
+OperationalMutationInput reservation() {
+  return {OperationalMutationKind::ReservationCreate, common::new_uuid_v4().value(), reservation_payload()};
+}
+
+class OperationalMutation : public testing::OperationsTest {
+ protected:
+  void SetUp() override {
+    OperationsTest::SetUp();
+    if (IsSkipped()) return;
+    grant({"reservations.create", "attendance.manage", "inventory.issue", "inventory.receive", "assets.manage"});
+  }
+
+  MutationResult submit_ok(const operations::OperationsCloud& where, const OperationalMutationInput& input) {
+    auto result = submit_operational_mutation(where, input);
+    EXPECT_TRUE(result) << (result ? "" : result.error().code + " " + result.error().message);
+    return result ? *result : MutationResult{};
+  }
+
+  std::optional<database::OutboxOperation> row(std::string_view operation_id) {
+    for (auto& operation : outbox()) {
+      if (operation.operation_id == operation_id) return operation;
+    }
+    return std::nullopt;
+  }
+
+  std::vector<database::OutboxOperation> sync() {
+    auto replayed = sync::sync_desktop_outbox(db(), vault(), api());
+    EXPECT_TRUE(replayed) << (replayed ? "" : replayed.error().code);
+    return replayed ? *replayed : std::vector<database::OutboxOperation>{};
+  }
+};
+
+TEST_F(OperationalMutation, AcceptedChangeLeavesNothingQueued) {
+  const OperationalMutationInput input = reservation();
+  const MutationResult result = submit_ok(cloud(), input);
+  EXPECT_EQ(result.state, SubmissionState::Synced);
+  EXPECT_EQ(result.message, "Saved to the cloud.");
+  EXPECT_TRUE(common::is_uuid(result.operation_id));
+  // The operation id replaces the page's own reference, so a repeat is known.
+  ASSERT_TRUE(result.data.is_object());
+  EXPECT_EQ(result.data["clientReference"], result.operation_id);
+  EXPECT_TRUE(result.data.contains("id"));
+  EXPECT_TRUE(outbox().empty());
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, result.operation_id), 1u);
+}
+
+TEST_F(OperationalMutation, QueuedOfflineIsSentOnceWhenTheCloudReturns) {
+  const OperationalMutationInput input = reservation();
+  const MutationResult queued = submit_ok(offline(), input);
+  EXPECT_EQ(queued.state, SubmissionState::Queued);
+  EXPECT_TRUE(queued.data.is_null());
+  EXPECT_EQ(queued.message, "Saved locally and waiting to sync.");
+  const auto pending = row(queued.operation_id);
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(pending->status, "PENDING");
+  EXPECT_EQ(pending->aggregate_type, "RESERVATION_CREATE");
+  EXPECT_EQ(pending->operation_type, "RESERVATION_CREATE");
+  EXPECT_EQ(pending->aggregate_id, input.aggregate_id);
+  EXPECT_EQ(common::read_json(pending->payload.text()).value()["clientReference"], queued.operation_id);
+
+  EXPECT_TRUE(sync().empty());
+  EXPECT_TRUE(sync().empty());
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, queued.operation_id), 1u);
+}
+
+TEST_F(OperationalMutation, ASyncRunDuringTheSubmitDoesNotSendItAgain) {
+  cloud_.hold("POST", kReservations);
+  const OperationalMutationInput input = reservation();
+  auto submitted = std::async(std::launch::async, [&] { return submit_operational_mutation(cloud(), input); });
+  ASSERT_TRUE(cloud_.wait_for_held("POST", kReservations, 1, std::chrono::seconds(30)));
+
+  // The row is queued and its request is at the cloud: a replay now must
+  // leave it to the command that sent it.
+  auto replayed = std::async(std::launch::async, [&] { return sync::sync_desktop_outbox(db(), vault(), api()); });
+  const auto listed = replayed.get();
+  ASSERT_TRUE(listed) << listed.error().code;
+  cloud_.release("POST", kReservations);
+
+  const auto result = submitted.get();
+  ASSERT_TRUE(result) << result.error().code;
+  EXPECT_EQ(result->state, SubmissionState::Synced);
+  EXPECT_TRUE(outbox().empty());
+  EXPECT_EQ(cloud_.count("POST", kReservations), 1u);
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, result->operation_id), 1u);
+}
+
+// No answer within the time-out counts as an unreachable cloud: the change
+// stays queued, no longer marked as being sent, and the replay delivers it;
+// the reference lets the cloud see the two sends as one reservation.
+TEST_F(OperationalMutation, ARequestThatHangsPastTheTimeOutStaysQueuedForTheReplay) {
+  cloud_.hang("POST", kReservations);
+  const MutationResult queued = submit_ok(cloud(), reservation());
+  cloud_.release_hangs();
+  EXPECT_EQ(queued.state, SubmissionState::Queued);
+  EXPECT_EQ(row(queued.operation_id)->status, "PENDING");
+
+  EXPECT_TRUE(sync().empty());
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, queued.operation_id), 2u);
+  const auto listed = get_value(cloud(), "reservations");
+  ASSERT_TRUE(listed) << listed.error().code;
+  std::size_t booked = 0;
+  for (const json& entry : *listed) booked += entry.value("clientReference", json()) == queued.operation_id ? 1 : 0;
+  EXPECT_EQ(booked, 1u);
+}
+
+TEST_F(OperationalMutation, RefusedReservationBecomesAConflictToRetryOrDiscard) {
+  cloud_.fail_with_status("POST", kReservations, 409,
+                          json{{"code", "ROOM_NOT_AVAILABLE"}, {"message", "Room 101 is no longer available."}}.dump(),
+                          2);
+  const MutationResult refused = submit_ok(cloud(), reservation());
+  EXPECT_EQ(refused.state, SubmissionState::Conflict);
+  EXPECT_TRUE(refused.data.is_null());
+  EXPECT_EQ(refused.message, "Room 101 is no longer available.");
+  auto conflicted = row(refused.operation_id);
+  ASSERT_TRUE(conflicted);
+  EXPECT_EQ(conflicted->status, "CONFLICT");
+  EXPECT_EQ(conflicted->attempts, 1);
+  EXPECT_EQ(conflicted->last_error_code, "ROOM_NOT_AVAILABLE");
+
+  // Retried, it goes out with the next replay and is taken.
+  ASSERT_TRUE(database::retry_conflicted_operation(db(), refused.operation_id));
+  EXPECT_EQ(row(refused.operation_id)->status, "PENDING");
+  const MutationResult discarded = submit_ok(cloud(), reservation());
+  EXPECT_EQ(discarded.state, SubmissionState::Conflict);
+  const auto left = sync();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].operation_id, discarded.operation_id);
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, refused.operation_id), 2u);
+
+  // Discarded, it is gone and never sent again.
+  ASSERT_TRUE(database::discard_conflicted_operation(db(), discarded.operation_id));
+  EXPECT_TRUE(outbox().empty());
+  EXPECT_TRUE(sync().empty());
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, discarded.operation_id), 1u);
+}
+
+TEST_F(OperationalMutation, RefusalsWithoutACodeAndInvalidRepliesAreConflictsToo) {
+  cloud_.fail_with_status("POST", testing::api_path("assets/check-in"), 409, "{}");
+  const MutationResult plain =
+      submit_ok(cloud(), {OperationalMutationKind::AssetCheckIn, "QR-1", json{{"qrCode", "QR-1"}}});
+  EXPECT_EQ(plain.state, SubmissionState::Conflict);
+  EXPECT_EQ(plain.message, "The cloud request could not be completed.");
+  EXPECT_EQ(row(plain.operation_id)->last_error_code, "DESKTOP_API_REQUEST_FAILED");
+
+  cloud_.script("POST", testing::api_path("staff/attendance"),
+                testing::ScriptedAnswer{testing::ScriptedAnswer::Kind::Reply, 200, "not json"});
+  const json attendance = {
+      {"employeeId", "emp-3"}, {"workDate", "2026-12-17"}, {"status", "ABSENT"}, {"clientReference", "kept"}};
+  const MutationResult invalid =
+      submit_ok(cloud(), {OperationalMutationKind::AttendanceRecord, "emp-3-2026-12-17", attendance});
+  EXPECT_EQ(invalid.state, SubmissionState::Conflict);
+  EXPECT_EQ(invalid.message, "The cloud returned an invalid response.");
+  // Attendance keeps whatever the page sent.
+  EXPECT_EQ(common::read_json(row(invalid.operation_id)->payload.text()).value(), attendance);
+}
+
+TEST_F(OperationalMutation, InputAndPermissionChecksWriteNothing) {
+  struct Case {
+    const char* label;
+    OperationalMutationInput input;
+    std::vector<std::string> permissions;
+    auth::DesktopAuthError error;
+  };
+  const auth::DesktopAuthError incomplete{"DESKTOP_OPERATION_INVALID", "The local operation is incomplete."};
+  const auth::DesktopAuthError denied{"DESKTOP_PERMISSION_DENIED", "This account cannot perform that operation."};
+  const std::vector<Case> cases = {
+      {"empty identifier", {OperationalMutationKind::AssetCheckOut, "", json::object()}, {"assets.manage"}, incomplete},
+      {"array payload", {OperationalMutationKind::AssetCheckOut, "QR", json::array()}, {"assets.manage"}, incomplete},
+      {"text payload", {OperationalMutationKind::AssetCheckOut, "QR", "x"}, {"assets.manage"}, incomplete},
+      {"adjustment in needs receive",
+       {OperationalMutationKind::InventoryMovement, "s-p", {{"movementType", "ADJUSTMENT_IN"}}},
+       {"inventory.adjust"},
+       denied},
+      {"adjustment out needs adjust",
+       {OperationalMutationKind::InventoryMovement, "s-p", {{"movementType", "ADJUSTMENT_OUT"}}},
+       {"inventory.receive", "inventory.issue"},
+       denied},
+      {"reservation", {OperationalMutationKind::ReservationCreate, "r", json::object()}, {"reservations.view"}, denied},
+  };
+  for (const Case& c : cases) {
+    grant(c.permissions);
+    auto refused = submit_operational_mutation(cloud(), c.input);
+    ASSERT_FALSE(refused) << c.label;
+    EXPECT_EQ(refused.error(), c.error) << c.label;
+  }
+  EXPECT_TRUE(outbox().empty());
+  EXPECT_TRUE(data_requests().empty());
+
+  // The shape is checked before anyone needs to be signed in.
+  ASSERT_TRUE(database::clear_session_profile(db()));
+  auto early = submit_operational_mutation(cloud(), {OperationalMutationKind::AssetCheckIn, "QR", json::array()});
+  EXPECT_EQ(early.error(), incomplete);
+  auto unsigned_in =
+      submit_operational_mutation(cloud(), {OperationalMutationKind::AssetCheckIn, "QR", json::object()});
+  EXPECT_EQ(unsigned_in.error(), (auth::DesktopAuthError{"DESKTOP_AUTH_REQUIRED", "Sign in first."}));
+}
+
+TEST_F(OperationalMutation, BlankIdentifierAndStockMovementAreKeptAsGiven) {
+  grant({"inventory.receive"});
+  const json movement = {
+      {"storeId", "store-1"}, {"productId", "prod-2"}, {"movementType", "ADJUSTMENT_IN"}, {"quantity", 3}};
+  const MutationResult queued = submit_ok(offline(), {OperationalMutationKind::InventoryMovement, "   ", movement});
+  EXPECT_EQ(queued.state, SubmissionState::Queued);
+  const auto pending = row(queued.operation_id);
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(pending->aggregate_id, "   ");
+  json expected = movement;
+  expected["clientReference"] = queued.operation_id;
+  EXPECT_EQ(common::read_json(pending->payload.text()).value(), expected);
+}
+
+}  // namespace
+}  // namespace korvane::operations

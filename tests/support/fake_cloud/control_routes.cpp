@@ -1,0 +1,164 @@
+// The control routes: how end-to-end tests and scripts/run script faults on
+// a running cloud over HTTP (signals only take the whole cloud off the
+// network). They live outside the API prefix, are not logged and cannot be
+// scripted themselves. The contract:
+//
+//   POST   /__control/faults   {"method", "path", "fault", "times"?, "status"?, "body"?, "delayMs"?}
+//            fault "fail":  answer `status` (default 503) with `body` (any JSON; default a
+//                           {code, message} error) instead of the route's own answer
+//            fault "hang":  no answer until the faults are cleared, released or the cloud stops
+//                           (well past the client's 12-second time-out)
+//            fault "close": drop the connection without an answer
+//            fault "late":  do the route's work, then hold the answer `delayMs` (default 15000)
+//            fault "hold":  keep requests waiting before the route runs until released
+//            `path` is the full path ("/api/v1/pos/BAR/orders") or relative to the API
+//            prefix ("pos/BAR/orders"); `times` is how many requests (default 1, -1: all).
+//            Answers 200 {"method", "path", "fault", "times"}, or 400 {code, message}.
+//   DELETE /__control/faults   clears every fault and lets every held or hanging request go.
+//   POST   /__control/release  {"method", "path"} lets that route's held requests go; an
+//                              empty body lets every held and hanging request go.
+//   GET    /__control/requests the request log: [{"method", "path", "target", "body"}]
+//                              (?path= keeps one full path).
+//   POST   /__control/reset    the hotel back to its seed (sessions and accounts stay).
+#include "support/fake_cloud/route_table.h"
+
+namespace korvane::testing {
+
+namespace {
+
+void answer(httplib::Response& response, int status, const nlohmann::json& body) { send_json(response, status, body); }
+
+std::string full_path(const std::string& path) {
+  if (path.starts_with("/")) return path;
+  return api_path(path);
+}
+
+void add_fault(CloudState& state, const httplib::Request& request, httplib::Response& response) {
+  const auto body = object_body(request);
+  const auto method = body ? text_member(*body, "method") : std::nullopt;
+  const auto path = body ? text_member(*body, "path") : std::nullopt;
+  const auto fault = body ? text_member(*body, "fault") : std::nullopt;
+  if (!method || !path || !fault || path->empty()) {
+    send_error(response, 400, "CONTROL_INVALID", "A fault needs a method, a path and a fault.");
+    return;
+  }
+  int times = 1;
+  if (const auto found = body->find("times"); found != body->end()) {
+    if (!found->is_number_integer() || found->get<int>() == 0 || found->get<int>() < -1) {
+      send_error(response, 400, "CONTROL_INVALID", "times must be a positive count or -1.");
+      return;
+    }
+    times = found->get<int>();
+  }
+  const CloudState::RouteKey route{*method, full_path(*path)};
+  ScriptedAnswer scripted;
+  if (*fault == "fail") {
+    scripted.kind = ScriptedAnswer::Kind::Reply;
+    scripted.status = body->value("status", 503);
+    const auto given = body->find("body");
+    scripted.body = given == body->end()
+                        ? nlohmann::json{{"code", "SERVICE_UNAVAILABLE"},
+                                         {"message", "The service is temporarily unavailable."}}
+                              .dump()
+                        : (given->is_string() ? given->get<std::string>() : given->dump());
+    if (scripted.status < 100 || scripted.status > 599) {
+      send_error(response, 400, "CONTROL_INVALID", "status must be an HTTP status.");
+      return;
+    }
+  } else if (*fault == "hang") {
+    scripted.kind = ScriptedAnswer::Kind::Hang;
+  } else if (*fault == "close") {
+    scripted.kind = ScriptedAnswer::Kind::Close;
+  } else if (*fault == "late") {
+    scripted.kind = ScriptedAnswer::Kind::Late;
+    scripted.delay = std::chrono::milliseconds(body->value("delayMs", 15000));
+  } else if (*fault != "hold") {
+    send_error(response, 400, "CONTROL_INVALID", "fault must be fail, hang, close, late or hold.");
+    return;
+  }
+  {
+    std::lock_guard guard(state.mutex);
+    if (*fault == "hold") {
+      state.add_hold(route);
+    } else {
+      state.scripts.push_back(CloudState::Script{route, scripted, times});
+    }
+  }
+  answer(response, 200, {{"method", route.first}, {"path", route.second}, {"fault", *fault}, {"times", times}});
+}
+
+void clear_faults(CloudState& state, httplib::Response& response) {
+  {
+    std::lock_guard guard(state.mutex);
+    state.scripts.clear();
+    for (auto& hold : state.holds) hold.released = true;
+    ++state.hang_generation;
+  }
+  state.changed.notify_all();
+  answer(response, 200, {{"cleared", true}});
+}
+
+void release(CloudState& state, const httplib::Request& request, httplib::Response& response) {
+  const auto body = object_body(request);
+  const auto method = body ? text_member(*body, "method") : std::nullopt;
+  const auto path = body ? text_member(*body, "path") : std::nullopt;
+  {
+    std::lock_guard guard(state.mutex);
+    if (method && path) {
+      const CloudState::RouteKey route{*method, full_path(*path)};
+      for (auto& hold : state.holds) {
+        if (hold.route == route) hold.released = true;
+      }
+    } else {
+      for (auto& hold : state.holds) hold.released = true;
+      ++state.hang_generation;
+    }
+  }
+  state.changed.notify_all();
+  answer(response, 200, {{"released", true}});
+}
+
+void list_requests(CloudState& state, const httplib::Request& request, httplib::Response& response) {
+  const std::string only = request.get_param_value("path");
+  nlohmann::json listed = nlohmann::json::array();
+  {
+    std::lock_guard guard(state.mutex);
+    for (const RecordedRequest& recorded : state.log) {
+      if (!only.empty() && recorded.path != only) continue;
+      listed.push_back(
+          {{"method", recorded.method}, {"path", recorded.path}, {"target", recorded.target}, {"body", recorded.body}});
+    }
+  }
+  answer(response, 200, listed);
+}
+
+void reset(CloudState& state, httplib::Response& response) {
+  {
+    std::lock_guard guard(state.mutex);
+    state.model = seed_model_for(state.hotel);
+  }
+  answer(response, 200, {{"reset", true}});
+}
+
+}  // namespace
+
+void add_control_routes(RouteTable& routes) {
+  CloudState& state = routes.state();
+  routes.control("POST", "/__control/faults",
+                 [&state](const httplib::Request& request, httplib::Response& response) {
+                   add_fault(state, request, response);
+                 });
+  routes.control("DELETE", "/__control/faults",
+                 [&state](const httplib::Request&, httplib::Response& response) { clear_faults(state, response); });
+  routes.control("POST", "/__control/release", [&state](const httplib::Request& request, httplib::Response& response) {
+    release(state, request, response);
+  });
+  routes.control("GET", "/__control/requests",
+                 [&state](const httplib::Request& request, httplib::Response& response) {
+                   list_requests(state, request, response);
+                 });
+  routes.control("POST", "/__control/reset",
+                 [&state](const httplib::Request&, httplib::Response& response) { reset(state, response); });
+}
+
+}  // namespace korvane::testing
