@@ -1,6 +1,7 @@
-// Per-request cost of serving the script bundle through the asset resolver
-// (lookup + brotli decompression, no cache) against handing out a copy of
-// the same bytes already held uncompressed in memory.
+// Per-request cost of serving the script bundle through the asset cache the
+// window uses (lookup, then a copy of the body decompressed by the first
+// request) against handing out a copy of the same bytes already held
+// uncompressed in memory.
 
 #include <brotli/encode.h>
 
@@ -86,14 +87,15 @@ int main() {
   const shell::EmbeddedAsset assets[] = {{"/assets/index-bench.js", stored}, {"/index.html", page}};
   const shell::EmbeddedAssetTable table{assets, {}, {}};
 
+  shell::AssetCache cache(table);
+  // The first request decompresses; median_micros' warm-up batch makes it.
   const double ours = bench::median_micros(
       [&] {
-        auto response =
-            shell::resolve_asset(table, "/assets/index-bench.js", shell::CONTENT_SECURITY_POLICY);
+        auto response = cache.resolve("/assets/index-bench.js", shell::CONTENT_SECURITY_POLICY);
         if (!response || response->body.size() != plain.size()) std::abort();
         bench::keep(response->body.data());
       },
-      20);
+      1000);
   const double floor = bench::median_micros(
       [&] {
         std::vector<std::uint8_t> copy(plain.begin(), plain.end());
@@ -101,10 +103,7 @@ int main() {
       },
       1000);
 
-  // Decompressing on every request is the design. Brotli decodes at a few
-  // hundred MB/s while an in-cache copy runs at tens of GB/s, so about 200 is
-  // the price of the format itself; past 350 the resolver is doing extra work
-  // (decompressing twice, growing its buffer badly).
-  bench::report("asset_serving_bundle", ours, floor, "us", 350.0);
+  // After the first request the body is one copy plus the path lookup.
+  bench::report("asset_serving_bundle", ours, floor, "us", 2.0);
   return 0;
 }

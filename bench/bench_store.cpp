@@ -8,6 +8,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -182,13 +183,11 @@ void bench_list(const std::filesystem::path& folder) {
     if (sqlite3_exec(seed.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) die("seed commit");
   }
 
-  const double ours = bench::median_micros(
-      [&] {
-        auto listed = database::list_outbox(db);
-        if (!listed || listed->size() != kRows) die("list_outbox");
-        bench::keep(listed->back().attempts);
-      },
-      1, 11);
+  const auto ours_once = [&] {
+    auto listed = database::list_outbox(db);
+    if (!listed || listed->size() != kRows) die("list_outbox");
+    bench::keep(listed->back().attempts);
+  };
 
   RawConnection raw;
   if (sqlite3_open_v2(file.c_str(), &raw.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) die("raw open");
@@ -197,8 +196,7 @@ void bench_list(const std::filesystem::path& folder) {
       "created_at, last_error_code FROM sync_outbox ORDER BY created_at, rowid";
   std::vector<unsigned char> scratch;
   std::vector<unsigned char> plain;
-  const double floor = bench::median_micros(
-      [&] {
+  const auto floor_once = [&] {
         sqlite3_stmt* select = nullptr;
         if (sqlite3_prepare_v2(raw.db, kSelect.data(), static_cast<int>(kSelect.size()), &select, nullptr) !=
             SQLITE_OK) {
@@ -217,8 +215,21 @@ void bench_list(const std::filesystem::path& folder) {
         sqlite3_finalize(select);
         if (rows != kRows) die("raw rows");
         bench::keep(bytes);
-      },
-      1, 11);
+  };
+  // Rounds alternate between the two sides so that a change in the machine's
+  // load during the run falls on both.
+  std::vector<double> ours_rounds;
+  std::vector<double> floor_rounds;
+  for (int round = 0; round < 7; ++round) {
+    ours_rounds.push_back(bench::median_micros(ours_once, 1, 3));
+    floor_rounds.push_back(bench::median_micros(floor_once, 1, 3));
+  }
+  const auto median = [](std::vector<double> samples) {
+    std::ranges::nth_element(samples, samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2));
+    return samples[samples.size() / 2];
+  };
+  const double ours = median(ours_rounds);
+  const double floor = median(floor_rounds);
 
   bench::report("store_list_outbox_10k", ours / 1000.0, floor / 1000.0, "ms", 1.5);
 }

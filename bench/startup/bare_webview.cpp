@@ -1,10 +1,13 @@
 // The floor for the start-up benchmark: the least a GTK + WebKitGTK program
 // can do to show the same front end from a custom scheme (files read into
 // memory at start, served uncompressed, no store, no keyring). Exits at the
-// first load-finished, like the app does under KORVANE_EXIT_ON_LOAD_FINISHED.
+// first load-finished, like the app does under KORVANE_EXIT_ON_LOAD_FINISHED;
+// with --stay-open it prints "loaded" at load-finished and stays open until
+// it is ended (the idle-memory floor).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 namespace {
 
 std::map<std::string, std::string> files;
+bool stay_open = false;
 
 std::string type_of(const std::string& path) {
   if (path.ends_with(".js")) return "text/javascript";
@@ -36,13 +40,17 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 }
 
 void on_load(WebKitWebView*, WebKitLoadEvent event, gpointer) {
-  if (event == WEBKIT_LOAD_FINISHED) std::_Exit(0);
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  if (!stay_open) std::_Exit(0);
+  std::puts("loaded");
+  std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc == 3 && std::string(argv[2]) == "--stay-open") stay_open = true;
+  if (argc != 2 && !stay_open) return 2;
   const std::filesystem::path dist(argv[1]);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dist)) {
     if (!entry.is_regular_file()) continue;

@@ -9,10 +9,12 @@ namespace korvane::app {
 
 namespace {
 
+constexpr std::string_view kListUnreadable = "The pending operations could not be read.";
+
 CommandResult list_outbox_reply(database::Database& database) {
   auto operations = database::list_outbox(database);
   if (!operations) return std::unexpected(auth::local_error(std::move(operations.error())));
-  return sync::outbox_operations_json(*operations);
+  return outbox_list_reply(*operations);
 }
 
 using ConflictStep = std::expected<void, std::string> (*)(database::Database&, std::string_view);
@@ -25,6 +27,12 @@ CommandResult resolve_then_list(const CommandInput& input, ConflictStep step) {
 }
 
 }  // namespace
+
+CommandResult outbox_list_reply(const std::vector<database::OutboxOperation>& operations) {
+  auto text = sync::outbox_operations_text(operations);
+  if (!text) return std::unexpected(auth::local_error(std::string(kListUnreadable)));
+  return std::move(*text);
+}
 
 CommandResult get_desktop_status_command(const CommandInput& input) {
   auto status = database::read_desktop_status(*input.database);

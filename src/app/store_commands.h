@@ -1,5 +1,8 @@
 #pragma once
+#include <vector>
+
 #include "app/command_table.h"
+#include "database/outbox_queue.h"
 
 namespace korvane::app {
 
@@ -16,6 +19,11 @@ namespace korvane::app {
 // step's sentence; after a failed first step the outbox is not listed.
 [[nodiscard]] CommandResult retry_desktop_operation_command(const CommandInput& input);
 [[nodiscard]] CommandResult discard_desktop_operation_command(const CommandInput& input);
+
+// A listed outbox as the reply of the outbox commands: the list's text with
+// each payload carried as stored; "DESKTOP_LOCAL_ERROR" when a stored text
+// column is not UTF-8.
+[[nodiscard]] CommandResult outbox_list_reply(const std::vector<database::OutboxOperation>& operations);
 
 // Adds the status and outbox commands.
 void register_store_commands(CommandTable& table);

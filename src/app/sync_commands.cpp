@@ -1,6 +1,7 @@
 #include "app/sync_commands.h"
 
 #include "app/app_state.h"
+#include "app/store_commands.h"
 #include "auth/cloud_call.h"
 #include "sync/cloud_health.h"
 #include "sync/outbox_records.h"
@@ -21,7 +22,7 @@ CommandResult sync_desktop_outbox_command(const CommandInput& input) {
   if (!api) return std::unexpected(CommandError(std::move(api.error())));
   auto operations = sync::sync_desktop_outbox(*input.database, *input.state.vault, *api);
   if (!operations) return std::unexpected(CommandError(std::move(operations.error())));
-  return sync::outbox_operations_json(*operations);
+  return outbox_list_reply(*operations);
 }
 
 void register_sync_commands(CommandTable& table) {

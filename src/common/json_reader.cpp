@@ -1,6 +1,5 @@
 #include "common/json_reader.h"
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -93,63 +92,6 @@ class StrictBuilder {
   JsonReadError error_ = JsonReadError::Syntax;
 };
 
-// Walks the value through the same SAX interface, keeping only the keys of
-// the objects still open.
-class StrictChecker {
- public:
-  explicit StrictChecker(std::size_t max_depth) : max_depth_(max_depth) {}
-
-  [[nodiscard]] JsonReadError error() const { return error_; }
-
-  bool null() { return true; }
-  bool boolean(bool) { return true; }
-  bool number_integer(json::number_integer_t) { return true; }
-  bool number_unsigned(json::number_unsigned_t) { return true; }
-  bool number_float(json::number_float_t, const json::string_t&) { return true; }
-  bool string(json::string_t&) { return true; }
-  bool binary(json::binary_t&) { return fail(JsonReadError::Syntax); }
-
-  bool start_object(std::size_t) {
-    if (depth_ >= max_depth_) return fail(JsonReadError::TooDeep);
-    ++depth_;
-    keys_.emplace_back();
-    return true;
-  }
-  bool key(json::string_t& name) {
-    if (!keys_.back().insert(std::move(name)).second) return fail(JsonReadError::DuplicateKey);
-    return true;
-  }
-  bool end_object() {
-    --depth_;
-    keys_.pop_back();
-    return true;
-  }
-  bool start_array(std::size_t) {
-    if (depth_ >= max_depth_) return fail(JsonReadError::TooDeep);
-    ++depth_;
-    return true;
-  }
-  bool end_array() {
-    --depth_;
-    return true;
-  }
-
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-    return fail(JsonReadError::Syntax);
-  }
-
- private:
-  bool fail(JsonReadError error) {
-    error_ = error;
-    return false;
-  }
-
-  std::size_t max_depth_;
-  std::size_t depth_ = 0;
-  std::vector<std::set<std::string>> keys_;  // one set per open object
-  JsonReadError error_ = JsonReadError::Syntax;
-};
-
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
@@ -169,18 +111,6 @@ std::expected<nlohmann::json, JsonReadError> read_json(std::string_view text,
     return std::unexpected(JsonReadError::Syntax);
   }
   return builder.take();
-}
-
-std::expected<CheckedJson, JsonReadError> check_json(std::string text, std::size_t max_depth) {
-  if (std::string_view(text).starts_with(kByteOrderMark)) return std::unexpected(JsonReadError::Syntax);
-  StrictChecker checker(max_depth);
-  try {
-    const char* begin = text.data();
-    if (!json::sax_parse(begin, begin + text.size(), &checker)) return std::unexpected(checker.error());
-  } catch (const json::exception&) {
-    return std::unexpected(JsonReadError::Syntax);
-  }
-  return CheckedJson(std::move(text));
 }
 
 }  // namespace korvane::common

@@ -30,13 +30,18 @@ enum class JsonReadError {
 // page gets unchanged) instead of being parsed into a tree and written again.
 class CheckedJson {
  public:
+  CheckedJson() = default;  // the JSON null
   [[nodiscard]] const std::string& text() const { return text_; }
   [[nodiscard]] std::string take_text() && { return std::move(text_); }
 
+  // Same text; two spellings of one value are not equal.
+  friend bool operator==(const CheckedJson&, const CheckedJson&) = default;
+
  private:
   friend std::expected<CheckedJson, JsonReadError> check_json(std::string text, std::size_t max_depth);
+  friend class JsonTextWriter;  // builds records around checked values
   explicit CheckedJson(std::string text) : text_(std::move(text)) {}
-  std::string text_;
+  std::string text_ = "null";
 };
 
 // The same rules as read_json, without building the value.

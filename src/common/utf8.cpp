@@ -1,5 +1,8 @@
 #include "common/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace korvane::common {
 
 namespace {
@@ -42,6 +45,15 @@ std::size_t decode_one(std::string_view s, std::size_t i, char32_t& cp) {
 
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    // Runs of ASCII, the usual content of identifiers and sealed columns,
+    // eight bytes at a time.
+    while (i + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      i += 8;
+    }
+    if (i >= text.size()) break;
     char32_t cp = 0;
     const std::size_t len = decode_one(text, i, cp);
     if (len == 0) return false;

@@ -39,13 +39,22 @@ const unsigned char* bytes_of(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
 
+// The cipher fetched from the default provider once: handing OpenSSL 3 the
+// legacy EVP_aes_256_gcm() makes every initialisation fetch it again (a
+// provider and parameter lookup per envelope). Never freed; it lives as long
+// as the library does.
+const EVP_CIPHER* gcm_cipher() {
+  static EVP_CIPHER* const fetched = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+  return fetched != nullptr ? fetched : EVP_aes_256_gcm();
+}
+
 // A context keyed for AES-256-GCM, or null. GCM's default nonce length is
 // the envelope's 12 bytes. The EVP context keeps its own copy of the key
 // schedule and wipes it when freed.
 CipherContext make_gcm_context(const DataProtectionKey& key, const unsigned char* nonce, bool encrypt) {
   static_assert(kEnvelopeNonceSize == 12);
   CipherContext ctx(EVP_CIPHER_CTX_new());
-  if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce, encrypt ? 1 : 0) != 1 ||
+  if (!ctx || EVP_CipherInit_ex(ctx.get(), gcm_cipher(), nullptr, key.bytes.data(), nonce, encrypt ? 1 : 0) != 1 ||
       EVP_CIPHER_CTX_get_key_length(ctx.get()) != static_cast<int>(key.bytes.size()) ||
       EVP_CIPHER_CTX_get_iv_length(ctx.get()) != static_cast<int>(kEnvelopeNonceSize)) {
     return nullptr;

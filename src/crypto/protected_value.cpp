@@ -1,5 +1,7 @@
 #include "crypto/protected_value.h"
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "common/json_reader.h"
@@ -31,7 +33,21 @@ std::span<const unsigned char> bytes_of(const std::string& text) {
 std::optional<std::string_view> plain_string_literal(std::string_view text) {
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
   const std::string_view inner = text.substr(1, text.size() - 2);
-  for (const char c : inner) {
+  // Eight bytes at a time: a word passes when none of its bytes is a quote,
+  // a backslash, below 0x20 or from 0x80 up.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const auto has_zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  std::size_t i = 0;
+  for (; i + 8 <= inner.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, inner.data() + i, 8);
+    if (((word & kHighs) | ((word - kOnes * 0x20) & ~word & kHighs) | has_zero_byte(word ^ (kOnes * '"')) |
+         has_zero_byte(word ^ (kOnes * '\\'))) != 0) {
+      return std::nullopt;
+    }
+  }
+  for (const char c : inner.substr(i)) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte == '"' || byte == '\\' || byte < 0x20 || byte >= 0x80) return std::nullopt;
   }
@@ -53,9 +69,10 @@ std::expected<std::string, std::string> protect_value(const DataProtectionKey& k
   return std::move(*column);
 }
 
-std::expected<nlohmann::json, std::string> unprotect_value(const DataProtectionKey& key,
-                                                           std::string_view column_text,
-                                                           std::string_view context) {
+namespace {
+
+std::expected<SecureBytes, std::string> open_column(const DataProtectionKey& key, std::string_view column_text,
+                                                    std::string_view context) {
   std::string parsed_envelope;
   std::optional<std::string_view> envelope = plain_string_literal(column_text);
   if (!envelope) {
@@ -64,7 +81,26 @@ std::expected<nlohmann::json, std::string> unprotect_value(const DataProtectionK
     parsed_envelope = std::move(column->get_ref<std::string&>());
     envelope = parsed_envelope;
   }
-  auto plaintext = decrypt_payload(key, *envelope, context);
+  return decrypt_payload(key, *envelope, context);
+}
+
+}  // namespace
+
+std::expected<common::CheckedJson, std::string> unprotect_checked_json(const DataProtectionKey& key,
+                                                               std::string_view column_text,
+                                                               std::string_view context) {
+  auto plaintext = open_column(key, column_text, context);
+  if (!plaintext) return std::unexpected(std::move(plaintext.error()));
+  auto checked = common::check_json(std::string(reinterpret_cast<const char*>(plaintext->data()), plaintext->size()),
+                                    common::kJsonMaxDepth);
+  if (!checked) return fail(kInvalidPayload);
+  return std::move(*checked);
+}
+
+std::expected<nlohmann::json, std::string> unprotect_value(const DataProtectionKey& key,
+                                                           std::string_view column_text,
+                                                           std::string_view context) {
+  auto plaintext = open_column(key, column_text, context);
   if (!plaintext) return std::unexpected(std::move(plaintext.error()));
   const std::string_view text(reinterpret_cast<const char*>(plaintext->data()), plaintext->size());
   auto value = common::read_json(text, common::kJsonMaxDepth);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_reader.h"
 #include "crypto/data_protection_key.h"
 
 namespace korvane::crypto {
@@ -20,5 +21,11 @@ namespace korvane::crypto {
 [[nodiscard]] std::expected<nlohmann::json, std::string> unprotect_value(const DataProtectionKey& key,
                                                                          std::string_view column_text,
                                                                          std::string_view context);
+
+// The same, answering the plaintext as checked JSON text (the strict rules,
+// without building the value) for payloads that are only passed on.
+[[nodiscard]] std::expected<common::CheckedJson, std::string> unprotect_checked_json(const DataProtectionKey& key,
+                                                                             std::string_view column_text,
+                                                                             std::string_view context);
 
 }  // namespace korvane::crypto

@@ -1,5 +1,6 @@
 #include "database/outbox_queue.h"
 
+#include "common/utf8.h"
 #include "crypto/payload_context.h"
 #include "crypto/protected_value.h"
 #include "database/store_columns.h"
@@ -25,43 +26,38 @@ constexpr std::string_view kSelectOutbox =
 constexpr std::string_view kSelectStatus = "SELECT status FROM sync_outbox WHERE operation_id = ?1";
 constexpr std::string_view kDeleteOperation = "DELETE FROM sync_outbox WHERE operation_id = ?1";
 
-// The columns of one listed row; the payload is opened afterwards.
-struct OutboxRow {
-  OutboxOperation operation;
-  std::string sealed_payload;
-};
-
-std::optional<OutboxRow> read_outbox_row(const Statement& row) {
+// The plain columns of one listed row; the payload is opened afterwards.
+std::optional<OutboxOperation> read_outbox_row(const Statement& row) {
   auto operation_id = text_column(row, 0);
   auto aggregate_type = text_column(row, 1);
   auto aggregate_id = text_column(row, 2);
   auto operation_type = text_column(row, 3);
-  auto payload = text_column(row, 4);
   auto status = text_column(row, 5);
   auto attempts = integer_column(row, 6);
   auto created_at = text_column(row, 7);
   auto last_error_code = nullable_text_column(row, 8);
-  if (!operation_id || !aggregate_type || !aggregate_id || !operation_type || !payload || !status ||
+  if (!operation_id || !aggregate_type || !aggregate_id || !operation_type || !status ||
       !attempts || !created_at || !last_error_code) {
     return std::nullopt;
   }
-  return OutboxRow{OutboxOperation{std::move(*operation_id), std::move(*aggregate_type),
-                                   std::move(*aggregate_id), std::move(*operation_type), nullptr,
-                                   std::move(*status), *attempts, std::move(*created_at),
-                                   std::move(*last_error_code)},
-                   std::move(*payload)};
+  return OutboxOperation{std::move(*operation_id), std::move(*aggregate_type), std::move(*aggregate_id),
+                         std::move(*operation_type), {}, std::move(*status), *attempts,
+                         std::move(*created_at), std::move(*last_error_code)};
 }
 
 // One row of the list: its columns, then its payload opened under the row's
 // own operation id.
 std::expected<OutboxOperation, std::string> map_outbox_row(const Database& database, const Statement& row) {
   auto read = read_outbox_row(row);
-  if (!read) return store_failure(kRowInvalid);
-  auto payload = crypto::unprotect_value(database.key, read->sealed_payload,
-                                         crypto::operation_context(read->operation.operation_id));
+  if (!read || !row.column_is_text(4)) return store_failure(kRowInvalid);
+  // Opened in place, without a copy of the sealed column.
+  const std::string_view sealed = row.column_view(4);
+  if (!common::is_valid_utf8(sealed)) return store_failure(kRowInvalid);
+  auto payload = crypto::unprotect_checked_json(database.key, sealed,
+                                        crypto::operation_context(read->operation_id));
   if (!payload) return std::unexpected(std::move(payload.error()));
-  read->operation.payload = std::move(*payload);
-  return std::move(read->operation);
+  read->payload = std::move(*payload);
+  return std::move(*read);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_reader.h"
 #include "database/database.h"
 
 namespace korvane::database {
@@ -31,7 +32,9 @@ struct OutboxOperation {
   std::string aggregate_type;
   std::string aggregate_id;
   std::string operation_type;
-  nlohmann::json payload;  // opened from its envelope
+  // Opened from its envelope and checked, kept as the text that was sealed
+  // (written with keys in ascending byte order): the list passes it on.
+  common::CheckedJson payload;
   std::string status;      // "PENDING", "SYNCING" or "CONFLICT", as stored
   std::int64_t attempts = 0;
   std::string created_at;
@@ -47,7 +50,8 @@ struct OutboxOperation {
                                                                  const NewOutboxOperation& operation);
 
 // Every queued change, oldest first (ties in the order they were queued),
-// each payload opened. One unreadable row or payload fails the whole list.
+// each payload opened and checked but not parsed. One unreadable row or
+// payload fails the whole list.
 [[nodiscard]] std::expected<std::vector<OutboxOperation>, std::string> list_outbox(Database& database);
 
 // The stored status of one change ("PENDING", "SYNCING", "CONFLICT"); none

@@ -38,6 +38,8 @@ class Statement {
   [[nodiscard]] bool column_is_text(int column) const;
   [[nodiscard]] bool column_is_null(int column) const;
   [[nodiscard]] std::string column_text(int column) const;
+  // The same bytes without a copy; valid until the statement steps or resets.
+  [[nodiscard]] std::string_view column_view(int column) const;
   [[nodiscard]] std::optional<std::string> column_optional_text(int column) const;
   [[nodiscard]] std::int64_t column_int64(int column) const;
   [[nodiscard]] bool column_is_integer(int column) const;

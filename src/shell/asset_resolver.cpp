@@ -95,15 +95,23 @@ struct Found {
   std::vector<std::uint8_t> body;
 };
 
-std::optional<Found> first_present(const EmbeddedAssetTable& table, const std::string& key) {
+// The plain body of one table entry, or nothing when it does not decompress.
+using BodyOf = std::function<std::optional<std::vector<std::uint8_t>>(const EmbeddedAsset&)>;
+
+std::optional<Found> first_present(const EmbeddedAssetTable& table, const std::string& key,
+                                   const BodyOf& body_of) {
   for (const std::string& candidate :
        {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
     const EmbeddedAsset* asset = find_asset(table, candidate);
     if (asset == nullptr) continue;
-    if (auto body = decompress_asset(asset->body)) return Found{candidate, std::move(*body)};
+    if (auto body = body_of(*asset)) return Found{candidate, std::move(*body)};
   }
   return std::nullopt;
 }
+
+std::expected<AssetResponse, std::string> serve(const EmbeddedAssetTable& table, std::string_view request_path,
+                                                std::string_view configured_policy,
+                                                const NonceSource& next_nonce, const BodyOf& body_of);
 
 }  // namespace
 
@@ -158,12 +166,13 @@ std::string asset_key(std::string_view normalised_path) {
   return key.empty() ? std::string("/") : key;
 }
 
-std::expected<AssetResponse, std::string> resolve_asset(const EmbeddedAssetTable& table,
-                                                        std::string_view request_path,
-                                                        std::string_view configured_policy,
-                                                        const NonceSource& next_nonce) {
+namespace {
+
+std::expected<AssetResponse, std::string> serve(const EmbeddedAssetTable& table, std::string_view request_path,
+                                                std::string_view configured_policy,
+                                                const NonceSource& next_nonce, const BodyOf& body_of) {
   const std::string path = normalise_request_path(request_path);
-  auto found = first_present(table, asset_key(path));
+  auto found = first_present(table, asset_key(path), body_of);
   if (!found) return std::unexpected("asset not found: " + path);
 
   AssetResponse response{std::move(found->key), std::move(found->body), {}, std::nullopt};
@@ -179,6 +188,42 @@ std::expected<AssetResponse, std::string> resolve_asset(const EmbeddedAssetTable
   }
   response.content_type = std::string(asset_content_type(path, response.body));
   return response;
+}
+
+}  // namespace
+
+std::expected<AssetResponse, std::string> resolve_asset(const EmbeddedAssetTable& table,
+                                                        std::string_view request_path,
+                                                        std::string_view configured_policy,
+                                                        const NonceSource& next_nonce) {
+  return serve(table, request_path, configured_policy, next_nonce,
+               [](const EmbeddedAsset& asset) { return decompress_asset(asset.body); });
+}
+
+AssetCache::Body AssetCache::plain_body(const EmbeddedAsset& asset) {
+  {
+    std::lock_guard guard(lock_);
+    if (auto it = bodies_.find(&asset); it != bodies_.end()) return it->second;
+  }
+  // Decompressed outside the lock; two first requests racing both decode and
+  // the first to finish is kept.
+  auto body = decompress_asset(asset.body);
+  if (!body) return nullptr;
+  auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(*body));
+  std::lock_guard guard(lock_);
+  return bodies_.try_emplace(&asset, std::move(shared)).first->second;
+}
+
+std::expected<AssetResponse, std::string> AssetCache::resolve(std::string_view request_path,
+                                                              std::string_view configured_policy,
+                                                              const NonceSource& next_nonce) {
+  // Pages get a fresh nonce written into their copy, so every response owns its body.
+  return serve(table_, request_path, configured_policy, next_nonce,
+               [this](const EmbeddedAsset& asset) -> std::optional<std::vector<std::uint8_t>> {
+                 const Body body = plain_body(asset);
+                 if (!body) return std::nullopt;
+                 return *body;
+               });
 }
 
 }  // namespace korvane::shell

@@ -2,7 +2,11 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,5 +42,28 @@ std::string asset_key(std::string_view normalised_path);
 std::expected<AssetResponse, std::string> resolve_asset(
     const EmbeddedAssetTable& table, std::string_view request_path,
     std::string_view configured_policy, const NonceSource& next_nonce = system_nonce);
+
+// Serves the same way as resolve_asset but decompresses each asset once: the
+// first request for an asset keeps its plain body, later requests copy it
+// from memory. Safe to use from several threads; the table must outlive it.
+class AssetCache {
+ public:
+  explicit AssetCache(const EmbeddedAssetTable& table) : table_(table) {}
+  AssetCache(const AssetCache&) = delete;
+  AssetCache& operator=(const AssetCache&) = delete;
+
+  [[nodiscard]] std::expected<AssetResponse, std::string> resolve(
+      std::string_view request_path, std::string_view configured_policy,
+      const NonceSource& next_nonce = system_nonce);
+
+ private:
+  using Body = std::shared_ptr<const std::vector<std::uint8_t>>;
+  Body plain_body(const EmbeddedAsset& asset);
+
+  const EmbeddedAssetTable& table_;
+  std::mutex lock_;
+  // Keyed by the table entry; an asset that does not decompress is not kept.
+  std::unordered_map<const EmbeddedAsset*, Body> bodies_;
+};
 
 }  // namespace korvane::shell

@@ -1,5 +1,7 @@
 #include "sync/outbox_records.h"
 
+#include "common/json_text_writer.h"
+
 namespace korvane::sync {
 
 namespace {
@@ -22,26 +24,33 @@ nlohmann::ordered_json desktop_status_json(const DesktopStatus& status) {
   return object;
 }
 
-nlohmann::ordered_json outbox_operation_json(const OutboxOperation& operation) {
-  nlohmann::ordered_json object = nlohmann::ordered_json::object();
-  object["operationId"] = operation.operation_id;
-  object["aggregateType"] = operation.aggregate_type;
-  object["aggregateId"] = operation.aggregate_id;
-  object["operationType"] = operation.operation_type;
-  // Converting from the held form walks its objects in their sorted order,
-  // which the ordered form then keeps.
-  object["payload"] = nlohmann::ordered_json(operation.payload);
-  object["status"] = operation.status;
-  object["attempts"] = operation.attempts;
-  object["createdAt"] = operation.created_at;
-  object["lastErrorCode"] = text_or_null(operation.last_error_code);
-  return object;
-}
-
-nlohmann::ordered_json outbox_operations_json(const std::vector<OutboxOperation>& operations) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const OutboxOperation& operation : operations) list.push_back(outbox_operation_json(operation));
-  return list;
+std::optional<common::CheckedJson> outbox_operations_text(const std::vector<OutboxOperation>& operations) {
+  common::JsonTextWriter out;
+  out.begin_array();
+  for (const OutboxOperation& operation : operations) {
+    out.begin_object();
+    out.key("operationId");
+    out.string(operation.operation_id);
+    out.key("aggregateType");
+    out.string(operation.aggregate_type);
+    out.key("aggregateId");
+    out.string(operation.aggregate_id);
+    out.key("operationType");
+    out.string(operation.operation_type);
+    out.key("payload");
+    out.checked(operation.payload);
+    out.key("status");
+    out.string(operation.status);
+    out.key("attempts");
+    out.integer(operation.attempts);
+    out.key("createdAt");
+    out.string(operation.created_at);
+    out.key("lastErrorCode");
+    out.string_or_null(operation.last_error_code);
+    out.end_object();
+  }
+  out.end_array();
+  return std::move(out).finish();
 }
 
 }  // namespace korvane::sync

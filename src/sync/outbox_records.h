@@ -1,8 +1,10 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_reader.h"
 #include "database/desktop_status.h"
 #include "database/outbox_queue.h"
 
@@ -17,14 +19,13 @@ using OutboxOperation = database::OutboxOperation;
 // a missing property id or sync time is null.
 [[nodiscard]] nlohmann::ordered_json desktop_status_json(const DesktopStatus& status);
 
+// The list reply of the outbox commands: an array, in the list's order, of
 // {"operationId", "aggregateType", "aggregateId", "operationType", "payload",
-//  "status", "attempts", "createdAt", "lastErrorCode"}, in that order. The
-// payload is held JSON: its objects come out with keys in ascending byte
-// order, numbers keep their kind (2.0 stays a float).
-[[nodiscard]] nlohmann::ordered_json outbox_operation_json(const OutboxOperation& operation);
-
-// The list reply of the outbox commands: an array of the objects above, in
-// the list's order.
-[[nodiscard]] nlohmann::ordered_json outbox_operations_json(const std::vector<OutboxOperation>& operations);
+//  "status", "attempts", "createdAt", "lastErrorCode"}, in that order, as
+// JSON text. The payload is carried as the store's checked text (held JSON:
+// keys in ascending byte order, numbers as written), never parsed and
+// written again. Nothing when a text column is not valid UTF-8.
+[[nodiscard]] std::optional<common::CheckedJson> outbox_operations_text(
+    const std::vector<OutboxOperation>& operations);
 
 }  // namespace korvane::sync

@@ -5,6 +5,7 @@
 
 #include "auth/cloud_call.h"
 #include "auth/cloud_error.h"
+#include "common/json_reader.h"
 #include "database/conflict_store.h"
 #include "database/outbox_in_flight.h"
 #include "database/outbox_queue.h"
@@ -104,7 +105,9 @@ std::mutex& sync_run_lock() {
 
 std::optional<ReplayRequest> pos_order_request(const OutboxOperation& operation) {
   if (operation.status != kPendingStatus || operation.operation_type != kPosOrderCreate) return std::nullopt;
-  const nlohmann::json& payload = operation.payload;
+  auto read = common::read_json(operation.payload.text());
+  if (!read) return std::nullopt;
+  const nlohmann::json& payload = *read;
   if (!payload.is_object()) return std::nullopt;
   const auto outlet = payload.find("outlet");
   const auto order = payload.find("order");
@@ -119,7 +122,9 @@ std::optional<ReplayRequest> operational_request(const OutboxOperation& operatio
   // The same table the operational-change command sends through.
   const OperationalEndpoint* endpoint = operational_endpoint(operation.operation_type);
   if (endpoint == nullptr) return std::nullopt;
-  return ReplayRequest{std::string(endpoint->path), operation.payload};
+  auto payload = common::read_json(operation.payload.text());
+  if (!payload) return std::nullopt;
+  return ReplayRequest{std::string(endpoint->path), std::move(*payload)};
 }
 
 std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> replay_outbox(database::Database& database,

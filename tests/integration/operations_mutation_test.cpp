@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "common/json_reader.h"
 #include "common/uuid.h"
 #include "database/conflict_store.h"
 #include "operations/operational_mutation.h"
@@ -89,7 +90,7 @@ TEST_F(OperationalMutation, QueuedOfflineIsSentOnceWhenTheCloudReturns) {
   EXPECT_EQ(pending->aggregate_type, "RESERVATION_CREATE");
   EXPECT_EQ(pending->operation_type, "RESERVATION_CREATE");
   EXPECT_EQ(pending->aggregate_id, input.aggregate_id);
-  EXPECT_EQ(pending->payload["clientReference"], queued.operation_id);
+  EXPECT_EQ(common::read_json(pending->payload.text()).value()["clientReference"], queued.operation_id);
 
   EXPECT_TRUE(sync().empty());
   EXPECT_TRUE(sync().empty());
@@ -184,7 +185,7 @@ TEST_F(OperationalMutation, RefusalsWithoutACodeAndInvalidRepliesAreConflictsToo
   EXPECT_EQ(invalid.state, SubmissionState::Conflict);
   EXPECT_EQ(invalid.message, "The cloud returned an invalid response.");
   // Attendance keeps whatever the page sent.
-  EXPECT_EQ(row(invalid.operation_id)->payload, attendance);
+  EXPECT_EQ(common::read_json(row(invalid.operation_id)->payload.text()).value(), attendance);
 }
 
 TEST_F(OperationalMutation, InputAndPermissionChecksWriteNothing) {
@@ -239,7 +240,7 @@ TEST_F(OperationalMutation, BlankIdentifierAndStockMovementAreKeptAsGiven) {
   EXPECT_EQ(pending->aggregate_id, "   ");
   json expected = movement;
   expected["clientReference"] = queued.operation_id;
-  EXPECT_EQ(pending->payload, expected);
+  EXPECT_EQ(common::read_json(pending->payload.text()).value(), expected);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(PosOrders, AnOrderQueuedOfflineIsReplayedFirstAndOnce) {
   EXPECT_EQ(row.aggregate_id, reference);
   EXPECT_EQ(row.operation_type, "POS_ORDER_CREATE");
   EXPECT_EQ(row.status, "PENDING");
-  EXPECT_EQ(common::write_json(row.payload).value(),
+  EXPECT_EQ(row.payload.text(),
             R"({"order":{"action":"SEND","clientReference":")" + reference +
                 R"(","covers":2,"customerName":null,"items":[{"menuItemId":"espresso","notes":null,"quantity":2.0},)"
                 R"({"menuItemId":"item-13","notes":null,"quantity":0.5}],"notes":null,"orderType":"DINE_IN",)"

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "common/json_reader.h"
 #include "database/conflict_store.h"
 #include "database/desktop_status.h"
 #include "database/outbox_queue.h"
@@ -132,7 +133,9 @@ TEST_F(ConcurrentStore, QueueingListingConflictsAndStatusAtOnceLoseNothing) {
   int conflicted = 0;
   for (const OutboxOperation& operation : *listed) {
     ids.insert(operation.operation_id);
-    EXPECT_EQ(operation.payload["thread"].get<int>(), std::stoi(operation.operation_id.substr(3)));
+    const auto payload = common::read_json(operation.payload.text());
+    ASSERT_TRUE(payload);
+    EXPECT_EQ((*payload)["thread"].get<int>(), std::stoi(operation.operation_id.substr(3)));
     if (operation.status == "CONFLICT") {
       ++conflicted;
       EXPECT_EQ(operation.attempts, 1) << operation.operation_id;

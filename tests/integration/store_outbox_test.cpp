@@ -39,7 +39,8 @@ TEST_F(OutboxStore, AQueuedChangeListsPendingWithNoAttemptsAndItsPayloadOpened) 
   EXPECT_EQ(row.aggregate_type, "POS_ORDER");
   EXPECT_EQ(row.aggregate_id, "DESKTOP-ref");
   EXPECT_EQ(row.operation_type, "POS_ORDER_CREATE");
-  EXPECT_EQ(row.payload, payload);
+  // Carried as the sealed text: the held form, keys in ascending order.
+  EXPECT_EQ(row.payload.text(), R"({"order":{"lines":[1,2],"total":2.0},"outlet":"BAR"})");
   EXPECT_EQ(row.status, "PENDING");
   EXPECT_EQ(row.attempts, 0);
   EXPECT_EQ(row.created_at.size(), 24u);
@@ -84,7 +85,7 @@ TEST_F(OutboxStore, QueueingAKnownIdSucceedsAndLeavesTheFirstRowAsItWas) {
             before);
   auto listed = list_outbox(db());
   ASSERT_TRUE(listed) << listed.error();
-  EXPECT_EQ(listed->front().payload, (nlohmann::json{{"first", true}}));
+  EXPECT_EQ(listed->front().payload.text(), R"({"first":true})");
 }
 
 TEST_F(OutboxStore, ClearingRemovesAnAcceptedChangeAndAnUnknownIdIsFine) {

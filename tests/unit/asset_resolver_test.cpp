@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "shell/shell_config.h"
 #include "support/asset_table_builder.h"
@@ -129,6 +132,61 @@ TEST_F(AssetResolverTest, PlaceholdersInAPageGetFreshNonces) {
   EXPECT_EQ(text_of(response->body), "<script nonce=\"18446744073709551615\">x()</script>");
   EXPECT_TRUE(response->content_security_policy->ends_with(
       "; script-src 'self' 'nonce-18446744073709551615' " + std::string(BUNDLE_HASH)));
+}
+
+// The cache must answer exactly what the uncached resolver answers, on every
+// request, and a page's placeholders must get a fresh nonce each time even
+// though its plain body is kept.
+TEST_F(AssetResolverTest, CacheAnswersAsTheResolverOnEveryRequest) {
+  builder.add("/nonce.html", "<script nonce=\"{{korvane-script-nonce}}\">x()</script>");
+  AssetCache cache(builder.table());
+  std::uint64_t next = 7;
+  const NonceSource counting = [&next] { return std::optional<std::uint64_t>(next++); };
+  for (int round = 0; round < 3; ++round) {
+    for (std::string_view path : std::initializer_list<std::string_view>{"/", "/overview", "/about", "/docs", "/assets/index-abc12345.js",
+                                  "/assets/index-abc12345.css", FONT_KEY}) {
+      auto cached = cache.resolve(path, CONTENT_SECURITY_POLICY, no_nonce_expected);
+      auto plain = serve(path);
+      ASSERT_TRUE(cached.has_value() && plain.has_value()) << path;
+      EXPECT_EQ(cached->key, plain->key) << path;
+      EXPECT_EQ(cached->body, plain->body) << path;
+      EXPECT_EQ(cached->content_type, plain->content_type) << path;
+      EXPECT_EQ(cached->content_security_policy, plain->content_security_policy) << path;
+    }
+    const std::string nonce = std::to_string(next);
+    auto page = cache.resolve("/nonce", CONTENT_SECURITY_POLICY, counting);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(text_of(page->body), "<script nonce=\"" + nonce + "\">x()</script>");
+  }
+}
+
+TEST(AssetResolverBodies, CacheServesFromSeveralThreads) {
+  AssetTableBuilder builder;
+  builder.add("/index.html", "host").add("/assets/app.js", bundle_text());
+  AssetCache cache(builder.table());
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong = 0;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20; ++i) {
+        auto served = cache.resolve("/assets/app.js", CONTENT_SECURITY_POLICY);
+        if (!served || text_of(served->body) != bundle_text()) ++wrong;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(AssetResolverBodies, CacheKeepsRefusingCorruptBodies) {
+  AssetTableBuilder builder;
+  builder.add("/index.html", "host").add_stored("/overview", {0xff, 0xff, 0xff, 0xff});
+  AssetCache cache(builder.table());
+  for (int i = 0; i < 2; ++i) {
+    auto response = cache.resolve("/overview", CONTENT_SECURITY_POLICY);
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->key, "/index.html");
+  }
 }
 
 TEST(AssetResolverBodies, CorruptBodyCountsAsAbsent) {

@@ -78,6 +78,19 @@ TEST(JsonChecker, AgreesWithTheReaderAndKeepsTheTextAsItCame) {
       R"({"a":1,"a":1})", R"({"x":{"b":[],"b":null}})", R"({"a":1,"\u0061":2})", R"([{"k":1},{"k":2,"k":3}])",
       "", "1 2", "[1,]", "\xEF\xBB\xBF{}", "NaN", "1e400", "\"\\ud800\"", "\"\xff\"", "\"a\x01\"",
       nested_arrays(127), nested_arrays(128), nested_objects(127), nested_objects(128),
+      // Escapes: every short form, paired and lone surrogates, bad hex.
+      R"(["\"\\\/\b\f\n\r\t","\u00e9\uD83D\uDE00"])", R"("\ud83d\ude00")", R"("\udc00")", R"("\ud800\u0041")",
+      R"("\u12G4")", R"("\x")", "\"\\", "\"abc",
+      // Keys equal only after unescaping, keys differing by escape only.
+      R"({"\n":1,"\u000a":2})", R"({"\ud83d\ude00":1,"😀":2})", R"({"a\/b":1,"a/b":2})", R"({"\u00e9":1,"e":2})",
+      // UTF-8: overlong, surrogate, past U+10FFFF, truncated; valid four bytes.
+      "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xE2\x82\"", "\"\xF0\x9F\x98\x80\"",
+      // Numbers: grammar, integers past 64 bits, overflow and underflow.
+      "-0", "0.5e-3", "1E+2", "01", "-", "1.", ".5", "1e", "+1", "-01", "123456789012345678901234567890",
+      "-9223372036854775809", "1e308", "1.8e308", "1e-400", std::string(309, '9'), std::string(310, '9'),
+      "[1,2]x", "tru", "nulls", "{\"a\" 1}", "{\"a\":1,}", "{1:2}", "[", "{",
+      // Duplicates after a syntax fault, and the reverse: the first fault counts.
+      R"({"a":1,"a")", R"([1e400,{"a":1,"a":2}])", R"({"a":[1,,]})",
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 40));
@@ -91,6 +104,24 @@ TEST(JsonChecker, AgreesWithTheReaderAndKeepsTheTextAsItCame) {
     }
   }
   EXPECT_EQ(check_json("[{\"a\":[1]}]", 2).error(), JsonReadError::TooDeep);
+}
+
+// Objects past the size where the checker indexes its keys still find a
+// duplicate wherever it stands.
+TEST(JsonChecker, FindsDuplicatesInLargeObjects) {
+  for (int duplicate : {-1, 0, 5, 16, 17, 199}) {
+    std::string text = "{";
+    for (int i = 0; i < 200; ++i) text += "\"key" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"key" + std::to_string(duplicate < 0 ? 200 : duplicate) + "\":0}";
+    SCOPED_TRACE(duplicate);
+    EXPECT_EQ(check_json(text).has_value(), duplicate < 0);
+    if (duplicate >= 0) {
+      EXPECT_EQ(check_json(text).error(), JsonReadError::DuplicateKey);
+    }
+    EXPECT_EQ(read_json(text).has_value(), duplicate < 0);
+  }
+  // Keys of a closed object do not count against its parent or siblings.
+  EXPECT_TRUE(check_json(R"({"a":{"b":1},"b":{"a":2},"c":[{"a":1},{"a":2}]})"));
 }
 
 TEST(JsonWriter, HeldJsonSortsKeysByBytesAndRecordsKeepTheirOrder) {

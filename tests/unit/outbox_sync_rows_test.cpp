@@ -14,7 +14,7 @@ OutboxOperation operation(std::string operation_type, json payload, std::string 
   row.aggregate_type = operation_type;
   row.aggregate_id = "agg-1";
   row.operation_type = std::move(operation_type);
-  row.payload = std::move(payload);
+  row.payload = common::check_json(payload.dump()).value();
   row.status = std::move(status);
   row.created_at = "2026-12-17T10:00:00.000Z";
   return row;

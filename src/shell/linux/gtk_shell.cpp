@@ -22,6 +22,9 @@ namespace korvane::shell::linux_gtk {
 namespace {
 
 constexpr std::string_view kPageUriPrefix = "korvane://app/";
+// See the web context's memory-pressure settings below.
+constexpr guint kWebProcessMemoryLimitMiB = 512;
+constexpr double kMemoryCheckSeconds = 10.0;
 
 [[noreturn]] void fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -32,7 +35,7 @@ constexpr std::string_view kPageUriPrefix = "korvane://app/";
 class GtkShell final : public Shell {
  public:
   GtkShell(const ShellContext& context, ShellHandlers handlers)
-      : context_(context), handlers_(std::move(handlers)) {}
+      : context_(context), assets_(context_.assets), handlers_(std::move(handlers)) {}
 
   [[noreturn]] void run() override;
 
@@ -63,6 +66,7 @@ class GtkShell final : public Shell {
   CommandReply handle_builtin(const std::string& command);
 
   const ShellContext& context_;
+  AssetCache assets_;  // each embedded asset decompressed once
   ShellHandlers handlers_;
   const WindowConfig* window_config_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;  // owned
@@ -95,8 +99,20 @@ bool GtkShell::initialise(std::string& error) {
   } else {
     data_manager = webkit_website_data_manager_new_ephemeral();
   }
-  web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
+  // The window stays open all day, mostly idle: past about a third of this
+  // limit the web process gives back what it can spare without slowing the
+  // page (caches, garbage collection) at each check, every ten seconds; it
+  // is never killed.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, kWebProcessMemoryLimitMiB);
+  webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryCheckSeconds);
+  web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
+                                                 "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(data_manager);
+  // One page that never navigates away, its files served from memory: the
+  // engine's page and memory caches would only hold second copies.
+  webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
   const std::string scheme(APP_SCHEME);
@@ -234,8 +250,8 @@ void GtkShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self)
     g_error_free(error);
     return;
   }
-  auto served = resolve_asset(shell->context_.assets, path != nullptr ? path : "",
-                              shell->context_.config.security.content_security_policy);
+  auto served = shell->assets_.resolve(path != nullptr ? path : "",
+                                       shell->context_.config.security.content_security_policy);
   if (!served) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, served.error().c_str());
     webkit_uri_scheme_request_finish_error(request, error);

@@ -1,0 +1,126 @@
+// Idle memory of the signed-in app against a bare WebKitGTK window showing the
+// same front end: the summed proportional set size (PSS) of each UI process
+// and its web-engine processes, after sign-in (ours) or load-finished (the
+// floor) and a minute idle. Both run at the same time, so the machine's load
+// and the shared libraries' page sharing fall on both alike; PSS divides a
+// page shared between the two, so each side is charged half of what they
+// share, as when either runs next to other GTK programs.
+//
+//   KORVANE_EXECUTABLE=build-bench-app/korvane-erp-desktop KORVANE_SAMPLE_CLOUD=.../korvane-sample-cloud \
+//   KORVANE_E2E_CLOUD_PORT=48181 KORVANE_BARE_WEBVIEW=build-bench-app/bench/startup_bare_webview \
+//   KORVANE_FRONTEND_DIST=build-bench-app/frontend-dist scripts/with-test-session node bench/bench_idle_memory.mjs
+import { spawn } from "node:child_process";
+import { readFileSync, readdirSync, readlinkSync, realpathSync } from "node:fs";
+import { createInterface } from "node:readline";
+import { startDesktopApp, executable } from "../tests/e2e/support/desktop-app.mjs";
+import { manager, startSampleCloud } from "../tests/e2e/support/sample-cloud.mjs";
+import { signIn, waitForWorkspace } from "../tests/e2e/support/workspace-ui.mjs";
+
+const IDLE_SECONDS = Number(process.env.KORVANE_BENCH_IDLE_SECONDS ?? 60);
+const GOAL = 1.2;
+const bare = process.env.KORVANE_BARE_WEBVIEW;
+const dist = process.env.KORVANE_FRONTEND_DIST;
+if (!bare || !dist) throw new Error("KORVANE_BARE_WEBVIEW and KORVANE_FRONTEND_DIST must be set");
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The app's process: our executable running with this run's data folder.
+function findAppPid(dataHome) {
+  const target = realpathSync(executable);
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readlinkSync(`/proc/${entry}/exe`) !== target) continue;
+      const environ = readFileSync(`/proc/${entry}/environ`, "utf8").split("\0");
+      if (environ.includes(`XDG_DATA_HOME=${dataHome}`)) return Number(entry);
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  throw new Error("the app's process was not found");
+}
+
+function pssKiB(pid) {
+  const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+  return Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
+}
+
+function childPids(pid) {
+  const children = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (parent === pid) children.push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return children;
+}
+
+// A UI process and its web-engine processes (web, network), in KiB.
+function treePssKiB(pid) {
+  const ui = pssKiB(pid);
+  let total = ui;
+  const parts = [`ui ${(ui / 1024).toFixed(1)}`];
+  for (const child of childPids(pid)) {
+    try {
+      const engine = pssKiB(child);
+      total += engine;
+      const name = readFileSync(`/proc/${child}/comm`, "utf8").trim();
+      parts.push(`${name} ${(engine / 1024).toFixed(1)}`);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return { total, processes: parts.length, parts: parts.join(", ") };
+}
+
+// The floor: the bare window, started alongside, open until told to end.
+function startBareWindow() {
+  const child = spawn(bare, [dist, "--stay-open"], { stdio: ["ignore", "pipe", "inherit"] });
+  const loaded = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("the bare window did not load")), 60_000);
+    createInterface({ input: child.stdout }).on("line", (line) => {
+      if (line === "loaded") {
+        clearTimeout(timer);
+        resolve();
+      }
+    });
+    child.on("exit", (status) => reject(new Error(`the bare window ended with status ${status}`)));
+  });
+  return { child, loaded };
+}
+
+const cloud = await startSampleCloud();
+const floorWindow = startBareWindow();
+const app = await startDesktopApp();
+let failed = false;
+try {
+  const { session } = app;
+  await session.wait(async () => (await session.getTitle()) === "Korvane ERP Desktop", 15_000);
+  await signIn(session, manager);
+  await waitForWorkspace(session);
+  await floorWindow.loaded;
+  // The WebDriver session stays attached but sends nothing while idle.
+  await sleep(IDLE_SECONDS * 1000);
+  if (app.exitStatus() !== null) throw new Error(`the app ended with status ${app.exitStatus()}`);
+  const ours = treePssKiB(findAppPid(app.dataHome));
+  const floor = treePssKiB(floorWindow.child.pid);
+  const mib = (kib) => (kib / 1024).toFixed(1);
+  console.error(`idle_memory: after ${IDLE_SECONDS} s idle, MiB: ours ${ours.parts}; floor ${floor.parts}`);
+  console.log(
+    `bench idle_memory_signed_in_pss ours=${mib(ours.total)}MiB floor=${mib(floor.total)}MiB ` +
+      `ratio=${(ours.total / floor.total).toFixed(2)} goal<=${GOAL.toFixed(1)}`,
+  );
+} catch (error) {
+  console.error(`bench_idle_memory: ${error.message}`);
+  failed = true;
+} finally {
+  floorWindow.child.kill("SIGTERM");
+  await app.stop();
+  await cloud.stop();
+}
+process.exit(failed ? 1 : 0);
