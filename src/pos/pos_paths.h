@@ -20,7 +20,7 @@ namespace korvane::pos {
 [[nodiscard]] std::string pos_history_path(PosOutlet outlet, std::string_view from, std::string_view to);
 // `order_segment` is already encoded (cloud::encode_path_segment).
 [[nodiscard]] std::string pos_complete_path(PosOutlet outlet, std::string_view order_segment);
-// `order_id` is an accepted identifier (is_accepted_order_id), used as given.
+// `order_id` is an accepted identifier (common::is_uuid_in_any_form), used as given.
 [[nodiscard]] std::string pos_void_path(PosOutlet outlet, std::string_view order_id);
 [[nodiscard]] std::string pos_production_status_path(PosOutlet outlet, std::string_view order_id);
 

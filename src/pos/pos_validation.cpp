@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "common/text_trim.h"
-#include "common/uuid.h"
+#include "common/uuid_text_forms.h"
 
 namespace korvane::pos {
 
@@ -82,26 +82,8 @@ std::expected<void, auth::DesktopAuthError> validate_pos_completion(const PosCom
   return {};
 }
 
-bool is_accepted_order_id(std::string_view text) {
-  constexpr std::string_view kUrnPrefix = "urn:uuid:";
-  switch (text.size()) {
-    case 32:
-      return std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-      });
-    case 36:
-      return common::is_uuid(text);
-    case 38:
-      return text.front() == '{' && text.back() == '}' && common::is_uuid(text.substr(1, 36));
-    case 45:
-      return text.starts_with(kUrnPrefix) && common::is_uuid(text.substr(kUrnPrefix.size()));
-    default:
-      return false;
-  }
-}
-
 std::expected<void, auth::DesktopAuthError> validate_pos_void(std::string_view order_id, std::string_view reason) {
-  if (!is_accepted_order_id(order_id) || reason.size() > kLongestVoidReason ||
+  if (!common::is_uuid_in_any_form(order_id) || reason.size() > kLongestVoidReason ||
       common::trim_white_space(reason).size() < kShortestVoidReason) {
     return std::unexpected(auth::auth_error("DESKTOP_POS_VOID_INVALID",
                                             "Select a valid order and enter a reason of at least four characters."));
@@ -121,7 +103,7 @@ std::expected<void, auth::DesktopAuthError> validate_history_window(std::string_
 
 std::expected<void, auth::DesktopAuthError> validate_production_update(std::string_view order_id,
                                                                       std::string_view status) {
-  if (!is_accepted_order_id(order_id) || !is_one_of(status, {"PREPARING", "READY", "SERVED"})) {
+  if (!common::is_uuid_in_any_form(order_id) || !is_one_of(status, {"PREPARING", "READY", "SERVED"})) {
     return std::unexpected(
         auth::auth_error("DESKTOP_POS_STATUS_INVALID", "The order or production status is invalid."));
   }

@@ -22,12 +22,9 @@ inline constexpr std::size_t kMaxPosPayments = 4;
 [[nodiscard]] std::expected<void, auth::DesktopAuthError> validate_pos_completion(
     const PosCompletionInput& completion);
 
-// An order identifier from the cloud, untrimmed: 32 hexadecimal digits, the
-// hyphenated form, that form in braces, or behind "urn:uuid:".
-[[nodiscard]] bool is_accepted_order_id(std::string_view text);
-
-// The void checks: an accepted identifier, a reason of at most 500 bytes as
-// given and at least 4 bytes once trimmed.
+// The void checks: an order identifier in any of a UUID's four written forms
+// (common::is_uuid_in_any_form), a reason of at most 500 bytes as given and
+// at least 4 bytes once trimmed.
 [[nodiscard]] std::expected<void, auth::DesktopAuthError> validate_pos_void(std::string_view order_id,
                                                                            std::string_view reason);
 
@@ -35,7 +32,7 @@ inline constexpr std::size_t kMaxPosPayments = 4;
 [[nodiscard]] std::expected<void, auth::DesktopAuthError> validate_history_window(std::string_view from,
                                                                                  std::string_view to);
 
-// An accepted identifier and "PREPARING", "READY" or "SERVED" exactly.
+// An order identifier in any written form and "PREPARING", "READY" or "SERVED" exactly.
 [[nodiscard]] std::expected<void, auth::DesktopAuthError> validate_production_update(std::string_view order_id,
                                                                                     std::string_view status);
 

@@ -9,32 +9,18 @@ process.env.LANG = "C.UTF-8";
 delete process.env.LC_ALL;
 delete process.env.LANGUAGE;
 
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { By, until } from "selenium-webdriver";
-import { startDesktopApp, saveScreenshot, invokeFromPage } from "./support/desktop-app.mjs";
-import { apiBaseUrl, cloudAccessCookie, manager, startSampleCloud } from "./support/sample-cloud.mjs";
-import { click, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
+import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
+import { saveScreenshot, invokeFromPage } from "./support/desktop-app.mjs";
+import { apiBaseUrl, cloudAccessCookie, manager } from "./support/sample-cloud.mjs";
+import { click, clickInView, literal, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
 
 const frontDesk = { email: "frontdesk@harbourview.test", password: "harbour-desk-2024" };
 
-let cloud;
-let app;
+const running = useSampleCloudAndApp();
 
-before(async () => {
-  cloud = await startSampleCloud();
-  app = await startDesktopApp();
-});
-
-after(async () => {
-  try {
-    await app?.stop();
-  } finally {
-    await cloud?.stop();
-  }
-});
-
-const quote = (text) => (text.includes("'") ? `"${text}"` : `'${text}'`);
 const DIALOG = "//section[@role='dialog']";
 
 function located(session, xpath, what = xpath) {
@@ -42,21 +28,16 @@ function located(session, xpath, what = xpath) {
 }
 
 async function press(session, xpath, what) {
-  const element = await located(session, xpath, what);
-  await session.wait(until.elementIsEnabled(element), SCREEN_LIMIT_MS, `not enabled: ${what}`);
-  // Brought into view first: when the driver scrolls a dialog's own scroll box
-  // itself, its button-up lands beside the button and the click is lost.
-  await session.executeScript((el) => el.scrollIntoView({ block: "center" }), element);
-  await element.click();
+  await clickInView(session, await located(session, xpath, what), what);
 }
 
-const buttonIn = (scope, name) => `${scope}//button[normalize-space(.)=${quote(name)} or @aria-label=${quote(name)}]`;
+const buttonIn = (scope, name) => `${scope}//button[normalize-space(.)=${literal(name)} or @aria-label=${literal(name)}]`;
 const field = (scope, label) =>
-  `${scope}//label[span[normalize-space(.)=${quote(label)}]]/*[self::input or self::select or self::textarea]`;
-const row = (name) => `//article[starts-with(@aria-label, ${quote(name)})]`;
+  `${scope}//label[span[normalize-space(.)=${literal(label)}]]/*[self::input or self::select or self::textarea]`;
+const row = (name) => `//article[starts-with(@aria-label, ${literal(name)})]`;
 
 async function openTab(session, tab) {
-  await press(session, `//div[@aria-label='Front desk queues']/button[.//span[normalize-space(.)=${quote(tab)}]]`, `tab ${tab}`);
+  await press(session, `//div[@aria-label='Front desk queues']/button[.//span[normalize-space(.)=${literal(tab)}]]`, `tab ${tab}`);
 }
 
 async function type(session, xpath, text) {
@@ -115,7 +96,7 @@ async function dialogGone(session) {
 }
 
 async function roomStatus(session, number) {
-  const card = await located(session, `//article[@aria-label=${quote(`Room ${number}`)}]`);
+  const card = await located(session, `//article[@aria-label=${literal(`Room ${number}`)}]`);
   return (await card.findElement(By.css('[data-slot="badge"]')).getText()).trim();
 }
 
@@ -135,7 +116,7 @@ async function openFrontDesk(session) {
 }
 
 test("a clerk checks in, books, works a folio, checks out and turns the room round", async () => {
-  const { session } = app;
+  const { session } = running.app;
   // A new workstation is linked by a manager first; the clerk signs in after.
   await signIn(session, manager);
   await waitForWorkspace(session);
@@ -250,8 +231,8 @@ test("a clerk checks in, books, works a folio, checks out and turns the room rou
 });
 
 test("with the cloud stopped a reservation is queued, listed with its local reference and sent once", async () => {
-  const { session } = app;
-  await cloud.goOffline();
+  const { session } = running.app;
+  await running.cloud.goOffline();
   await press(session, `//button[@aria-label='Refresh']`, "Refresh");
   await waitForText(session, "Offline snapshot");
   await waitForText(session, "Offline operations.");
@@ -270,7 +251,7 @@ test("with the cloud stopped a reservation is queued, listed with its local refe
   await waitForText(session, "Reservation request saved locally. It will be confirmed after sync.");
 
   await openTab(session, "arrivals");
-  const queued = await located(session, `//article[@aria-label=${quote(`Tolu Offline ${reference}`)}]`);
+  const queued = await located(session, `//article[@aria-label=${literal(`Tolu Offline ${reference}`)}]`);
   assert.match(await queued.getText(), /pending sync/);
   await saveScreenshot(session, "front-desk-10-offline-arrivals");
   await openTab(session, "calendar");
@@ -278,7 +259,7 @@ test("with the cloud stopped a reservation is queued, listed with its local refe
   await saveScreenshot(session, "front-desk-11-offline-calendar");
   assert.equal((await invokeFromPage(session, "get_desktop_outbox", {})).value.length, 1);
 
-  await cloud.goOnline();
+  await running.cloud.goOnline();
   await press(session, "//nav[@aria-label='Desktop operations']//button[normalize-space(.)='Overview']", "Overview");
   await press(session, buttonIn("", "Refresh overview"));
   await session.wait(

@@ -3,42 +3,19 @@
 // reaches the cloud within the message poll, and the conversation is marked
 // read once; with the cloud stopped the banner shows until it is back. The
 // tests run in order on one workstation.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import { By, Key, until } from "selenium-webdriver";
-import { startDesktopApp, saveScreenshot } from "./support/desktop-app.mjs";
-import { apiBaseUrl, cloudAccessCookie, cloudPort, manager, startSampleCloud } from "./support/sample-cloud.mjs";
-import { alertText, click, signIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
+import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
+import { saveScreenshot } from "./support/desktop-app.mjs";
+import { apiBaseUrl, cloudAccessCookie, cloudRequests, manager } from "./support/sample-cloud.mjs";
+import { alertText, click, literal, signIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
 
 const bartender = { email: "bartender@harbourview.test", password: "harbour-bar-2024" };
 
-let cloud;
-let app;
+const running = useSampleCloudAndApp();
 let conversationId;
-
-before(async () => {
-  cloud = await startSampleCloud();
-  app = await startDesktopApp();
-});
-
-after(async () => {
-  try {
-    await app?.stop();
-  } finally {
-    await cloud?.stop();
-  }
-});
-
-function literal(text) {
-  return text.includes('"') ? `'${text}'` : `"${text}"`;
-}
-
-// What reached the cloud for one full path, from its request log.
-async function cloudRequests(path) {
-  const reply = await fetch(`http://127.0.0.1:${cloudPort}/__control/requests?path=${encodeURIComponent(path)}`);
-  return reply.json();
-}
 
 async function waitForBubble(session, text) {
   return session.wait(
@@ -49,7 +26,7 @@ async function waitForBubble(session, text) {
 }
 
 test("a manager starts a direct conversation, sends with Enter and sees the reply", async () => {
-  const { session } = app;
+  const { session } = running.app;
   await signIn(session, manager);
   await waitForWorkspace(session);
   await click(session, "Messages");
@@ -103,8 +80,8 @@ test("a manager starts a direct conversation, sends with Enter and sees the repl
 });
 
 test("with the cloud stopped the banner shows, and goes with the first good reload", async () => {
-  const { session } = app;
-  await cloud.goOffline();
+  const { session } = running.app;
+  await running.cloud.goOffline();
   try {
     await session.wait(
       async () =>
@@ -116,7 +93,7 @@ test("with the cloud stopped the banner shows, and goes with the first good relo
     );
     console.log(`# screenshot of the offline banner: ${await saveScreenshot(session, "messages-offline")}`);
   } finally {
-    await cloud.goOnline();
+    await running.cloud.goOnline();
   }
   await session.wait(async () => (await alertText(session)) === null, SCREEN_LIMIT_MS, "the banner stayed");
 });

@@ -3,37 +3,20 @@
 // settlement and reverses a row; with the cloud away a settlement fails and
 // keeps its entries; a user who may only view sees the reporting note. The
 // tests run in order on one workstation.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { By, until } from "selenium-webdriver";
-import { startDesktopApp, saveScreenshot } from "./support/desktop-app.mjs";
-import { manager, startSampleCloud } from "./support/sample-cloud.mjs";
-import { alertText, buttonNamed, click, pageHasText, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
+import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
+import { saveScreenshot } from "./support/desktop-app.mjs";
+import { manager } from "./support/sample-cloud.mjs";
+import { alertText, buttonNamed, click, literal, pageHasText, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
 
 const stakeholder = { email: "stakeholder@harbourview.test", password: "harbour-owner-2024" };
 const FAILURE = "The Owner/MD House Account action could not be completed.";
 const REPORTING_NOTE =
   "Your role has reporting access only. Operational room and POS users post charges from their source workflow; authorised finance users record settlements here.";
 
-let cloud;
-let app;
-
-before(async () => {
-  cloud = await startSampleCloud();
-  app = await startDesktopApp();
-});
-
-after(async () => {
-  try {
-    await app?.stop();
-  } finally {
-    await cloud?.stop();
-  }
-});
-
-function literal(text) {
-  return text.includes('"') ? `'${text}'` : `"${text}"`;
-}
+const running = useSampleCloudAndApp();
 
 async function openOwnerHouse(session) {
   await click(session, "Owner/MD");
@@ -111,7 +94,7 @@ async function waitForStatusText(session, text) {
 }
 
 test("a manager reads this month, switches month, settles and reverses a row", async () => {
-  const { session } = app;
+  const { session } = running.app;
   await signIn(session, manager);
   await waitForWorkspace(session);
   await openOwnerHouse(session);
@@ -168,8 +151,8 @@ test("a manager reads this month, switches month, settles and reverses a row", a
 });
 
 test("with the cloud stopped a settlement fails and keeps what was typed", async () => {
-  const { session } = app;
-  await cloud.goOffline();
+  const { session } = running.app;
+  await running.cloud.goOffline();
   try {
     const form = await session.findElements(By.id("settlement-amount"));
     if (form.length === 0) await click(session, "Record settlement");
@@ -186,12 +169,12 @@ test("with the cloud stopped a settlement fails and keeps what was typed", async
     assert.equal(typed.settlementReference, "TRF-E2E-1");
     console.log(`# screenshot of the failed settlement: ${await saveScreenshot(session, "owner-house-settlement-offline")}`);
   } finally {
-    await cloud.goOnline();
+    await running.cloud.goOnline();
   }
 });
 
 test("a user who may only view sees the statement and the reporting-only note", async () => {
-  const { session } = app;
+  const { session } = running.app;
   await click(session, "Sign out");
   await waitForSignIn(session);
   await signIn(session, stakeholder);

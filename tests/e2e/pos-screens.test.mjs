@@ -4,11 +4,12 @@
 // another order, a bar order taken while the cloud is away reaches the bar
 // board once, and a bartender never sees the restaurant or the kitchen.
 // The tests run in order on one workstation; TZ and LANG are pinned.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { By, until } from "selenium-webdriver";
-import { startDesktopApp, saveScreenshot } from "./support/desktop-app.mjs";
-import { apiBaseUrl, cloudAccessCookie, manager, startSampleCloud } from "./support/sample-cloud.mjs";
+import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
+import { saveScreenshot } from "./support/desktop-app.mjs";
+import { apiBaseUrl, cloudAccessCookie, manager } from "./support/sample-cloud.mjs";
 import {
   buttonNamed,
   click,
@@ -29,23 +30,9 @@ const kitchen = { email: "kitchen@harbourview.test", password: "harbour-kitchen-
 const cashier = { email: "cashier@harbourview.test", password: "harbour-cash-2024" };
 const bartender = { email: "bartender@harbourview.test", password: "harbour-bar-2024" };
 
-let cloud;
-let app;
+const running = useSampleCloudAndApp();
 // The order the waiter sends and the later steps follow.
 let tableOrder;
-
-before(async () => {
-  cloud = await startSampleCloud();
-  app = await startDesktopApp();
-});
-
-after(async () => {
-  try {
-    await app?.stop();
-  } finally {
-    await cloud?.stop();
-  }
-});
 
 async function cloudGet(path) {
   const reply = await fetch(`${apiBaseUrl}/${path}`, { headers: { Cookie: await cloudAccessCookie(manager) } });
@@ -59,8 +46,8 @@ async function recorded(name, body) {
   try {
     await body();
   } catch (failure) {
-    await saveScreenshot(app.session, `pos-failed-${name}`).catch(() => {});
-    await signOut(app.session).catch(() => {});
+    await saveScreenshot(running.app.session, `pos-failed-${name}`).catch(() => {});
+    await signOut(running.app.session).catch(() => {});
     throw failure;
   }
 }
@@ -164,7 +151,7 @@ async function waitForTicket(session, column, orderNumber) {
 
 test("a waiter takes a table order and sends it to the kitchen", () =>
   recorded("step-1", async () => {
-  const { session } = app;
+  const { session } = running.app;
   // A new workstation is approved by the manager's first sign-in.
   await signInAs(session, manager);
   await signOut(session);
@@ -210,7 +197,7 @@ test("a waiter takes a table order and sends it to the kitchen", () =>
 
 test("the kitchen board shows the order and moves it through preparing, ready and served", () =>
   recorded("step-2", async () => {
-  const { session } = app;
+  const { session } = running.app;
   await signInAs(session, kitchen);
   const kitchenScreens = await navigationLabels(session);
   assert.equal(kitchenScreens.includes("Kitchen orders"), true);
@@ -238,7 +225,7 @@ test("the kitchen board shows the order and moves it through preparing, ready an
 
 test("a cashier settles the served order with a card (with reference) and cash split", () =>
   recorded("step-3", async () => {
-  const { session } = app;
+  const { session } = running.app;
   await signInAs(session, cashier);
   await click(session, "Restaurant");
   await waitForText(session, "Live menu");
@@ -293,7 +280,7 @@ test("a cashier settles the served order with a card (with reference) and cash s
 
 test("a manager voids another order with a reason", () =>
   recorded("step-4", async () => {
-  const { session } = app;
+  const { session } = running.app;
   await signInAs(session, manager);
   await click(session, "Restaurant");
   await waitForText(session, "Live menu");
@@ -341,7 +328,7 @@ test("a manager voids another order with a reason", () =>
 
 test("a bar order sent with the cloud stopped is queued, waits in the outbox and reaches the bar board once", () =>
   recorded("step-5", async () => {
-  const { session } = app;
+  const { session } = running.app;
   await signInAs(session, bartender);
   const labels = await navigationLabels(session);
   assert.equal(labels.includes("Restaurant"), false, "a bartender has no restaurant");
@@ -351,7 +338,7 @@ test("a bar order sent with the cloud stopped is queued, waits in the outbox and
   const before = new Set((await cloudGet("pos/BAR/orders")).map((order) => order.id));
   await click(session, "Bar");
   await waitForText(session, "Live menu");
-  await cloud.goOffline();
+  await running.cloud.goOffline();
   await click(session, "Takeaway");
   const drink = await addFirstItem(session);
   await click(session, "Send to bar");
@@ -369,7 +356,7 @@ test("a bar order sent with the cloud stopped is queued, waits in the outbox and
   await waitForTile(session, "Sync queue", (tile) => tile.value === "1 waiting", "1 waiting");
   await saveScreenshot(session, "pos-bar-outbox");
 
-  await cloud.goOnline();
+  await running.cloud.goOnline();
   await click(session, "Retry pending");
   await session.wait(async () => (await outboxRows(session)) === null, SCREEN_LIMIT_MS, "the order stayed in the outbox");
 

@@ -1,13 +1,14 @@
 // The sign-in and lock screens, the status strip and the outbox panel in the
 // real window, driven with clicks and key presses against the local sample
 // cloud. The tests run in order on one workstation.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { randomUUID } from "node:crypto";
 import { promisify } from "node:util";
-import { startDesktopApp, invokeFromPage, saveScreenshot } from "./support/desktop-app.mjs";
-import { apiBaseUrl, cloudAccessCookie, manager, startSampleCloud } from "./support/sample-cloud.mjs";
+import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
+import { invokeFromPage, saveScreenshot } from "./support/desktop-app.mjs";
+import { apiBaseUrl, cloudAccessCookie, manager } from "./support/sample-cloud.mjs";
 import {
   alertText,
   click,
@@ -31,27 +32,13 @@ if (!storeTool) throw new Error("KORVANE_STORE_TOOL must name the korvane-test-s
 const FIRST_SETUP_NOTE = "First setup requires an administrator account.";
 const NOT_SYNCED = "Not synced yet";
 
-let cloud;
-let app;
-
-before(async () => {
-  cloud = await startSampleCloud();
-  app = await startDesktopApp();
-});
-
-after(async () => {
-  try {
-    await app?.stop();
-  } finally {
-    await cloud?.stop();
-  }
-});
+const running = useSampleCloudAndApp();
 
 // A formatted time, not one of the placeholders.
 const synced = (tile) => tile.detail !== NOT_SYNCED && tile.detail !== "Sync time unavailable";
 
 test("a new user signs in, sees the workspace, locks, unlocks and signs out", async () => {
-  const { session } = app;
+  const { session } = running.app;
   await waitForSignIn(session);
   assert.equal(await pageHasText(session, FIRST_SETUP_NOTE), true, "an unlinked workstation shows the setup note");
 
@@ -91,15 +78,15 @@ test("a new user signs in, sees the workspace, locks, unlocks and signs out", as
 });
 
 test("with the cloud stopped a queued order waits in the outbox panel and is sent when it is back", async () => {
-  const { session } = app;
+  const { session } = running.app;
   await signIn(session, manager);
   await waitForWorkspace(session);
   await waitForTile(session, "Cloud connection", (t) => t.value === "Available", "Available");
 
-  await cloud.goOffline();
+  await running.cloud.goOffline();
   // An order taken while the cloud is away is queued (as the point of sale does).
   const clientReference = `E2E-${randomUUID()}`;
-  const { stdout } = await promisify(execFile)(storeTool, ["enqueue-pos-order", app.storeFile, clientReference]);
+  const { stdout } = await promisify(execFile)(storeTool, ["enqueue-pos-order", running.app.storeFile, clientReference]);
   assert.match(stdout.trim(), /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
 
   // Locking and unlocking needs no cloud; the workspace opens again and its
@@ -123,7 +110,7 @@ test("with the cloud stopped a queued order waits in the outbox panel and is sen
   await waitForTile(session, "Sync queue", (t) => t.value === "1 waiting", "1 waiting");
   assert.deepEqual(await outboxRows(session), [pendingRow]);
 
-  await cloud.goOnline();
+  await running.cloud.goOnline();
   await click(session, "Retry pending");
   await session.wait(async () => (await outboxRows(session)) === null, SCREEN_LIMIT_MS, "the panel stayed");
   await waitForTile(session, "Sync queue", (t) => t.value === "Clear" && synced(t), "Clear after the sync");

@@ -96,3 +96,10 @@ export async function clearCloudFaults() {
   const reply = await fetch(`http://127.0.0.1:${cloudPort}/__control/faults`, { method: "DELETE" });
   if (!reply.ok) throw new Error(`the sample cloud kept its faults: ${reply.status}`);
 }
+
+// What reached the running sample cloud for one full path, from its request
+// log (see tests/support/fake_cloud/control_routes.cpp).
+export async function cloudRequests(path) {
+  const reply = await fetch(`http://127.0.0.1:${cloudPort}/__control/requests?path=${encodeURIComponent(path)}`);
+  return reply.json();
+}

@@ -8,7 +8,8 @@ const SIGN_IN_HEADING = "Sign in to this workstation";
 const LOCK_HEADING = "Workstation locked";
 const STATUS_STRIP = By.css('section[aria-label="Workstation status"]');
 
-function literal(text) {
+// The text as an XPath string literal, in whichever quotes it does not hold.
+export function literal(text) {
   return text.includes('"') ? `'${text}'` : `"${text}"`;
 }
 
@@ -16,10 +17,19 @@ export function buttonNamed(text) {
   return By.xpath(`//button[normalize-space(.)=${literal(text)} or @aria-label=${literal(text)}]`);
 }
 
+// Waits until the element is enabled, brings it into view and clicks it.
+// Brought into view first: when the driver scrolls a scroll box (a dialog's
+// own, the navigation rail) itself, its button-up can land beside the button
+// and the click is lost.
+export async function clickInView(session, element, what) {
+  await session.wait(until.elementIsEnabled(element), SCREEN_LIMIT_MS, `not enabled: ${what}`);
+  await session.executeScript((el) => el.scrollIntoView({ block: "center" }), element);
+  await element.click();
+}
+
 export async function click(session, text) {
-  const button = await session.wait(until.elementLocated(buttonNamed(text)), SCREEN_LIMIT_MS);
-  await session.wait(until.elementIsEnabled(button), SCREEN_LIMIT_MS);
-  await button.click();
+  const button = await session.wait(until.elementLocated(buttonNamed(text)), SCREEN_LIMIT_MS, `no button "${text}"`);
+  await clickInView(session, button, `button "${text}"`);
 }
 
 async function waitForHeading(session, text) {

@@ -142,10 +142,7 @@ Reply check_in(Caller& caller, const httplib::Request& request) {
   }
   std::optional<PaymentInput> deposit;
   if (body->contains("depositAmount")) {
-    nlohmann::json payment = {{"paymentMethodId", body->value("paymentMethodId", nlohmann::json())},
-                              {"amount", (*body)["depositAmount"]},
-                              {"reference", body->value("paymentReference", nlohmann::json())}};
-    auto read = read_payment(hotel, payment, "paymentMethodId", "amount", "reference");
+    auto read = read_payment(hotel, *body, "paymentMethodId", "depositAmount", "paymentReference");
     if (auto* refused = std::get_if<Reply>(&read)) return *refused;
     deposit = std::get<PaymentInput>(read);
   }
@@ -192,10 +189,7 @@ Reply check_out(Caller& caller, const httplib::Request& request) {
   if (stay->status != "IN_HOUSE") return stay_not_in_house(*stay);
   std::optional<PaymentInput> payment;
   if (body->contains("paymentAmount")) {
-    nlohmann::json given = {{"paymentMethodId", body->value("paymentMethodId", nlohmann::json())},
-                            {"amount", (*body)["paymentAmount"]},
-                            {"reference", body->value("paymentReference", nlohmann::json())}};
-    auto read = read_payment(hotel, given, "paymentMethodId", "amount", "reference");
+    auto read = read_payment(hotel, *body, "paymentMethodId", "paymentAmount", "paymentReference");
     if (auto* refused = std::get_if<Reply>(&read)) return *refused;
     payment = std::get<PaymentInput>(read);
   }

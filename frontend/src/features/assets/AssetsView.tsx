@@ -1,10 +1,8 @@
 import {
   AreaKpiTile,
   AreaStatusBadge,
-  DataTable,
-  EmptyTableRow,
+  RegisterTable,
   TableCell,
-  TableHeadCell,
   matchesSearch,
 } from "../operations/area-shared";
 import type { AssetsData } from "../operations/operations-schemas";
@@ -26,34 +24,27 @@ export function AssetsView({ data, search }: { data: AssetsData; search: string 
         <AreaKpiTile label="Repair" value={registered("REPAIR")} />
         <AreaKpiTile label="Dismiss" value={registered("DISMISS")} />
       </div>
-      <DataTable label="Asset register">
-        <thead>
-          <tr>
-            <TableHeadCell>Asset</TableHeadCell>
-            <TableHeadCell>Type</TableHeadCell>
-            <TableHeadCell>Department</TableHeadCell>
-            <TableHeadCell>Location</TableHeadCell>
-            <TableHeadCell>Condition</TableHeadCell>
+      <RegisterTable
+        label="Asset register"
+        headings={["Asset", "Type", "Department", "Location", "Condition"]}
+        rowCount={rows.length}
+        emptyText="No assets match."
+      >
+        {rows.map((asset) => (
+          <tr key={asset.id}>
+            <TableCell>
+              <p className="font-medium">{asset.name}</p>
+              <p className="text-xs text-muted-foreground">{asset.assetNumber}</p>
+            </TableCell>
+            <TableCell>{asset.assetType}</TableCell>
+            <TableCell>{asset.department.name}</TableCell>
+            <TableCell>{asset.location}</TableCell>
+            <TableCell>
+              <AreaStatusBadge value={asset.condition} />
+            </TableCell>
           </tr>
-        </thead>
-        <tbody>
-          {rows.map((asset) => (
-            <tr key={asset.id}>
-              <TableCell>
-                <p className="font-medium">{asset.name}</p>
-                <p className="text-xs text-muted-foreground">{asset.assetNumber}</p>
-              </TableCell>
-              <TableCell>{asset.assetType}</TableCell>
-              <TableCell>{asset.department.name}</TableCell>
-              <TableCell>{asset.location}</TableCell>
-              <TableCell>
-                <AreaStatusBadge value={asset.condition} />
-              </TableCell>
-            </tr>
-          ))}
-          {rows.length === 0 && <EmptyTableRow columns={5}>No assets match.</EmptyTableRow>}
-        </tbody>
-      </DataTable>
+        ))}
+      </RegisterTable>
     </div>
   );
 }

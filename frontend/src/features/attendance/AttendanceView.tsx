@@ -1,10 +1,8 @@
 import {
   AreaKpiTile,
   AreaStatusBadge,
-  DataTable,
-  EmptyTableRow,
+  RegisterTable,
   TableCell,
-  TableHeadCell,
   formatAreaDate,
   formatClockTime,
   matchesSearch,
@@ -31,36 +29,29 @@ export function AttendanceView({ data, search }: { data: AttendanceData; search:
         <AreaKpiTile label="Attendance records" value={attendance.length} />
         <AreaKpiTile label="Present records" value={present} />
       </div>
-      <DataTable label="Attendance records">
-        <thead>
-          <tr>
-            <TableHeadCell>Employee</TableHeadCell>
-            <TableHeadCell>Department</TableHeadCell>
-            <TableHeadCell>Work date</TableHeadCell>
-            <TableHeadCell>Clock in</TableHeadCell>
-            <TableHeadCell>Status</TableHeadCell>
+      <RegisterTable
+        label="Attendance records"
+        headings={["Employee", "Department", "Work date", "Clock in", "Status"]}
+        rowCount={rows.length}
+        emptyText="No attendance records match."
+      >
+        {rows.map((record) => (
+          <tr key={record.id}>
+            <TableCell>
+              <p className="font-medium">
+                {record.employee.firstName} {record.employee.lastName}
+              </p>
+              <p className="text-xs text-muted-foreground">{record.employee.employeeNumber}</p>
+            </TableCell>
+            <TableCell>{departmentOf(record)}</TableCell>
+            <TableCell>{formatAreaDate(record.workDate)}</TableCell>
+            <TableCell className="tabular-nums">{formatClockTime(record.clockInAt)}</TableCell>
+            <TableCell>
+              <AreaStatusBadge value={record.status} />
+            </TableCell>
           </tr>
-        </thead>
-        <tbody>
-          {rows.map((record) => (
-            <tr key={record.id}>
-              <TableCell>
-                <p className="font-medium">
-                  {record.employee.firstName} {record.employee.lastName}
-                </p>
-                <p className="text-xs text-muted-foreground">{record.employee.employeeNumber}</p>
-              </TableCell>
-              <TableCell>{departmentOf(record)}</TableCell>
-              <TableCell>{formatAreaDate(record.workDate)}</TableCell>
-              <TableCell className="tabular-nums">{formatClockTime(record.clockInAt)}</TableCell>
-              <TableCell>
-                <AreaStatusBadge value={record.status} />
-              </TableCell>
-            </tr>
-          ))}
-          {rows.length === 0 && <EmptyTableRow columns={5}>No attendance records match.</EmptyTableRow>}
-        </tbody>
-      </DataTable>
+        ))}
+      </RegisterTable>
     </div>
   );
 }

@@ -1,14 +1,16 @@
 import { useState, type FormEvent } from "react";
-import { Button } from "../../components/ui/Button";
-import { FIELD_CLASS, Field, TEXTAREA_CLASS } from "../../components/ui/field";
+import { DialogFormFoot } from "../../components/ui/DialogFormFoot";
+import { Field, TEXTAREA_CLASS } from "../../components/ui/field";
 import { formIsValid } from "../../components/ui/form-validity";
 import { Input } from "../../components/ui/Input";
+import { OptionSelect } from "../../components/ui/OptionSelect";
 import type {
   FrontDeskActionInput,
   FrontDeskPaymentMethod,
   Reservation,
   Room,
 } from "../operations/operations-schemas";
+import { deskPaymentMethods, formText as text, methodChoices, roomChoice } from "./desk-form";
 import { formatShortDate, fullName } from "./front-desk-format";
 
 export interface CheckInDialogProps {
@@ -22,13 +24,11 @@ export interface CheckInDialogProps {
   onClose: () => void;
 }
 
-const text = (form: FormData, name: string) => String(form.get(name) ?? "").trim();
-
 export function CheckInDialog({ reservation, rooms, paymentMethods, currency, error, saving, onSubmit, onClose }: CheckInDialogProps) {
   const [overrideRoomId, setOverrideRoomId] = useState("");
   const bookedIds = new Set(reservation.rooms.map((entry) => entry.room.id));
   const freeRooms = rooms.filter((room) => room.currentStatus === "AVAILABLE" && !bookedIds.has(room.id));
-  const methods = paymentMethods.filter((method) => method.type !== "CREDIT_ACCOUNT");
+  const methods = deskPaymentMethods(paymentMethods);
 
   function submit(event: FormEvent<HTMLFormElement>) {
     event.preventDefault();
@@ -62,29 +62,21 @@ export function CheckInDialog({ reservation, rooms, paymentMethods, currency, er
       </div>
       <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
         <Field label="Booked room">
-          <select
+          <OptionSelect
             name="roomId"
             required
-            className={FIELD_CLASS}
             defaultValue={reservation.rooms.length === 1 ? (reservation.rooms[0]?.room.id ?? "") : ""}
-          >
-            <option value="">Select room</option>
-            {reservation.rooms.map((entry) => (
-              <option key={entry.room.id} value={entry.room.id}>
-                Room {entry.room.number}
-              </option>
-            ))}
-          </select>
+            placeholder="Select room"
+            options={reservation.rooms.map((entry) => [entry.room.id, `Room ${entry.room.number}`] as const)}
+          />
         </Field>
         <Field label="Room to assign at check-in">
-          <select className={FIELD_CLASS} value={overrideRoomId} onChange={(e) => setOverrideRoomId(e.target.value)}>
-            <option value="">Keep the booked room</option>
-            {freeRooms.map((room) => (
-              <option key={room.id} value={room.id}>
-                Room {room.number} · {room.roomType.name}
-              </option>
-            ))}
-          </select>
+          <OptionSelect
+            value={overrideRoomId}
+            onChange={(e) => setOverrideRoomId(e.target.value)}
+            placeholder="Keep the booked room"
+            options={freeRooms.map(roomChoice)}
+          />
         </Field>
         <Field label="Room-change reason" className="sm:col-span-2">
           <Input
@@ -98,14 +90,7 @@ export function CheckInDialog({ reservation, rooms, paymentMethods, currency, er
           <Input name="depositAmount" type="number" min={0} step={0.01} defaultValue={0} />
         </Field>
         <Field label="Payment method">
-          <select name="paymentMethodId" className={FIELD_CLASS} defaultValue="">
-            <option value="">No deposit</option>
-            {methods.map((method) => (
-              <option key={method.id} value={method.id}>
-                {method.name}
-              </option>
-            ))}
-          </select>
+          <OptionSelect name="paymentMethodId" defaultValue="" placeholder="No deposit" options={methodChoices(methods)} />
         </Field>
         <Field label="Payment reference">
           <textarea name="paymentReference" className={TEXTAREA_CLASS} />
@@ -114,19 +99,14 @@ export function CheckInDialog({ reservation, rooms, paymentMethods, currency, er
           <textarea name="notes" className={TEXTAREA_CLASS} />
         </Field>
       </div>
-      {error !== null && (
-        <p role="alert" className="text-sm text-destructive">
-          {error}
-        </p>
-      )}
-      <div className="flex justify-end gap-2">
-        <Button variant="outline" onClick={onClose}>
-          Cancel
-        </Button>
-        <Button type="submit" disabled={saving || reservation.rooms.length === 0}>
-          {saving ? "Checking in…" : "Complete check-in"}
-        </Button>
-      </div>
+      <DialogFormFoot
+        error={error}
+        onCancel={onClose}
+        saving={saving}
+        blocked={reservation.rooms.length === 0}
+        submitText="Complete check-in"
+        savingText="Checking in…"
+      />
     </form>
   );
 }

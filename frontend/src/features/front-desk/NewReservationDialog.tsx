@@ -1,11 +1,13 @@
 import { useMemo, useState, type FormEvent } from "react";
-import { Button } from "../../components/ui/Button";
-import { FIELD_CLASS, Field, TEXTAREA_CLASS } from "../../components/ui/field";
+import { DialogFormFoot } from "../../components/ui/DialogFormFoot";
+import { Field, TEXTAREA_CLASS } from "../../components/ui/field";
 import { formIsValid } from "../../components/ui/form-validity";
 import { Input } from "../../components/ui/Input";
+import { OptionSelect } from "../../components/ui/OptionSelect";
 import { mergeClassNames } from "../../lib/merge-class-names";
 import { addDays, localDayKey, localMidnight } from "../operations/calendar-days";
 import type { FrontDeskData } from "../operations/operations-schemas";
+import { formText as text } from "./desk-form";
 import type { PendingReservation, PendingRoom, ReservationPayload } from "./pending-reservations";
 import { availableRooms } from "./room-availability";
 
@@ -27,8 +29,6 @@ export interface NewReservationDialogProps {
   onClose: () => void;
   now?: () => Date;
 }
-
-const text = (form: FormData, name: string) => String(form.get(name) ?? "").trim();
 
 export function NewReservationDialog({
   data,
@@ -126,13 +126,7 @@ export function NewReservationDialog({
           <Input name="email" type="email" autoComplete="off" />
         </Field>
         <Field label="ID type">
-          <select name="identificationType" className={FIELD_CLASS} defaultValue="">
-            {ID_TYPES.map(([value, label]) => (
-              <option key={label} value={value}>
-                {label}
-              </option>
-            ))}
-          </select>
+          <OptionSelect name="identificationType" defaultValue="" options={ID_TYPES} />
         </Field>
         <Field label="ID number">
           <Input name="identificationNumber" maxLength={100} autoComplete="off" />
@@ -197,22 +191,18 @@ export function NewReservationDialog({
           <textarea name="internalNotes" className={TEXTAREA_CLASS} />
         </Field>
       </div>
-      {error !== null && (
-        <p role="alert" className="text-sm text-destructive">
-          {error}
-        </p>
-      )}
-      {offered.length === 0 && (
-        <p className="text-sm text-warning">No room is available in the saved property snapshot for these dates.</p>
-      )}
-      <div className="flex justify-end gap-2">
-        <Button variant="outline" onClick={onClose}>
-          Cancel
-        </Button>
-        <Button type="submit" disabled={saving || ticked.length === 0}>
-          {saving ? "Saving reservation…" : "Save reservation"}
-        </Button>
-      </div>
+      <DialogFormFoot
+        error={error}
+        onCancel={onClose}
+        saving={saving}
+        blocked={ticked.length === 0}
+        submitText="Save reservation"
+        savingText="Saving reservation…"
+      >
+        {offered.length === 0 && (
+          <p className="text-sm text-warning">No room is available in the saved property snapshot for these dates.</p>
+        )}
+      </DialogFormFoot>
     </form>
   );
 }

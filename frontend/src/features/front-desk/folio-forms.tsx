@@ -12,9 +12,10 @@ import {
 } from "lucide-react";
 import { useState, type FormEvent, type ReactNode } from "react";
 import { Button } from "../../components/ui/Button";
-import { FIELD_CLASS, Field, TEXTAREA_CLASS } from "../../components/ui/field";
+import { Field, TEXTAREA_CLASS } from "../../components/ui/field";
 import { formIsValid } from "../../components/ui/form-validity";
 import { Input } from "../../components/ui/Input";
+import { OptionSelect } from "../../components/ui/OptionSelect";
 import { dayKeyOf } from "../operations/calendar-days";
 import type {
   FrontDeskActionInput,
@@ -23,6 +24,7 @@ import type {
   Guest,
   OwnerHouseApprover,
 } from "../operations/operations-schemas";
+import { deskPaymentMethods, formText as text, methodChoices, roomChoice } from "./desk-form";
 import { formatCurrency } from "./front-desk-format";
 import { ID_TYPES } from "./NewReservationDialog";
 
@@ -60,11 +62,10 @@ export function FolioForm({ title, icon: Icon, buttonText, saving, onSubmit, chi
   );
 }
 
-const text = (form: FormData, name: string) => String(form.get(name) ?? "").trim();
 const rawText = (form: FormData, name: string) => String(form.get(name) ?? "");
 
 export function offeredPaymentMethods(detail: FrontDeskDetail) {
-  return detail.paymentMethods.filter((method) => method.type !== "CREDIT_ACCOUNT");
+  return deskPaymentMethods(detail.paymentMethods);
 }
 
 const positiveOrZero = (value: number) => (Number.isFinite(value) && value > 0 ? value : 0);
@@ -108,13 +109,7 @@ export function GuestDetailsForm({ guest, onAction, saving }: { guest: Guest; on
         <Input name="email" type="email" defaultValue={value("email")} />
       </Field>
       <Field label="ID type">
-        <select name="identificationType" className={FIELD_CLASS} defaultValue={idType}>
-          {idTypes.map(([code, label]) => (
-            <option key={code} value={code}>
-              {label}
-            </option>
-          ))}
-        </select>
+        <OptionSelect name="identificationType" defaultValue={idType} options={idTypes} />
       </Field>
       <Field label="ID number">
         <Input name="identificationNumber" defaultValue={value("identificationNumber")} />
@@ -187,14 +182,7 @@ export function RecordPaymentForm({
             />
           </Field>
           <Field label="Method">
-            <select name={`method-${key}`} required className={FIELD_CLASS} defaultValue="">
-              <option value="">Select method</option>
-              {methods.map((method) => (
-                <option key={method.id} value={method.id}>
-                  {method.name}
-                </option>
-              ))}
-            </select>
+            <OptionSelect name={`method-${key}`} required defaultValue="" placeholder="Select method" options={methodChoices(methods)} />
           </Field>
           <Field label="Reference">
             <Input name={`reference-${key}`} />
@@ -264,13 +252,7 @@ export function PostChargeForm({ stayId, currency, onAction, saving }: { stayId:
       }
     >
       <Field label="Type">
-        <select name="chargeType" className={FIELD_CLASS} defaultValue="OTHER">
-          {CHARGE_TYPES.map(([value, label]) => (
-            <option key={value} value={value}>
-              {label}
-            </option>
-          ))}
-        </select>
+        <OptionSelect name="chargeType" defaultValue="OTHER" options={CHARGE_TYPES} />
       </Field>
       <Field label={`Amount (${currency})`}>
         <Input name="unitPrice" type="number" min={0} step={0.01} required />
@@ -352,26 +334,19 @@ export function OwnerHouseTransferForm({
       }}
     >
       <Field label="Classification">
-        <select className={FIELD_CLASS} value={classification} onChange={(e) => classify(e.target.value)}>
-          {OWNER_HOUSE_CLASSIFICATIONS.map(([value, label]) => (
-            <option key={value} value={value}>
-              {label}
-            </option>
-          ))}
-        </select>
+        <OptionSelect value={classification} onChange={(e) => classify(e.target.value)} options={OWNER_HOUSE_CLASSIFICATIONS} />
       </Field>
       <Field label="Beneficiary">
         <Input name="beneficiary" required minLength={2} defaultValue={beneficiary} />
       </Field>
       <Field label="Independent approver">
-        <select name="approvedById" required className={FIELD_CLASS} defaultValue="">
-          <option value="">Select approver</option>
-          {offered.map((approver) => (
-            <option key={approver.id} value={approver.id}>
-              {approver.firstName} {approver.lastName}
-            </option>
-          ))}
-        </select>
+        <OptionSelect
+          name="approvedById"
+          required
+          defaultValue=""
+          placeholder="Select approver"
+          options={offered.map((approver) => [approver.id, `${approver.firstName} ${approver.lastName}`] as const)}
+        />
       </Field>
       <Field label="Approval reference">
         <Input name="approvalReference" required minLength={2} />
@@ -444,14 +419,13 @@ export function ManageStayForm({
         }
       >
         <Field label="Destination">
-          <select name="roomId" required className={FIELD_CLASS} defaultValue="">
-            <option value="">Select available room</option>
-            {destinations.map((room) => (
-              <option key={room.id} value={room.id}>
-                Room {room.number} · {room.roomType.name}
-              </option>
-            ))}
-          </select>
+          <OptionSelect
+            name="roomId"
+            required
+            defaultValue=""
+            placeholder="Select available room"
+            options={destinations.map(roomChoice)}
+          />
         </Field>
         <Field label="Reason">
           <Input name="reason" required minLength={4} />
@@ -503,14 +477,7 @@ export function CheckOutForm({
         <Input name="paymentAmount" type="number" min={0} step={0.01} defaultValue={positiveOrZero(detail.summary.balance)} />
       </Field>
       <Field label="Method">
-        <select name="paymentMethodId" className={FIELD_CLASS} defaultValue="">
-          <option value="">Select method</option>
-          {methods.map((method) => (
-            <option key={method.id} value={method.id}>
-              {method.name}
-            </option>
-          ))}
-        </select>
+        <OptionSelect name="paymentMethodId" defaultValue="" placeholder="Select method" options={methodChoices(methods)} />
       </Field>
       <Field label="Reference">
         <Input name="paymentReference" />

@@ -1,10 +1,8 @@
 import {
   AreaKpiTile,
   AreaStatusBadge,
-  DataTable,
-  EmptyTableRow,
+  RegisterTable,
   TableCell,
-  TableHeadCell,
   matchesSearch,
 } from "../operations/area-shared";
 import type { InventoryData } from "../operations/operations-schemas";
@@ -22,37 +20,30 @@ export function InventoryView({ data, search }: { data: InventoryData; search: s
         <AreaKpiTile label="Stores" value={stores.length} />
         <AreaKpiTile label="Low stock" value={lowStock} />
       </div>
-      <DataTable label="Stock balances">
-        <thead>
-          <tr>
-            <TableHeadCell>Product</TableHeadCell>
-            <TableHeadCell>SKU</TableHeadCell>
-            <TableHeadCell>Store</TableHeadCell>
-            <TableHeadCell>On hand</TableHeadCell>
-            <TableHeadCell>State</TableHeadCell>
-          </tr>
-        </thead>
-        <tbody>
-          {rows.map((balance, index) => {
-            const unit = balance.product.unitOfMeasure;
-            const symbol = unit.symbol !== undefined && unit.symbol !== null && unit.symbol !== "" ? unit.symbol : unit.name;
-            return (
-              <tr key={balance.id ?? `${balance.store.id}-${balance.product.id}-${index}`}>
-                <TableCell className="font-medium">{balance.product.name}</TableCell>
-                <TableCell className="font-mono text-xs">{balance.product.sku}</TableCell>
-                <TableCell>{balance.store.name}</TableCell>
-                <TableCell className="tabular-nums">
-                  {numberFormat.format(balance.quantity)} {symbol}
-                </TableCell>
-                <TableCell>
-                  <AreaStatusBadge value={balance.quantity <= balance.product.reorderLevel ? "LOW" : "AVAILABLE"} />
-                </TableCell>
-              </tr>
-            );
-          })}
-          {rows.length === 0 && <EmptyTableRow columns={5}>No stock balances match.</EmptyTableRow>}
-        </tbody>
-      </DataTable>
+      <RegisterTable
+        label="Stock balances"
+        headings={["Product", "SKU", "Store", "On hand", "State"]}
+        rowCount={rows.length}
+        emptyText="No stock balances match."
+      >
+        {rows.map((balance, index) => {
+          const unit = balance.product.unitOfMeasure;
+          const symbol = unit.symbol !== undefined && unit.symbol !== null && unit.symbol !== "" ? unit.symbol : unit.name;
+          return (
+            <tr key={balance.id ?? `${balance.store.id}-${balance.product.id}-${index}`}>
+              <TableCell className="font-medium">{balance.product.name}</TableCell>
+              <TableCell className="font-mono text-xs">{balance.product.sku}</TableCell>
+              <TableCell>{balance.store.name}</TableCell>
+              <TableCell className="tabular-nums">
+                {numberFormat.format(balance.quantity)} {symbol}
+              </TableCell>
+              <TableCell>
+                <AreaStatusBadge value={balance.quantity <= balance.product.reorderLevel ? "LOW" : "AVAILABLE"} />
+              </TableCell>
+            </tr>
+          );
+        })}
+      </RegisterTable>
     </div>
   );
 }

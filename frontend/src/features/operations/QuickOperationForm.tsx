@@ -1,7 +1,8 @@
 import { useState, type FormEvent } from "react";
 import { Button } from "../../components/ui/Button";
-import { FIELD_CLASS, Field } from "../../components/ui/field";
+import { Field } from "../../components/ui/field";
 import { Input } from "../../components/ui/Input";
+import { OptionSelect } from "../../components/ui/OptionSelect";
 import { API_BASE_URL } from "../../lib/api-base-url";
 import { operationsErrorText } from "./area-shared";
 import { submitOperationalMutation } from "./operations-commands";
@@ -24,6 +25,11 @@ const MOVEMENT_TYPES = [
   ["RETURN_OUT", "Return out"],
   ["ADJUSTMENT_IN", "Adjust in"],
   ["ADJUSTMENT_OUT", "Adjust out"],
+] as const;
+
+const ASSET_DIRECTIONS = [
+  ["OUT", "Check out"],
+  ["IN", "Check in"],
 ] as const;
 
 const ASSET_PURPOSES = [
@@ -142,56 +148,40 @@ export function QuickOperationForm<A extends RegisterArea>({
         {area === "ATTENDANCE" && (
           <>
             <Field label="Employee" className="w-64">
-              <select className={FIELD_CLASS} value={employeeId} onChange={(e) => setEmployeeId(e.target.value)}>
-                <option value="">Select employee</option>
-                {(data as AreaDataMap["ATTENDANCE"]).bootstrap.employees.map((employee) => (
-                  <option key={employee.id} value={employee.id}>
-                    {employee.firstName} {employee.lastName}
-                  </option>
-                ))}
-              </select>
+              <OptionSelect
+                value={employeeId}
+                onChange={(e) => setEmployeeId(e.target.value)}
+                placeholder="Select employee"
+                options={(data as AreaDataMap["ATTENDANCE"]).bootstrap.employees.map(
+                  (employee) => [employee.id, `${employee.firstName} ${employee.lastName}`] as const,
+                )}
+              />
             </Field>
             <Field label="Status" className="w-44">
-              <select className={FIELD_CLASS} value={attendanceStatus} onChange={(e) => setAttendanceStatus(e.target.value)}>
-                {ATTENDANCE_STATUSES.map(([value, label]) => (
-                  <option key={value} value={value}>
-                    {label}
-                  </option>
-                ))}
-              </select>
+              <OptionSelect value={attendanceStatus} onChange={(e) => setAttendanceStatus(e.target.value)} options={ATTENDANCE_STATUSES} />
             </Field>
           </>
         )}
         {area === "INVENTORY" && (
           <>
             <Field label="Store" className="w-52">
-              <select className={FIELD_CLASS} value={storeId} onChange={(e) => setStoreId(e.target.value)}>
-                <option value="">Select store</option>
-                {(data as AreaDataMap["INVENTORY"]).bootstrap.stores.map((store) => (
-                  <option key={store.id} value={store.id}>
-                    {store.name}
-                  </option>
-                ))}
-              </select>
+              <OptionSelect
+                value={storeId}
+                onChange={(e) => setStoreId(e.target.value)}
+                placeholder="Select store"
+                options={(data as AreaDataMap["INVENTORY"]).bootstrap.stores.map((store) => [store.id, store.name] as const)}
+              />
             </Field>
             <Field label="Product" className="w-60">
-              <select className={FIELD_CLASS} value={productId} onChange={(e) => setProductId(e.target.value)}>
-                <option value="">Select product</option>
-                {(data as AreaDataMap["INVENTORY"]).bootstrap.products.map((product) => (
-                  <option key={product.id} value={product.id}>
-                    {product.name}
-                  </option>
-                ))}
-              </select>
+              <OptionSelect
+                value={productId}
+                onChange={(e) => setProductId(e.target.value)}
+                placeholder="Select product"
+                options={(data as AreaDataMap["INVENTORY"]).bootstrap.products.map((product) => [product.id, product.name] as const)}
+              />
             </Field>
             <Field label="Movement" className="w-40">
-              <select className={FIELD_CLASS} value={movementType} onChange={(e) => setMovementType(e.target.value)}>
-                {MOVEMENT_TYPES.map(([value, label]) => (
-                  <option key={value} value={value}>
-                    {label}
-                  </option>
-                ))}
-              </select>
+              <OptionSelect value={movementType} onChange={(e) => setMovementType(e.target.value)} options={MOVEMENT_TYPES} />
             </Field>
             {/* Any step: steps of 0.01 counted from 0.0001 would refuse a whole quantity such as 1. */}
             <Field label="Quantity" className="w-32">
@@ -205,24 +195,15 @@ export function QuickOperationForm<A extends RegisterArea>({
               <Input placeholder="Scan or enter code" value={assetCode} onChange={(e) => setAssetCode(e.target.value)} />
             </Field>
             <Field label="Movement" className="w-40">
-              <select
-                className={FIELD_CLASS}
+              <OptionSelect
                 value={assetDirection}
                 onChange={(e) => setAssetDirection(e.target.value === "IN" ? "IN" : "OUT")}
-              >
-                <option value="OUT">Check out</option>
-                <option value="IN">Check in</option>
-              </select>
+                options={ASSET_DIRECTIONS}
+              />
             </Field>
             {assetDirection === "OUT" && (
               <Field label="Purpose" className="w-40">
-                <select className={FIELD_CLASS} value={assetPurpose} onChange={(e) => setAssetPurpose(e.target.value)}>
-                  {ASSET_PURPOSES.map(([value, label]) => (
-                    <option key={value} value={value}>
-                      {label}
-                    </option>
-                  ))}
-                </select>
+                <OptionSelect value={assetPurpose} onChange={(e) => setAssetPurpose(e.target.value)} options={ASSET_PURPOSES} />
               </Field>
             )}
           </>

@@ -107,3 +107,34 @@ export function EmptyTableRow({ columns, children }: { columns: number; children
     </tr>
   );
 }
+
+/** A register's table: a heading per column, the rows, and `emptyText` in their place when no row matches. */
+export function RegisterTable({
+  label,
+  headings,
+  rowCount,
+  emptyText,
+  children,
+}: {
+  label: string;
+  headings: readonly string[];
+  rowCount: number;
+  emptyText: string;
+  children: ReactNode;
+}) {
+  return (
+    <DataTable label={label}>
+      <thead>
+        <tr>
+          {headings.map((heading) => (
+            <TableHeadCell key={heading}>{heading}</TableHeadCell>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {children}
+        {rowCount === 0 && <EmptyTableRow columns={headings.length}>{emptyText}</EmptyTableRow>}
+      </tbody>
+    </DataTable>
+  );
+}

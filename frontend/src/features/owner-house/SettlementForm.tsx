@@ -1,5 +1,5 @@
 import { useState, type FormEvent } from "react";
-import { Button } from "../../components/ui/Button";
+import { DialogFormFoot } from "../../components/ui/DialogFormFoot";
 import { Input } from "../../components/ui/Input";
 import type { OwnerHouseApprover, OwnerHouseSettlement, SettlementAccount } from "./owner-house-commands";
 import { currentUtcDate, newSettlementReference, ownerHouseErrorText } from "./owner-house-format";
@@ -131,19 +131,14 @@ export function SettlementForm({ accounts, approvers, maximum, onSubmit, onCance
           />
         </Field>
       </div>
-      {error !== null && (
-        <p role="alert" className="text-sm text-destructive">
-          {error}
-        </p>
-      )}
-      <div className="flex justify-end gap-2">
-        <Button variant="outline" onClick={onCancel}>
-          Cancel
-        </Button>
-        <Button type="submit" disabled={saving || approvers.length === 0 || maximum <= 0}>
-          {saving ? "Posting…" : "Post settlement"}
-        </Button>
-      </div>
+      <DialogFormFoot
+        error={error}
+        onCancel={onCancel}
+        saving={saving}
+        blocked={approvers.length === 0 || maximum <= 0}
+        submitText="Post settlement"
+        savingText="Posting…"
+      />
     </form>
   );
 }
