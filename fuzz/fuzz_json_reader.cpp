@@ -43,10 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // nlohmann's own parser as the reference, without its byte-order-mark skip.
   const bool has_bom = text.starts_with("\xEF\xBB\xBF");
+  // nlohmann also stops at a NUL byte as if the text ended there; ours refuses it.
+  const bool has_nul = text.find('\0') != std::string_view::npos;
   const json reference = json::parse(text.begin(), text.end(), nullptr, false);
 
   if (!read) {
-    if (!reference.is_discarded() && !has_bom) {
+    if (!reference.is_discarded() && !has_bom && !has_nul) {
       FUZZ_CHECK(read.error() == JsonReadError::DuplicateKey || read.error() == JsonReadError::TooDeep);
     }
     return 0;

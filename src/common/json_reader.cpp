@@ -110,6 +110,9 @@ std::expected<nlohmann::json, JsonReadError> read_json(std::string_view text,
   } catch (const json::exception&) {
     return std::unexpected(JsonReadError::Syntax);
   }
+  // nlohmann stops at a NUL byte as if the text ended there; whatever
+  // follows it must not be dropped unread.
+  if (text.find('\0') != std::string_view::npos) return std::unexpected(JsonReadError::Syntax);
   return builder.take();
 }
 

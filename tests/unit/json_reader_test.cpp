@@ -54,6 +54,9 @@ TEST(JsonReader, AcceptsExactlyOneValueWithJsonWhitespaceAround) {
       "",          "   ",       "1 2",      "{} x",         "[1,]",     "{\"a\":1,}",
       "'single'",  "// c\n1",   "\xEF\xBB\xBF{}",            "\f1",      "NaN",
       "1e400",     "-1e400",    "\"\\ud800\"",               "\"\xff\"", "\"a\x01\"",
+      // Text after a NUL byte is not read by the parser underneath: refused,
+      // never silently dropped.
+      std::string_view("184467440737\0\0009551616", 20), std::string_view("{}\0", 3),
   };
   for (std::string_view text : refused) {
     EXPECT_EQ(read_json(text).error(), JsonReadError::Syntax) << text;
