@@ -56,17 +56,33 @@ std::optional<std::string_view> plain_string_literal(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+std::expected<std::string, std::string> seal_text(const DataProtectionKey& key, const std::string& plaintext,
+                                                  std::string_view context) {
+  auto envelope = encrypt_payload(key, bytes_of(plaintext), context);
+  if (!envelope) return std::unexpected(std::move(envelope.error()));
+  auto column = common::write_json(nlohmann::json(std::move(*envelope)));
+  if (!column) return fail(kStoreFailed);
+  return std::move(*column);
+}
+
+}  // namespace
+
 std::expected<std::string, std::string> protect_value(const DataProtectionKey& key,
                                                       const nlohmann::json& value,
                                                       std::string_view context) {
   auto plaintext = common::write_json(value);
   if (!plaintext) return fail(kEncodeFailed);
-  auto envelope = encrypt_payload(key, bytes_of(*plaintext), context);
+  auto column = seal_text(key, *plaintext, context);
   wipe(*plaintext);
-  if (!envelope) return std::unexpected(std::move(envelope.error()));
-  auto column = common::write_json(nlohmann::json(std::move(*envelope)));
-  if (!column) return fail(kStoreFailed);
-  return std::move(*column);
+  return column;
+}
+
+std::expected<std::string, std::string> protect_checked_json(const DataProtectionKey& key,
+                                                             const common::CheckedJson& value,
+                                                             std::string_view context) {
+  return seal_text(key, value.text(), context);
 }
 
 namespace {

@@ -16,6 +16,12 @@ namespace korvane::crypto {
                                                                     const nlohmann::json& value,
                                                                     std::string_view context);
 
+// The same for checked JSON text, sealed as it is (no tree is built and
+// written again): for payloads that are only passed on.
+[[nodiscard]] std::expected<std::string, std::string> protect_checked_json(const DataProtectionKey& key,
+                                                                           const common::CheckedJson& value,
+                                                                           std::string_view context);
+
 // Opens a column written by protect_value. The plaintext must be one JSON
 // value nested at most 127 levels deep.
 [[nodiscard]] std::expected<nlohmann::json, std::string> unprotect_value(const DataProtectionKey& key,

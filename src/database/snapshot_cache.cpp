@@ -23,13 +23,12 @@ constexpr std::string_view kSelectSnapshot =
 
 }  // namespace
 
-std::expected<void, std::string> save_snapshot(Database& database, std::string_view property_id,
-                                               std::string_view resource_type, std::string_view resource_id,
-                                               const nlohmann::json& data) {
-  auto sealed = crypto::protect_value(database.key, data,
-                                      crypto::snapshot_context(property_id, resource_type, resource_id));
-  if (!sealed) return std::unexpected(std::move(sealed.error()));
+namespace {
 
+std::expected<void, std::string> store_sealed(Database& database, std::string_view property_id,
+                                              std::string_view resource_type, std::string_view resource_id,
+                                              std::expected<std::string, std::string> sealed) {
+  if (!sealed) return std::unexpected(std::move(sealed.error()));
   return with_store(database, [&](sqlite3* connection) -> std::expected<void, std::string> {
     Statement upsert(connection, kUpsertSnapshot);
     if (!upsert.ok() || !upsert.bind_text(1, property_id) || !upsert.bind_text(2, resource_type) ||
@@ -40,11 +39,12 @@ std::expected<void, std::string> save_snapshot(Database& database, std::string_v
   });
 }
 
-std::expected<std::optional<LocalSnapshot>, std::string> load_snapshot(Database& database,
-                                                                       std::string_view property_id,
-                                                                       std::string_view resource_type,
-                                                                       std::string_view resource_id) {
-  using Result = std::expected<std::optional<LocalSnapshot>, std::string>;
+// Reads the row and opens its payload with `open(column_text, context)`.
+template <typename Data, typename Open>
+std::expected<std::optional<Data>, std::string> load_sealed(Database& database, std::string_view property_id,
+                                                            std::string_view resource_type,
+                                                            std::string_view resource_id, Open open) {
+  using Result = std::expected<std::optional<Data>, std::string>;
   return with_store(database, [&](sqlite3* connection) -> Result {
     Statement query(connection, kSelectSnapshot);
     if (!query.ok() || !query.bind_text(1, property_id) || !query.bind_text(2, resource_type) ||
@@ -52,17 +52,53 @@ std::expected<std::optional<LocalSnapshot>, std::string> load_snapshot(Database&
       return store_failure(kReadFailed);
     }
     const int rc = query.step();
-    if (rc == SQLITE_DONE) return std::optional<LocalSnapshot>{};
+    if (rc == SQLITE_DONE) return std::optional<Data>{};
     if (rc != SQLITE_ROW) return store_failure(kReadFailed);
     auto payload = text_column(query, 0);
     auto cached_at = text_column(query, 1);
     if (!payload || !cached_at) return store_failure(kReadFailed);
 
-    auto data = crypto::unprotect_value(database.key, *payload,
-                                        crypto::snapshot_context(property_id, resource_type, resource_id));
+    auto data = open(*payload, crypto::snapshot_context(property_id, resource_type, resource_id));
     if (!data) return std::unexpected(std::move(data.error()));
-    return std::optional<LocalSnapshot>(LocalSnapshot{std::move(*data), std::move(*cached_at)});
+    return std::optional<Data>(Data{std::move(*data), std::move(*cached_at)});
   });
+}
+
+}  // namespace
+
+std::expected<void, std::string> save_snapshot(Database& database, std::string_view property_id,
+                                               std::string_view resource_type, std::string_view resource_id,
+                                               const nlohmann::json& data) {
+  return store_sealed(database, property_id, resource_type, resource_id,
+                      crypto::protect_value(database.key, data,
+                                            crypto::snapshot_context(property_id, resource_type, resource_id)));
+}
+
+std::expected<void, std::string> save_snapshot_text(Database& database, std::string_view property_id,
+                                                    std::string_view resource_type, std::string_view resource_id,
+                                                    const common::CheckedJson& data) {
+  return store_sealed(database, property_id, resource_type, resource_id,
+                      crypto::protect_checked_json(database.key, data,
+                                                   crypto::snapshot_context(property_id, resource_type, resource_id)));
+}
+
+std::expected<std::optional<LocalSnapshot>, std::string> load_snapshot(Database& database,
+                                                                       std::string_view property_id,
+                                                                       std::string_view resource_type,
+                                                                       std::string_view resource_id) {
+  return load_sealed<LocalSnapshot>(database, property_id, resource_type, resource_id,
+                                    [&](std::string_view column, const std::string& context) {
+                                      return crypto::unprotect_value(database.key, column, context);
+                                    });
+}
+
+std::expected<std::optional<LocalCheckedSnapshot>, std::string> load_checked_snapshot(
+    Database& database, std::string_view property_id, std::string_view resource_type,
+    std::string_view resource_id) {
+  return load_sealed<LocalCheckedSnapshot>(database, property_id, resource_type, resource_id,
+                                           [&](std::string_view column, const std::string& context) {
+                                             return crypto::unprotect_checked_json(database.key, column, context);
+                                           });
 }
 
 }  // namespace korvane::database

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_reader.h"
 #include "database/database.h"
 
 namespace korvane::database {
@@ -14,6 +15,12 @@ namespace korvane::database {
 struct LocalSnapshot {
   nlohmann::json data;
   std::string cached_at;  // UTC, "YYYY-MM-DDTHH:MM:SS.mmmZ", the save's own time
+};
+
+// The same copy as checked JSON text, for copies that are only passed on.
+struct LocalCheckedSnapshot {
+  common::CheckedJson data;
+  std::string cached_at;
 };
 
 // Replaces the cached copy of (property, resource type, resource id) with
@@ -26,6 +33,19 @@ struct LocalSnapshot {
 // The cached copy, nullopt when none was saved. A copy that does not open is
 // an error (the envelope's message), never a cache miss.
 [[nodiscard]] std::expected<std::optional<LocalSnapshot>, std::string> load_snapshot(
+    Database& database, std::string_view property_id, std::string_view resource_type,
+    std::string_view resource_id);
+
+// save_snapshot for checked JSON text (a cloud reply as it came), sealed as
+// it is; load_snapshot reads it like any other copy.
+[[nodiscard]] std::expected<void, std::string> save_snapshot_text(Database& database, std::string_view property_id,
+                                                                  std::string_view resource_type,
+                                                                  std::string_view resource_id,
+                                                                  const common::CheckedJson& data);
+
+// load_snapshot answering the copy as checked JSON text, without building
+// its tree.
+[[nodiscard]] std::expected<std::optional<LocalCheckedSnapshot>, std::string> load_checked_snapshot(
     Database& database, std::string_view property_id, std::string_view resource_type,
     std::string_view resource_id);
 

@@ -1,6 +1,7 @@
 #include "pos/pos_bootstrap.h"
 
 #include "auth/cloud_error.h"
+#include "common/json_text_writer.h"
 #include "database/snapshot_cache.h"
 #include "pos/pos_paths.h"
 #include "pos/pos_session.h"
@@ -9,31 +10,41 @@ namespace korvane::pos {
 
 namespace {
 
-nlohmann::ordered_json envelope(const nlohmann::json& data, std::string_view source, std::string_view cached_at) {
-  nlohmann::ordered_json object = nlohmann::ordered_json::object();
-  object["data"] = nlohmann::ordered_json(data);
-  object["source"] = source;
-  object["cachedAt"] = cached_at;
-  return object;
+std::expected<common::CheckedJson, auth::DesktopAuthError> envelope(const common::CheckedJson& data,
+                                                                    std::string_view source,
+                                                                    std::string_view cached_at) {
+  common::JsonTextWriter out;
+  out.begin_object();
+  out.key("data");
+  out.checked(data);
+  out.key("source");
+  out.string(source);
+  out.key("cachedAt");
+  out.string(cached_at);
+  out.end_object();
+  auto text = std::move(out).finish();
+  if (!text) return std::unexpected(auth::local_error("The cached POS outlet could not be read."));
+  return std::move(*text);
 }
 
 }  // namespace
 
-std::expected<nlohmann::ordered_json, auth::DesktopAuthError> load_pos_bootstrap(database::Database& database,
-                                                                                const PosCloudSender& send,
-                                                                                PosOutlet outlet) {
+std::expected<common::CheckedJson, auth::DesktopAuthError> load_pos_bootstrap(database::Database& database,
+                                                                              const PosCloudSender& send,
+                                                                              PosOutlet outlet) {
   auto profile = require_pos_permission(database, "pos.view", "This account cannot view the POS workspace.");
   if (!profile) return std::unexpected(std::move(profile.error()));
   const std::string_view resource_id = pos_outlet_text(outlet);
 
-  auto answer = auth::cloud_value(send(cloud::HttpMethod::Get, pos_bootstrap_path(outlet), nullptr));
+  auto answer = send(cloud::HttpMethod::Get, pos_bootstrap_path(outlet), nullptr);
   if (answer) {
-    if (auto saved =
-            database::save_snapshot(database, profile->property_id, kPosBootstrapResourceType, resource_id, *answer);
+    if (auto saved = database::save_snapshot_text(database, profile->property_id, kPosBootstrapResourceType,
+                                                  resource_id, *answer);
         !saved) {
       return std::unexpected(auth::local_error(std::move(saved.error())));
     }
-    auto stored = database::load_snapshot(database, profile->property_id, kPosBootstrapResourceType, resource_id);
+    auto stored =
+        database::load_checked_snapshot(database, profile->property_id, kPosBootstrapResourceType, resource_id);
     if (!stored) return std::unexpected(auth::local_error(std::move(stored.error())));
     // Another load of this outlet may have written in between; the reply
     // still carries what this call received.
@@ -41,7 +52,7 @@ std::expected<nlohmann::ordered_json, auth::DesktopAuthError> load_pos_bootstrap
   }
   if (answer.error().code != auth::kCloudUnreachableCode) return std::unexpected(std::move(answer.error()));
 
-  auto cached = database::load_snapshot(database, profile->property_id, kPosBootstrapResourceType, resource_id);
+  auto cached = database::load_checked_snapshot(database, profile->property_id, kPosBootstrapResourceType, resource_id);
   if (!cached) return std::unexpected(auth::local_error(std::move(cached.error())));
   if (!*cached) {
     return std::unexpected(

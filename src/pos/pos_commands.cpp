@@ -24,11 +24,6 @@ PosOutlet outlet(const CommandInput& input) {
   return parse_pos_outlet(input.arguments.text("outlet")).value_or(PosOutlet::Restaurant);
 }
 
-CommandResult record_reply(std::expected<nlohmann::ordered_json, auth::DesktopAuthError> answer) {
-  if (!answer) return std::unexpected(CommandError(std::move(answer.error())));
-  return std::move(*answer);
-}
-
 auth::DesktopAuthError unreadable_record(std::string_view code) {
   return auth::auth_error(code, "The request could not be read.");
 }
@@ -36,7 +31,7 @@ auth::DesktopAuthError unreadable_record(std::string_view code) {
 }  // namespace
 
 CommandResult load_pos_bootstrap_command(const CommandInput& input) {
-  return record_reply(load_pos_bootstrap(*input.database, sender(input), outlet(input)));
+  return app::carried_reply(load_pos_bootstrap(*input.database, sender(input), outlet(input)));
 }
 
 CommandResult load_pos_order_history_command(const CommandInput& input) {

@@ -165,5 +165,34 @@ TEST_F(SnapshotStore, DataThatCannotBeSealedIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(query_int(inspector(), "SELECT COUNT(*) FROM local_snapshots"), 0);
 }
 
+// A cloud reply kept as its checked text is sealed as it came (its own key
+// order) and opens either way: as the same text, or as a tree like any copy.
+// A row that does not open is an error on the text path too.
+TEST_F(SnapshotStore, ACheckedTextCopyLoadsBackAsTheSameTextOrAsItsValue) {
+  auto text = common::check_json(R"({"z":[1,"\u00e9"],"a":{"b":null}})");
+  ASSERT_TRUE(text);
+  ASSERT_TRUE(save_snapshot_text(db(), "prop-1", "POS_BOOTSTRAP", "BAR", *text));
+
+  auto checked = load_checked_snapshot(db(), "prop-1", "POS_BOOTSTRAP", "BAR");
+  ASSERT_TRUE(checked) << checked.error();
+  ASSERT_TRUE(*checked);
+  EXPECT_EQ((*checked)->data, *text);
+  auto tree = load_snapshot(db(), "prop-1", "POS_BOOTSTRAP", "BAR");
+  ASSERT_TRUE(tree && *tree);
+  EXPECT_EQ((*tree)->data, nlohmann::json::parse(text->text()));
+  EXPECT_EQ((*tree)->cached_at, (*checked)->cached_at);
+
+  auto miss = load_checked_snapshot(db(), "prop-1", "POS_BOOTSTRAP", "RESTAURANT");
+  ASSERT_TRUE(miss);
+  EXPECT_FALSE(*miss);
+
+  ASSERT_TRUE(save_snapshot_text(db(), "prop-1", "POS_BOOTSTRAP", "RESTAURANT", *text));
+  testing::exec(inspector(), "UPDATE local_snapshots SET payload_json = (SELECT payload_json FROM local_snapshots "
+                             "WHERE resource_id = 'BAR') WHERE resource_id = 'RESTAURANT'");
+  auto copied = load_checked_snapshot(db(), "prop-1", "POS_BOOTSTRAP", "RESTAURANT");
+  ASSERT_FALSE(copied);
+  EXPECT_EQ(copied.error(), kIntegrityFailed);
+}
+
 }  // namespace
 }  // namespace korvane::database

@@ -60,6 +60,7 @@ class GtkShell final : public Shell {
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
   static void on_load_changed_exit(WebKitWebView*, WebKitLoadEvent event, gpointer);
   bool automation_ = false;
+  std::string bench_held_ = "null";  // the benchmarks' echo floor, see handle_message
 #endif
 
   void handle_message(std::string_view text);
@@ -309,6 +310,23 @@ void GtkShell::handle_message(std::string_view text) {
     reply(error_reply(call.error().message));
     return;
   }
+#ifdef KORVANE_ALLOW_AUTOMATION
+  // Test builds driven by WebDriver only: the floor of the reply benchmarks.
+  // "plugin:bench|hold" keeps its argument's JSON text and "plugin:bench|echo"
+  // answers it, so the same bytes as a command's reply cross the same channel
+  // (page message, reply text, the bridge's parse) with nothing behind them:
+  // no dispatcher, no store, no command. Neither name is in the access table,
+  // no page of a shipped build can reach them, and they are not program commands.
+  if (automation_ && call->command == "plugin:bench|hold") {
+    bench_held_ = std::move(call->args_json);
+    reply({true, "null"});
+    return;
+  }
+  if (automation_ && call->command == "plugin:bench|echo") {
+    reply({true, bench_held_});
+    return;
+  }
+#endif
   if (is_builtin_command(call->command)) {
     reply(handle_builtin(call->command));
     return;

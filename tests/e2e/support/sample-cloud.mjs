@@ -18,8 +18,10 @@ export const apiBaseUrl = `http://127.0.0.1:${cloudPort}/api/v1`;
 // The seeded hotel's general manager, who may approve a new workstation.
 export const manager = { email: "manager@harbourview.test", password: "harbour-manager-2024" };
 
-export async function startSampleCloud({ limitMs = 10_000 } = {}) {
-  const child = spawn(sampleCloudProgram, ["--port", String(cloudPort)], { stdio: ["ignore", "pipe", "pipe"] });
+// `large`: the hotel grown for the reply benchmarks (korvane-sample-cloud --large).
+export async function startSampleCloud({ limitMs = 10_000, large = false } = {}) {
+  const args = ["--port", String(cloudPort), ...(large ? ["--large"] : [])];
+  const child = spawn(sampleCloudProgram, args, { stdio: ["ignore", "pipe", "pipe"] });
   let stderr = "";
   child.stderr.on("data", (chunk) => {
     stderr += chunk;

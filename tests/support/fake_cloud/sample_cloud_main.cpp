@@ -1,7 +1,10 @@
 // The local sample cloud: the fake cloud with its seeded hotel, for trying
 // the app by hand (scripts/run points the app at it) and for the end-to-end
 // tests. Not a real cloud.
-//   korvane-sample-cloud [--port N]
+//   korvane-sample-cloud [--port N] [--large]
+//
+// --large grows the hotel to 2,500 reservations and stays and 300 menu items
+// per outlet, for the reply benchmarks (a reset goes back to the small hotel).
 //
 // Faults per route are set over HTTP on its control routes (see
 // control_routes.cpp). Signals: SIGINT or SIGTERM end it. SIGUSR1 takes it off the network (the
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/fake_cloud/bench_hotel.h"
 #include "support/fake_cloud/fake_cloud.h"
 
 namespace {
@@ -65,6 +69,7 @@ void announce(const char* line) {
 
 int main(int argc, char** argv) {
   int port = 0;
+  bool large = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
       char* end = nullptr;
@@ -74,8 +79,10 @@ int main(int argc, char** argv) {
         return 2;
       }
       port = static_cast<int>(value);
+    } else if (std::strcmp(argv[i], "--large") == 0) {
+      large = true;
     } else {
-      std::fprintf(stderr, "usage: korvane-sample-cloud [--port N]\n");
+      std::fprintf(stderr, "usage: korvane-sample-cloud [--port N] [--large]\n");
       return 2;
     }
   }
@@ -90,6 +97,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   korvane::testing::FakeCloud cloud;
+  if (large) cloud.with_hotel([](korvane::testing::HotelModel& hotel) { korvane::testing::grow_hotel(hotel, 2500, 300); });
   if (!start_on(cloud, port)) return 1;
   port = cloud.port();  // a free port chosen at start stays this cloud's port
   std::printf("Local sample cloud (test data only) at %s\n", cloud.base_url().c_str());
