@@ -10,9 +10,10 @@
 //   KORVANE_E2E_CLOUD_PORT=48181 KORVANE_BARE_WEBVIEW=build-bench-app/bench/startup_bare_webview \
 //   KORVANE_FRONTEND_DIST=build-bench-app/frontend-dist scripts/with-test-session node bench/bench_idle_memory.mjs
 import { spawn } from "node:child_process";
-import { readFileSync, readdirSync, readlinkSync, realpathSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { createInterface } from "node:readline";
-import { startDesktopApp, executable } from "../tests/e2e/support/desktop-app.mjs";
+import { startDesktopApp } from "../tests/e2e/support/desktop-app.mjs";
+import { childPids, findAppPid, memoryKiB } from "../tests/e2e/support/process-memory.mjs";
 import { manager, startSampleCloud } from "../tests/e2e/support/sample-cloud.mjs";
 import { signIn, waitForWorkspace } from "../tests/e2e/support/workspace-ui.mjs";
 
@@ -24,50 +25,14 @@ if (!bare || !dist) throw new Error("KORVANE_BARE_WEBVIEW and KORVANE_FRONTEND_D
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The app's process: our executable running with this run's data folder.
-function findAppPid(dataHome) {
-  const target = realpathSync(executable);
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (readlinkSync(`/proc/${entry}/exe`) !== target) continue;
-      const environ = readFileSync(`/proc/${entry}/environ`, "utf8").split("\0");
-      if (environ.includes(`XDG_DATA_HOME=${dataHome}`)) return Number(entry);
-    } catch {
-      // gone, or not ours to read
-    }
-  }
-  throw new Error("the app's process was not found");
-}
-
-function pssKiB(pid) {
-  const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-  return Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
-}
-
-function childPids(pid) {
-  const children = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (parent === pid) children.push(Number(entry));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return children;
-}
-
 // A UI process and its web-engine processes (web, network), in KiB.
 function treePssKiB(pid) {
-  const ui = pssKiB(pid);
+  const ui = memoryKiB(pid).pss;
   let total = ui;
   const parts = [`ui ${(ui / 1024).toFixed(1)}`];
   for (const child of childPids(pid)) {
     try {
-      const engine = pssKiB(child);
+      const engine = memoryKiB(child).pss;
       total += engine;
       const name = readFileSync(`/proc/${child}/comm`, "utf8").trim();
       parts.push(`${name} ${(engine / 1024).toFixed(1)}`);

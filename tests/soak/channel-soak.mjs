@@ -9,9 +9,9 @@
 //
 //   KORVANE_EXECUTABLE=build/korvane-erp-desktop KORVANE_SAMPLE_CLOUD=build/tests/korvane-sample-cloud \
 //   KORVANE_E2E_CLOUD_PORT=48181 scripts/with-test-session node tests/soak/channel-soak.mjs --minutes 60
-import { readFileSync, readdirSync, readlinkSync, realpathSync } from "node:fs";
 import { parseArgs } from "node:util";
-import { startDesktopApp, executable } from "../e2e/support/desktop-app.mjs";
+import { startDesktopApp } from "../e2e/support/desktop-app.mjs";
+import { childPids, findAppPid, memoryKiB } from "../e2e/support/process-memory.mjs";
 import { startSampleCloud, apiBaseUrl } from "../e2e/support/sample-cloud.mjs";
 
 const { values: options } = parseArgs({
@@ -87,46 +87,6 @@ const START_POLLING = `
 
 const READ_STATS = `const s = window.__KORVANE_SOAK__; return { sent: s.sent, answered: s.answered, wrong: s.wrong, byKind: s.byKind };`;
 const STOP_POLLING = `for (const timer of window.__KORVANE_SOAK__.timers) clearInterval(timer);`;
-
-// The app's process: our executable running with this run's data folder.
-function findAppPid(dataHome) {
-  const target = realpathSync(executable);
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (readlinkSync(`/proc/${entry}/exe`) !== target) continue;
-      const environ = readFileSync(`/proc/${entry}/environ`, "utf8").split("\0");
-      if (environ.includes(`XDG_DATA_HOME=${dataHome}`)) return Number(entry);
-    } catch {
-      // gone, or not ours to read
-    }
-  }
-  throw new Error("the app's process was not found");
-}
-
-// PSS (shared pages divided among the processes that map them, so it moves
-// when other programs load the same libraries) and the private pages alone,
-// which move only with the process's own memory.
-function memoryKiB(pid) {
-  const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-  const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(rollup)?.[1] ?? 0);
-  return { pss: field("Pss"), private: field("Private_Clean") + field("Private_Dirty") };
-}
-
-function childPids(pid) {
-  const children = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (parent === pid) children.push(Number(entry));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return children;
-}
 
 // The app (the UI process) alone and with its web-engine processes.
 function memory(pid) {
