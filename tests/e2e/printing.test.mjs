@@ -4,26 +4,19 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { By, until } from "selenium-webdriver";
 import { startDesktopApp, saveScreenshot } from "./support/desktop-app.mjs";
-import { startByteListener, startPrivateCupsd } from "./support/private-cupsd.mjs";
+import { RECEIPT_PREAMBLE, RECEIPT_RULE, RECEIPT_TRAILER, startDefaultReceiptQueue } from "./support/private-cupsd.mjs";
 import { click, pageHasText, waitForSignIn, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
 
-const PREAMBLE = Buffer.from([0x1b, 0x40, 0x1b, 0x61, 0x00, 0x1b, 0x4d, 0x00]);
-const TRAILER = Buffer.from([0x0d, 0x0a, 0x0d, 0x0a, 0x1d, 0x56, 0x42, 0x00]);
-const RULE = "-".repeat(48);
 
+let queue;
 let cups;
 let printer;
 let app;
 
 before(async () => {
-  cups = await startPrivateCupsd();
-  printer = await startByteListener();
-  await cups.addRawQueue("Front-Desk-Receipt", printer.deviceUri);
-  await cups.setDefault("Front-Desk-Receipt");
   // The app inherits the driver's environment: it reaches only this scheduler.
-  Object.assign(process.env, cups.env);
-  delete process.env.LPDEST;
-  delete process.env.PRINTER;
+  queue = await startDefaultReceiptQueue("Front-Desk-Receipt");
+  ({ cups, printer } = queue);
   app = await startDesktopApp();
 });
 
@@ -31,8 +24,7 @@ after(async () => {
   try {
     await app?.stop();
   } finally {
-    await printer?.close();
-    await cups?.stop();
+    await queue?.stop();
   }
 });
 
@@ -61,16 +53,16 @@ test("printer settings from the sign-in screen show the default queue and print 
   await click(session, "Test print");
   await waitForText(session, "Test receipt sent to the printer.");
   const job = await printer.nextJob();
-  assert.deepEqual(job.subarray(0, PREAMBLE.length), PREAMBLE);
-  assert.deepEqual(job.subarray(job.length - TRAILER.length), TRAILER);
-  const lines = job.subarray(PREAMBLE.length, job.length - TRAILER.length).toString("latin1").split("\r\n");
+  assert.deepEqual(job.subarray(0, RECEIPT_PREAMBLE.length), RECEIPT_PREAMBLE);
+  assert.deepEqual(job.subarray(job.length - RECEIPT_TRAILER.length), RECEIPT_TRAILER);
+  const lines = job.subarray(RECEIPT_PREAMBLE.length, job.length - RECEIPT_TRAILER.length).toString("latin1").split("\r\n");
   assert.equal(lines.pop(), "", "every line ends with CR LF");
   assert.equal(lines.length, 6);
   assert.deepEqual([lines[0], lines[1], lines[2], lines[4], lines[5]], [
     `${" ".repeat(16)}KORVANE HOTEL ERP`,
-    RULE,
+    RECEIPT_RULE,
     "Receipt printer test",
-    RULE,
+    RECEIPT_RULE,
     "If this line is clear, printing is ready.",
   ]);
   // The date line as the page's locale writes it, normalised: printable ASCII, no "?".

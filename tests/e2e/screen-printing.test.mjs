@@ -12,31 +12,24 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { By, until } from "selenium-webdriver";
 import { startDesktopApp, saveScreenshot } from "./support/desktop-app.mjs";
-import { startByteListener, startPrivateCupsd } from "./support/private-cupsd.mjs";
+import { RECEIPT_PREAMBLE, RECEIPT_RULE, RECEIPT_TRAILER, startDefaultReceiptQueue } from "./support/private-cupsd.mjs";
 import { apiBaseUrl, cloudAccessCookie, manager, startSampleCloud } from "./support/sample-cloud.mjs";
 import { click, pageHasText, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
 
-const PREAMBLE = Buffer.from([0x1b, 0x40, 0x1b, 0x61, 0x00, 0x1b, 0x4d, 0x00]);
-const TRAILER = Buffer.from([0x0d, 0x0a, 0x0d, 0x0a, 0x1d, 0x56, 0x42, 0x00]);
-const RULE = "-".repeat(48);
 
 const cashier = { email: "cashier@harbourview.test", password: "harbour-cash-2024" };
 const frontDesk = { email: "frontdesk@harbourview.test", password: "harbour-desk-2024" };
 
+let queue;
 let cups;
 let printer;
 let cloud;
 let app;
 
 before(async () => {
-  cups = await startPrivateCupsd();
-  printer = await startByteListener();
-  await cups.addRawQueue("Front-Desk-Receipt", printer.deviceUri);
-  await cups.setDefault("Front-Desk-Receipt");
   // The app inherits the driver's environment: it reaches only this scheduler.
-  Object.assign(process.env, cups.env);
-  delete process.env.LPDEST;
-  delete process.env.PRINTER;
+  queue = await startDefaultReceiptQueue("Front-Desk-Receipt");
+  ({ cups, printer } = queue);
   cloud = await startSampleCloud();
   app = await startDesktopApp();
 });
@@ -46,8 +39,7 @@ after(async () => {
     await app?.stop();
   } finally {
     await cloud?.stop();
-    await printer?.close();
-    await cups?.stop();
+    await queue?.stop();
   }
 });
 
@@ -64,9 +56,9 @@ async function recorded(name, body) {
 // The next job's text lines: the ESC/POS framing checked and taken off.
 async function nextReceiptLines() {
   const job = await printer.nextJob();
-  assert.deepEqual(job.subarray(0, PREAMBLE.length), PREAMBLE, "the job starts with the printer set-up");
-  assert.deepEqual(job.subarray(job.length - TRAILER.length), TRAILER, "the job ends with feed and cut");
-  const lines = job.subarray(PREAMBLE.length, job.length - TRAILER.length).toString("latin1").split("\r\n");
+  assert.deepEqual(job.subarray(0, RECEIPT_PREAMBLE.length), RECEIPT_PREAMBLE, "the job starts with the printer set-up");
+  assert.deepEqual(job.subarray(job.length - RECEIPT_TRAILER.length), RECEIPT_TRAILER, "the job ends with feed and cut");
+  const lines = job.subarray(RECEIPT_PREAMBLE.length, job.length - RECEIPT_TRAILER.length).toString("latin1").split("\r\n");
   assert.equal(lines.pop(), "", "every line ends with CR LF");
   for (const line of lines) assert.match(line, /^[\x20-\x7e]{0,48}$/, `printable ASCII within 48 columns: ${JSON.stringify(line)}`);
   return lines;
@@ -228,7 +220,7 @@ test("a reservation taken with the cloud stopped prints its acknowledgement with
     // The warning between two rules, its em dash as an ASCII hyphen.
     const warning = lines.findIndex((line) => line.trim() === "PENDING CLOUD SYNC - ROOM NOT YET GUARANTEED");
     assert.ok(warning > 0, `the pending-sync warning in ${JSON.stringify(lines, null, 1)}`);
-    assert.deepEqual([lines[warning - 1], lines[warning + 1]], [RULE, RULE]);
+    assert.deepEqual([lines[warning - 1], lines[warning + 1]], [RECEIPT_RULE, RECEIPT_RULE]);
     for (const expected of [
       pair("Reference", reference),
       pair("Guest", "Tolu Printed"),

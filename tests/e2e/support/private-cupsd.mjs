@@ -121,3 +121,32 @@ export async function startPrivateCupsd() {
     },
   };
 }
+
+// The bytes every receipt job starts and ends with, and a 48-column rule.
+export const RECEIPT_PREAMBLE = Buffer.from([0x1b, 0x40, 0x1b, 0x61, 0x00, 0x1b, 0x4d, 0x00]);
+export const RECEIPT_TRAILER = Buffer.from([0x0d, 0x0a, 0x0d, 0x0a, 0x1d, 0x56, 0x42, 0x00]);
+export const RECEIPT_RULE = "-".repeat(48);
+
+// A private scheduler whose default queue is a raw one to a byte listener,
+// with this process's environment (which the app inherits) pointed at it
+// alone. stop() closes both.
+export async function startDefaultReceiptQueue(name) {
+  const cups = await startPrivateCupsd();
+  const printer = await startByteListener();
+  await cups.addRawQueue(name, printer.deviceUri);
+  await cups.setDefault(name);
+  Object.assign(process.env, cups.env);
+  delete process.env.LPDEST;
+  delete process.env.PRINTER;
+  return {
+    cups,
+    printer,
+    async stop() {
+      try {
+        await printer.close();
+      } finally {
+        await cups.stop();
+      }
+    },
+  };
+}
