@@ -21,4 +21,12 @@ std::optional<std::string> write_json(const nlohmann::ordered_json& value) {
   return dump_compact(value);
 }
 
+std::optional<CheckedJson> write_checked_json(const nlohmann::json& value, std::size_t max_depth) {
+  auto text = dump_compact(value);
+  if (!text) return std::nullopt;
+  auto checked = check_json(std::move(*text), max_depth);
+  if (!checked) return std::nullopt;
+  return std::move(*checked);
+}
+
 }  // namespace korvane::common

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_reader.h"
+
 namespace korvane::common {
 
 // Compact JSON text (no white space between tokens), characters above U+007F
@@ -16,5 +18,11 @@ namespace korvane::common {
 // nullopt when a string in the value is not valid UTF-8.
 [[nodiscard]] std::optional<std::string> write_json(const nlohmann::json& value);
 [[nodiscard]] std::optional<std::string> write_json(const nlohmann::ordered_json& value);
+
+// A held value written once as checked text, for data that is built here but
+// then kept and passed on as text (a snapshot sealed and answered). nullopt
+// as write_json, or when the value nests deeper than `max_depth`.
+[[nodiscard]] std::optional<CheckedJson> write_checked_json(const nlohmann::json& value,
+                                                            std::size_t max_depth = kJsonMaxDepth);
 
 }  // namespace korvane::common

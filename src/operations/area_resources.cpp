@@ -33,9 +33,13 @@ AreaReadPlan plan_area_read(OperationalArea area, const database::LocalSessionPr
   return plan;
 }
 
+bool sees_whole_cached_area(OperationalArea area, const database::LocalSessionProfile& profile) {
+  return area != OperationalArea::FrontDesk || holds_whole_front_desk(profile);
+}
+
 nlohmann::json visible_cached_data(OperationalArea area, const nlohmann::json& stored,
                                    const database::LocalSessionProfile& profile) {
-  if (area != OperationalArea::FrontDesk || holds_whole_front_desk(profile)) return stored;
+  if (sees_whole_cached_area(area, profile)) return stored;
   nlohmann::json visible = nlohmann::json::object();
   if (!stored.is_object()) return visible;
   for (const AreaResource& resource : kAreaResources) {

@@ -47,6 +47,10 @@ struct AreaReadPlan {
 // means the user may not see the area.
 [[nodiscard]] AreaReadPlan plan_area_read(OperationalArea area, const database::LocalSessionProfile& profile);
 
+// Whether a cached copy of `area` is answered as stored: true for every area
+// but the front desk, and for a user holding all three front-desk views.
+[[nodiscard]] bool sees_whole_cached_area(OperationalArea area, const database::LocalSessionProfile& profile);
+
 // A cached front-desk copy as this user may see it. The copy may have been
 // made by someone allowed more: a user who does not hold all three view
 // permissions gets only the lists they could have read live, plus the

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "common/json_text_writer.h"
 #include "common/json_writer.h"
 
 namespace korvane::operations {
@@ -112,12 +113,17 @@ std::string_view write_submission_state(SubmissionState state) {
   return "QUEUED";
 }
 
-nlohmann::ordered_json snapshot_envelope_json(const SnapshotEnvelope& envelope) {
-  nlohmann::ordered_json object = nlohmann::ordered_json::object();
-  object["data"] = nlohmann::ordered_json(envelope.data);
-  object["source"] = write_snapshot_source(envelope.source);
-  object["cachedAt"] = envelope.cached_at;
-  return object;
+std::optional<common::CheckedJson> snapshot_envelope_text(const SnapshotEnvelope& envelope) {
+  common::JsonTextWriter out;
+  out.begin_object();
+  out.key("data");
+  out.checked(envelope.data);
+  out.key("source");
+  out.string(write_snapshot_source(envelope.source));
+  out.key("cachedAt");
+  out.string(envelope.cached_at);
+  out.end_object();
+  return std::move(out).finish();
 }
 
 nlohmann::ordered_json mutation_result_json(const MutationResult& result) {
@@ -130,7 +136,9 @@ nlohmann::ordered_json mutation_result_json(const MutationResult& result) {
 }
 
 std::optional<std::string> serialize_snapshot_envelope(const SnapshotEnvelope& envelope) {
-  return common::write_json(snapshot_envelope_json(envelope));
+  auto text = snapshot_envelope_text(envelope);
+  if (!text) return std::nullopt;
+  return std::move(*text).take_text();
 }
 
 std::optional<std::string> serialize_mutation_result(const MutationResult& result) {

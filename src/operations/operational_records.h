@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/json_reader.h"
+
 namespace korvane::operations {
 
 enum class OperationalArea { FrontDesk, Inventory, Attendance, Assets };
@@ -63,7 +65,7 @@ struct FrontDeskActionInput {
 [[nodiscard]] std::optional<FrontDeskActionInput> action_input_from_json(const nlohmann::json& value);
 
 struct SnapshotEnvelope {
-  nlohmann::json data;
+  common::CheckedJson data;  // as sealed in the snapshot, carried as text
   SnapshotSource source = SnapshotSource::Cloud;
   std::string cached_at;  // "" when a live read could not find its own row
 };
@@ -80,7 +82,9 @@ struct MutationResult {
 
 // {"data", "source", "cachedAt"} and {"operationId", "state", "data",
 // "message"}, in that order; held data keeps its own (ascending) key order.
-[[nodiscard]] nlohmann::ordered_json snapshot_envelope_json(const SnapshotEnvelope& envelope);
+// The envelope is written around its data's text; nullopt only when the
+// cachedAt text is not valid UTF-8.
+[[nodiscard]] std::optional<common::CheckedJson> snapshot_envelope_text(const SnapshotEnvelope& envelope);
 [[nodiscard]] nlohmann::ordered_json mutation_result_json(const MutationResult& result);
 
 // Those objects as compact JSON text; nullopt only for a text that is not

@@ -1,5 +1,7 @@
 #include "operations/operational_snapshot.h"
 
+#include "auth/authorized_request.h"
+#include "common/json_writer.h"
 #include "database/session_profile_store.h"
 #include "database/snapshot_cache.h"
 #include "operations/area_resources.h"
@@ -19,18 +21,40 @@ void keep_payment_methods_a_list(nlohmann::json& data) {
   if (found != data.end() && !found->is_array()) *found = nlohmann::json::array();
 }
 
+// The area's data is one level above the cloud bodies it gathers.
+constexpr std::size_t kAreaDataMaxDepth = auth::kCloudBodyMaxDepth + 1;
+
+auth::DesktopAuthError unreadable_copy() {
+  return auth::local_error("The cached workspace could not be read.");
+}
+
+// The stored copy cut down to what this user may see; only a front-desk
+// copy read by a user without every view is parsed for it.
+std::expected<common::CheckedJson, auth::DesktopAuthError> visible_copy(common::CheckedJson stored,
+                                                                        OperationalArea area,
+                                                                        const database::LocalSessionProfile& profile) {
+  if (sees_whole_cached_area(area, profile)) return stored;
+  auto tree = common::read_json(stored.text(), kAreaDataMaxDepth);
+  if (!tree) return std::unexpected(unreadable_copy());
+  auto visible = common::write_checked_json(visible_cached_data(area, *tree, profile), kAreaDataMaxDepth);
+  if (!visible) return std::unexpected(unreadable_copy());
+  return std::move(*visible);
+}
+
 }  // namespace
 
 std::expected<SnapshotEnvelope, auth::DesktopAuthError> load_cached_operational_area(
     database::Database& database, const database::LocalSessionProfile& profile, OperationalArea area) {
-  auto stored = database::load_snapshot(database, profile.property_id, kOperationalAreaResourceType, area_name(area));
+  auto stored =
+      database::load_checked_snapshot(database, profile.property_id, kOperationalAreaResourceType, area_name(area));
   if (!stored) return std::unexpected(auth::local_error(std::move(stored.error())));
   if (!*stored) {
     return std::unexpected(
         auth::auth_error(kOperationalCacheEmptyCode, "Connect once to prepare this workspace for offline use."));
   }
-  return SnapshotEnvelope{visible_cached_data(area, (*stored)->data, profile), SnapshotSource::Cache,
-                          std::move((*stored)->cached_at)};
+  auto visible = visible_copy(std::move((*stored)->data), area, profile);
+  if (!visible) return std::unexpected(std::move(visible.error()));
+  return SnapshotEnvelope{std::move(*visible), SnapshotSource::Cache, std::move((*stored)->cached_at)};
 }
 
 std::expected<SnapshotEnvelope, auth::DesktopAuthError> load_operational_snapshot(const OperationsCloud& cloud,
@@ -69,17 +93,20 @@ std::expected<SnapshotEnvelope, auth::DesktopAuthError> load_operational_snapsho
     }
   }
 
+  // Written once: the same text is sealed and answered.
+  auto text = common::write_checked_json(data, kAreaDataMaxDepth);
+  if (!text) return std::unexpected(auth::local_error("The workspace data could not be written."));
   const std::string_view resource_id = area_name(area);
-  if (auto saved = database::save_snapshot(cloud.database, profile.property_id, kOperationalAreaResourceType,
-                                           resource_id, data);
+  if (auto saved = database::save_snapshot_text(cloud.database, profile.property_id, kOperationalAreaResourceType,
+                                                resource_id, *text);
       !saved) {
     return std::unexpected(auth::local_error(std::move(saved.error())));
   }
   auto read_back =
-      database::load_snapshot(cloud.database, profile.property_id, kOperationalAreaResourceType, resource_id);
+      database::load_checked_snapshot(cloud.database, profile.property_id, kOperationalAreaResourceType, resource_id);
   if (!read_back) return std::unexpected(auth::local_error(std::move(read_back.error())));
   std::string cached_at = *read_back ? std::move((*read_back)->cached_at) : std::string();
-  return SnapshotEnvelope{std::move(data), SnapshotSource::Cloud, std::move(cached_at)};
+  return SnapshotEnvelope{std::move(*text), SnapshotSource::Cloud, std::move(cached_at)};
 }
 
 }  // namespace korvane::operations

@@ -33,7 +33,9 @@ CommandResult load_operational_snapshot_command(const CommandInput& input) {
   return with_cloud(input, [&](const operations::OperationsCloud& cloud) -> CommandResult {
     auto envelope = operations::load_operational_snapshot(cloud, *area);
     if (!envelope) return std::unexpected(CommandError(std::move(envelope.error())));
-    return operations::snapshot_envelope_json(*envelope);
+    auto text = operations::snapshot_envelope_text(*envelope);
+    if (!text) return std::unexpected(CommandError(undecodable("operational snapshot")));
+    return std::move(*text);
   });
 }
 

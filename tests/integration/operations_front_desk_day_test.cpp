@@ -38,7 +38,7 @@ class FrontDeskDay : public testing::OperationsTest {
     EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error().code);
     if (!loaded) return json::object();
     EXPECT_EQ(loaded->source, SnapshotSource::Cloud);
-    return loaded->data;
+    return json::parse(loaded->data.text());
   }
 
   json act(FrontDeskActionKind kind, std::string_view resource_id, json payload) {
@@ -97,15 +97,16 @@ TEST_F(FrontDeskDay, CheckInPayCheckOutAndTheOfflineCopy) {
   auto cached = load_operational_snapshot(offline(), OperationalArea::FrontDesk);
   ASSERT_TRUE(cached) << cached.error().code;
   EXPECT_EQ(cached->source, SnapshotSource::Cache);
-  EXPECT_EQ(cached->data, desk);
+  EXPECT_EQ(json::parse(cached->data.text()), desk);
 
   sign_in(testing::kRoomsOnlyEmail, testing::kRoomsOnlyPassword);
   auto rooms_only = load_operational_snapshot(offline(), OperationalArea::FrontDesk);
   ASSERT_TRUE(rooms_only) << rooms_only.error().code;
-  EXPECT_EQ(with_id(rooms_only->data["rooms"], seeded::kArrivalRoom)["currentStatus"], "DIRTY");
-  EXPECT_FALSE(rooms_only->data.contains("stays"));
-  EXPECT_FALSE(rooms_only->data.contains("reservations"));
-  EXPECT_FALSE(rooms_only->data.contains("guests"));
+  const json visible = json::parse(rooms_only->data.text());
+  EXPECT_EQ(with_id(visible["rooms"], seeded::kArrivalRoom)["currentStatus"], "DIRTY");
+  EXPECT_FALSE(visible.contains("stays"));
+  EXPECT_FALSE(visible.contains("reservations"));
+  EXPECT_FALSE(visible.contains("guests"));
 }
 
 TEST_F(FrontDeskDay, AReservationBookedOfflineIsListedOnceAfterTheReplay) {

@@ -3,6 +3,7 @@
 // served instead.
 #include <nlohmann/json.hpp>
 
+#include "common/json_reader.h"
 #include "database/snapshot_cache.h"
 #include "operations/operational_snapshot.h"
 #include "operations_fixture.h"
@@ -17,6 +18,13 @@ const json kReservations = json::array({{{"id", "res-1"}, {"confirmationCode", "
 const json kStays = json::array({{{"id", "stay-1"}, {"stayNumber", "S-1"}}});
 const json kCash = json::array({{{"id", "pm-cash"}, {"name", "Cash"}, {"type", "CASH"}}});
 const json kCard = json::array({{{"id", "pm-card"}, {"name", "Card"}, {"type", "CARD"}}});
+
+// The carried text as a value; a text that does not read back fails the test.
+json value_of(const common::CheckedJson& data) {
+  auto value = common::read_json(data.text());
+  EXPECT_TRUE(value) << data.text();
+  return value ? *value : json();
+}
 
 class OperationalSnapshot : public testing::OperationsTest {
  protected:
@@ -86,7 +94,7 @@ TEST_P(SnapshotRequests, FollowThePermissions) {
   cloud_.clear_log();
   const SnapshotEnvelope envelope = load_ok(c.area);
   EXPECT_EQ(data_requests(), c.requests);
-  EXPECT_EQ(envelope.data, c.data);
+  EXPECT_EQ(value_of(envelope.data), c.data);
   EXPECT_EQ(envelope.source, SnapshotSource::Cloud);
   const auto row = stored(area_name(c.area));
   ASSERT_TRUE(row);
@@ -260,7 +268,7 @@ TEST_F(OperationalSnapshot, CachedFrontDeskShowsOnlyWhatTheUserMaySee) {
   auto cached = load_operational_snapshot(offline(), OperationalArea::FrontDesk);
   ASSERT_TRUE(cached) << cached.error().code;
   EXPECT_EQ(cached->source, SnapshotSource::Cache);
-  EXPECT_EQ(cached->data, (json{{"rooms", kRooms}, {"paymentMethods", kCash}}));
+  EXPECT_EQ(value_of(cached->data), (json{{"rooms", kRooms}, {"paymentMethods", kCash}}));
 }
 
 TEST_F(OperationalSnapshot, SnapshotsOfPropertiesAndAreasStayApart) {

@@ -41,10 +41,11 @@ TEST(OperationsRecords, SyncedResultCarriesTheCloudBodyWithItsNumbers) {
 }
 
 TEST(OperationsRecords, EnvelopeWritesDataSourceAndCachedAtInOrder) {
-  const SnapshotEnvelope cached{json{{"rooms", json::array()}}, SnapshotSource::Cache, "2026-12-17T10:00:00.000Z"};
+  const SnapshotEnvelope cached{*common::check_json(R"({"rooms":[]})"), SnapshotSource::Cache,
+                                "2026-12-17T10:00:00.000Z"};
   EXPECT_EQ(serialize_snapshot_envelope(cached),
             R"({"data":{"rooms":[]},"source":"CACHE","cachedAt":"2026-12-17T10:00:00.000Z"})");
-  const SnapshotEnvelope live{json::array(), SnapshotSource::Cloud, ""};
+  const SnapshotEnvelope live{*common::check_json("[]"), SnapshotSource::Cloud, ""};
   EXPECT_EQ(serialize_snapshot_envelope(live), R"({"data":[],"source":"CLOUD","cachedAt":""})");
 }
 
