@@ -58,19 +58,16 @@ void compare(std::string_view name, std::size_t size, int per_batch, double goal
   std::vector<unsigned char> plaintext(size);
   for (std::size_t i = 0; i < size; ++i) plaintext[i] = static_cast<unsigned char>("{\"k\":\"value\",}"[i % 14]);
 
-  const double ours = bench::median_micros(
+  std::vector<unsigned char> sealed(size);
+  std::vector<unsigned char> opened(size);
+  const auto [ours, floor] = bench::paired_median_micros(
       [&] {
         auto envelope = crypto::encrypt_payload(key, plaintext, kContext);
         if (!envelope) std::abort();
-        auto opened = crypto::decrypt_payload(key, *envelope, kContext);
-        if (!opened || opened->size() != size) std::abort();
-        bench::keep(opened->data());
+        auto decrypted = crypto::decrypt_payload(key, *envelope, kContext);
+        if (!decrypted || decrypted->size() != size) std::abort();
+        bench::keep(decrypted->data());
       },
-      per_batch);
-
-  std::vector<unsigned char> sealed(size);
-  std::vector<unsigned char> opened(size);
-  const double floor = bench::median_micros(
       [&] {
         raw_gcm_round_trip(key, plaintext, sealed, opened);
         bench::keep(opened.data());

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvane::bench {
@@ -33,6 +34,32 @@ double median_micros(Operation&& operation, int per_batch, int batches = 31) {
   }
   std::ranges::nth_element(samples, samples.begin() + batches / 2);
   return samples[static_cast<std::size_t>(batches / 2)];
+}
+
+// Median times of `ours` and `floor` as median_micros gives them, their
+// batches taken in turn so that a change in the machine's load or clock
+// during the run falls on both sides alike.
+template <typename Ours, typename Floor>
+std::pair<double, double> paired_median_micros(Ours&& ours, Floor&& floor, int per_batch, int batches = 31) {
+  const auto batch = [per_batch](auto& operation) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < per_batch; ++i) operation();
+    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / per_batch;
+  };
+  (void)batch(ours);
+  (void)batch(floor);
+  std::vector<double> ours_samples;
+  std::vector<double> floor_samples;
+  for (int b = 0; b < batches; ++b) {
+    ours_samples.push_back(batch(ours));
+    floor_samples.push_back(batch(floor));
+  }
+  const auto median = [batches](std::vector<double>& samples) {
+    std::ranges::nth_element(samples, samples.begin() + batches / 2);
+    return samples[static_cast<std::size_t>(batches / 2)];
+  };
+  return {median(ours_samples), median(floor_samples)};
 }
 
 // bench <name> ours=<value><unit> floor=<value><unit> ratio=<x.xx> goal<=<y.y>

@@ -100,7 +100,7 @@ std::expected<cloud::CloudClient, DesktopAuthError> open_cloud_client(std::strin
 std::expected<common::CheckedJson, DesktopAuthError> send_authorized_request(
     database::Database& database, platform::CredentialVault& vault, const cloud::ApiBase& api,
     std::string_view path, cloud::HttpMethod method, const nlohmann::json* body) {
-  auto device_id = database::read_device_id(database);
+  auto device_id = database::opened_device_id(database);
   if (!device_id) return std::unexpected(local_error(std::move(device_id.error())));
   auto client = open_cloud_client(*device_id);
   if (!client) return std::unexpected(std::move(client.error()));

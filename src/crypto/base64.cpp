@@ -103,13 +103,19 @@ std::string base64_encode(std::span<const unsigned char> bytes) {
   return text;
 }
 
-std::optional<SecureBytes> base64_decode(std::string_view text) {
+std::optional<std::size_t> base64_decoded_size(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
-  if (text.empty()) return SecureBytes();
-
+  if (text.empty()) return 0;
   std::size_t padding = 0;
   if (text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
-  SecureBytes out(text.size() / 4 * 3 - padding);
+  return text.size() / 4 * 3 - padding;
+}
+
+bool base64_decode_into(std::string_view text, std::span<unsigned char> out) {
+  const auto size = base64_decoded_size(text);
+  if (!size || *size != out.size()) return false;
+  if (text.empty()) return true;
+  const std::size_t padding = text.size() / 4 * 3 - *size;
   unsigned char* dst = out.data();
 
   // Every group but the last: four alphabet characters, three bytes. Padding
@@ -118,7 +124,7 @@ std::optional<SecureBytes> base64_decode(std::string_view text) {
   std::size_t used = 0;
   if (base64_detail::avx2_available()) used = base64_detail::decode_groups_avx2(text.data(), body, dst);
   used += base64_detail::decode_groups_portable(text.data() + used, body - used, dst + used / 4 * 3);
-  if (used != body) return std::nullopt;
+  if (used != body) return false;
   const char* src = text.data() + body;
   dst += body / 4 * 3;
 
@@ -126,12 +132,20 @@ std::optional<SecureBytes> base64_decode(std::string_view text) {
   // that fall past the data must be zero in a canonical encoding.
   const std::uint32_t v = at(kDecode0, src[0]) | at(kDecode1, src[1]) |
                           (padding == 2 ? 0 : at(kDecode2, src[2])) | (padding >= 1 ? 0 : at(kDecode3, src[3]));
-  if ((v & kBad) != 0) return std::nullopt;
-  if (padding == 2 && (v & 0xFFFF) != 0) return std::nullopt;
-  if (padding == 1 && (v & 0xFF) != 0) return std::nullopt;
+  if ((v & kBad) != 0) return false;
+  if (padding == 2 && (v & 0xFFFF) != 0) return false;
+  if (padding == 1 && (v & 0xFF) != 0) return false;
   dst[0] = static_cast<unsigned char>(v >> 16);
   if (padding < 2) dst[1] = static_cast<unsigned char>(v >> 8);
   if (padding < 1) dst[2] = static_cast<unsigned char>(v);
+  return true;
+}
+
+std::optional<SecureBytes> base64_decode(std::string_view text) {
+  const auto size = base64_decoded_size(text);
+  if (!size) return std::nullopt;
+  SecureBytes out = SecureBytes::for_writing(*size);
+  if (!base64_decode_into(text, out.span())) return std::nullopt;
   return out;
 }
 

@@ -23,4 +23,13 @@ void append_base64(std::string& out, std::span<const unsigned char> bytes);
 // is wiped when dropped, since it often holds a key.
 [[nodiscard]] std::optional<SecureBytes> base64_decode(std::string_view text);
 
+// What a text of this length and padding decodes to in bytes; nullopt when
+// its length is not a multiple of 4. Says nothing of its characters.
+[[nodiscard]] std::optional<std::size_t> base64_decoded_size(std::string_view text);
+
+// base64_decode into `out`, which must be exactly base64_decoded_size long;
+// false for any text base64_decode refuses. On false, `out` holds partial
+// bytes the caller wipes or drops.
+[[nodiscard]] bool base64_decode_into(std::string_view text, std::span<unsigned char> out);
+
 }  // namespace korvane::crypto

@@ -122,23 +122,41 @@ std::expected<SecureBytes, std::string> decrypt_payload(const DataProtectionKey&
                                                         std::string_view envelope,
                                                         std::string_view context) {
   if (!envelope.starts_with(ENVELOPE_PREFIX)) return fail(kUnsupportedFormat);
-  auto body = base64_decode(envelope.substr(ENVELOPE_PREFIX.size()));
-  if (!body) return fail(kInvalidData);
-  if (body->size() <= kEnvelopeNonceSize) return fail(kIncomplete);
+  const std::string_view encoded = envelope.substr(ENVELOPE_PREFIX.size());
 
+  // The nonce is a whole number of Base64 groups, so it and the sealed bytes
+  // after it decode apart: the sealed bytes land where they are decrypted,
+  // with no copy and no move of the plaintext afterwards.
+  constexpr std::size_t kNonceText = base64_encoded_size(kEnvelopeNonceSize);
+  static_assert(kEnvelopeNonceSize % 3 == 0);
+  const auto decoded_size = base64_decoded_size(encoded);
+  if (!decoded_size) return fail(kInvalidData);
+  if (encoded.size() <= kNonceText) {
+    // Too short to hold anything past a nonce: still refused as invalid
+    // first when it is not Base64 at all.
+    if (!base64_decode(encoded)) return fail(kInvalidData);
+    return fail(kIncomplete);
+  }
+  const std::string_view nonce_text = encoded.substr(0, kNonceText);
+  const std::string_view sealed_text = encoded.substr(kNonceText);
   std::array<unsigned char, kEnvelopeNonceSize> nonce{};
-  std::copy_n(body->data(), kEnvelopeNonceSize, nonce.begin());
+  // "=" inside the nonce's groups would be padding in the middle of the text.
+  if (nonce_text.find('=') != std::string_view::npos || !base64_decode_into(nonce_text, nonce)) {
+    return fail(kInvalidData);
+  }
+  const std::size_t sealed_size = *decoded_size - kEnvelopeNonceSize;
+  SecureBytes sealed = SecureBytes::for_writing(sealed_size);
+  if (!base64_decode_into(sealed_text, sealed.span())) return fail(kInvalidData);
+
   CipherContext ctx = make_gcm_context(key, nonce.data(), false);
   if (!ctx) return fail(kCipherUnavailable);
 
-  // Everything past the nonce is ciphertext and tag; too short for a tag is
-  // an integrity failure like any other alteration.
-  const std::size_t sealed_size = body->size() - kEnvelopeNonceSize;
+  // Too short for a tag is an integrity failure like any other alteration.
   if (sealed_size < kEnvelopeTagSize || !fits_int(sealed_size) || !fits_int(context.size())) {
     return fail(kIntegrityFailed);
   }
   const std::size_t ciphertext_size = sealed_size - kEnvelopeTagSize;
-  unsigned char* ciphertext = body->data() + kEnvelopeNonceSize;
+  unsigned char* ciphertext = sealed.data();
   std::array<unsigned char, kEnvelopeTagSize> tag{};
   std::copy_n(ciphertext + ciphertext_size, kEnvelopeTagSize, tag.begin());
 
@@ -147,8 +165,8 @@ std::expected<SecureBytes, std::string> decrypt_payload(const DataProtectionKey&
       EVP_DecryptUpdate(ctx.get(), nullptr, &written, bytes_of(context), static_cast<int>(context.size())) != 1) {
     return fail(kIntegrityFailed);
   }
-  // Decrypted in place; `body` is wiped when it goes, so nothing unverified
-  // survives a failure.
+  // Decrypted in place; `sealed` is wiped when it goes, so nothing
+  // unverified survives a failure.
   int produced = 0;
   if (ciphertext_size > 0 && EVP_DecryptUpdate(ctx.get(), ciphertext, &produced, ciphertext,
                                                static_cast<int>(ciphertext_size)) != 1) {
@@ -160,10 +178,8 @@ std::expected<SecureBytes, std::string> decrypt_payload(const DataProtectionKey&
       static_cast<std::size_t>(produced + final_len) != ciphertext_size) {
     return fail(kIntegrityFailed);
   }
-  // The plaintext moves to the front over the nonce; the tail is wiped.
-  std::memmove(body->data(), ciphertext, ciphertext_size);
-  body->shrink_to(ciphertext_size);
-  return std::move(*body);
+  sealed.shrink_to(ciphertext_size);  // drops the tag
+  return sealed;
 }
 
 }  // namespace korvane::crypto

@@ -1,6 +1,6 @@
 #include "crypto/secure_bytes.h"
 
-#include <openssl/crypto.h>
+#include <string.h>
 
 namespace korvane::crypto {
 
@@ -21,13 +21,16 @@ void SecureBytes::shrink_to(std::size_t size) {
   bytes_.resize(size);
 }
 
+// explicit_bzero is memset that the compiler may not drop; it runs at
+// memset's speed where OPENSSL_cleanse stores a word at a time, which shows
+// on large plaintexts.
 void wipe(std::span<unsigned char> bytes) noexcept {
-  if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+  if (!bytes.empty()) explicit_bzero(bytes.data(), bytes.size());
 }
 
 void wipe(std::string& text) noexcept {
   // The whole capacity, since a shorter text may sit in a longer buffer.
-  if (text.capacity() > 0) OPENSSL_cleanse(text.data(), text.capacity());
+  if (text.capacity() > 0) explicit_bzero(text.data(), text.capacity());
   text.clear();
 }
 

@@ -26,6 +26,9 @@ struct Database {
   crypto::DataProtectionKey key;
   StoreLock lock;
   SqliteConnection connection;
+  // The workstation's id as open_database read it back (see
+  // opened_device_id); empty for a handle made some other way.
+  std::string device_id;
 };
 
 template <typename F>

@@ -36,6 +36,14 @@ std::expected<std::string, std::string> read_device_id(Database& database) {
   });
 }
 
+std::expected<std::string, std::string> opened_device_id(Database& database) {
+  if (database.device_id.empty()) return read_device_id(database);
+  // Under the store lock all the same, so a poisoned store still fails here.
+  return with_store(database, [&database](sqlite3*) -> std::expected<std::string, std::string> {
+    return database.device_id;
+  });
+}
+
 std::expected<std::optional<std::string>, std::string> read_linked_property_id(Database& database) {
   return with_store(database,
                     [](sqlite3* connection) -> std::expected<std::optional<std::string>, std::string> {

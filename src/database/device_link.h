@@ -12,6 +12,12 @@ namespace korvane::database {
 // first open. Fails with "The desktop identity is unavailable.".
 [[nodiscard]] std::expected<std::string, std::string> read_device_id(Database& database);
 
+// The same id as open_database read it back, for the per-request path (it
+// names the workstation in every cloud request's User-Agent): no code changes
+// the row after the open, so this spares a select per request. A handle not
+// made by open_database reads the store.
+[[nodiscard]] std::expected<std::string, std::string> opened_device_id(Database& database);
+
 // The hotel the workstation is linked to; nullopt while unlinked. Fails with
 // "The desktop provisioning state is unavailable.".
 [[nodiscard]] std::expected<std::optional<std::string>, std::string> read_linked_property_id(

@@ -133,6 +133,7 @@ std::expected<std::unique_ptr<Database>, std::string> open_database(
   auto database = std::make_unique<Database>();
   database->key = key;
   database->connection = std::move(connection);
+  database->device_id = std::move(device_id);
   return database;
 }
 
