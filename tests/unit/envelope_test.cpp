@@ -74,6 +74,10 @@ TEST(Envelope, DecryptChecksRunInOrderWithTheirOwnMessages) {
       {"ENC:V1:AAAA", kUnsupported},
       {"enc:v1:!!!!", kInvalidData},
       {"enc:v1:AAA", kInvalidData},
+      {"enc:v1:AAAAAAAAAAAAAA==AAAA", kInvalidData},    // padding inside the nonce's groups
+      {"enc:v1:AAAAAAAAAAA!AAAAAAAA", kInvalidData},    // a stray character in the nonce
+      {"enc:v1:AAAAAAAAAAAAAAAAAA!A", kInvalidData},    // and past it
+      {"enc:v1:AAAAAAAAAAAAAAA=", kIncomplete},         // 11 bytes
       {"enc:v1:", kIncomplete},                         // empty body
       {envelope_with_body(12), kIncomplete},            // a nonce and nothing else
       {envelope_with_body(13), kIntegrity},             // shorter than nonce + tag
