@@ -146,7 +146,7 @@ export function CartColumn(props: CartColumnProps) {
               <span className="text-sm font-medium">Total</span>
               <span className="text-xl font-semibold">{moneyText(currency, total)}</span>
             </div>
-            <p className="text-xs opacity-70">{cart.length} lines</p>
+            <p className="text-xs opacity-70">{cart.length} line{cart.length === 1 ? "" : "s"}</p>
             <div className="grid grid-cols-[1fr_1.6fr] gap-2">
               <Button variant="outline" className="h-12 text-base" disabled={disabled} onClick={() => props.onSubmit("HOLD")}>
                 Hold

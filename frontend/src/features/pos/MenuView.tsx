@@ -89,7 +89,7 @@ export function MenuView(props: MenuViewProps) {
           )}
         >
           <span className="font-semibold">All items</span>
-          <span className="text-xs opacity-75">{allCount} items</span>
+          <span className="text-xs opacity-75">{allCount} item{allCount === 1 ? "" : "s"}</span>
         </button>
         {categories.map((entry, index) => (
           <button
@@ -105,7 +105,7 @@ export function MenuView(props: MenuViewProps) {
             )}
           >
             <span className="font-semibold">{entry.name}</span>
-            <span className="text-xs opacity-75">{entry.items.length} items</span>
+            <span className="text-xs opacity-75">{entry.items.length} item{entry.items.length === 1 ? "" : "s"}</span>
           </button>
         ))}
       </div>

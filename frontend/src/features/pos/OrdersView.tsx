@@ -94,7 +94,7 @@ function OrderCard({ order, currency, canComplete, canVoid, voidTarget, voidReas
             <Badge variant="outline">{statusTitle(order.status)}</Badge>
           </p>
           <p className="text-sm opacity-70">
-            {orderPlace(order)} · {order.items.length} lines
+            {orderPlace(order)} · {order.items.length} line{order.items.length === 1 ? "" : "s"}
           </p>
         </div>
         <p className="text-base font-semibold">{moneyText(currency, toNumber(order.total))}</p>
