@@ -16,7 +16,7 @@ constexpr std::string_view kUpsertSnapshot =
     "server_updated_at, cached_at ) VALUES ( ?1, ?2, ?3, 0, ?4, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), "
     "strftime('%Y-%m-%dT%H:%M:%fZ', 'now') ) "
     "ON CONFLICT(property_id, resource_type, resource_id) DO UPDATE SET payload_json = excluded.payload_json, "
-    "server_updated_at = excluded.server_updated_at, cached_at = excluded.cached_at";
+    "server_updated_at = excluded.server_updated_at, cached_at = excluded.cached_at RETURNING cached_at";
 constexpr std::string_view kSelectSnapshot =
     "SELECT payload_json, cached_at FROM local_snapshots WHERE property_id = ?1 AND resource_type = ?2 "
     "AND resource_id = ?3";
@@ -25,17 +25,20 @@ constexpr std::string_view kSelectSnapshot =
 
 namespace {
 
-std::expected<void, std::string> store_sealed(Database& database, std::string_view property_id,
-                                              std::string_view resource_type, std::string_view resource_id,
-                                              std::expected<std::string, std::string> sealed) {
+// The row's new cached_at.
+std::expected<std::string, std::string> store_sealed(Database& database, std::string_view property_id,
+                                                     std::string_view resource_type, std::string_view resource_id,
+                                                     std::expected<std::string, std::string> sealed) {
   if (!sealed) return std::unexpected(std::move(sealed.error()));
-  return with_store(database, [&](sqlite3* connection) -> std::expected<void, std::string> {
+  return with_store(database, [&](sqlite3* connection) -> std::expected<std::string, std::string> {
     Statement upsert(connection, kUpsertSnapshot);
     if (!upsert.ok() || !upsert.bind_text(1, property_id) || !upsert.bind_text(2, resource_type) ||
-        !upsert.bind_text(3, resource_id) || !upsert.bind_text(4, *sealed) || upsert.step() != SQLITE_DONE) {
+        !upsert.bind_text(3, resource_id) || !upsert.bind_text(4, *sealed) || upsert.step() != SQLITE_ROW) {
       return store_failure(kSaveFailed);
     }
-    return {};
+    auto cached_at = text_column(upsert, 0);
+    if (!cached_at || upsert.step() != SQLITE_DONE) return store_failure(kSaveFailed);
+    return std::move(*cached_at);
   });
 }
 
@@ -69,12 +72,14 @@ std::expected<std::optional<Data>, std::string> load_sealed(Database& database, 
 std::expected<void, std::string> save_snapshot(Database& database, std::string_view property_id,
                                                std::string_view resource_type, std::string_view resource_id,
                                                const nlohmann::json& data) {
-  return store_sealed(database, property_id, resource_type, resource_id,
-                      crypto::protect_value(database.key, data,
-                                            crypto::snapshot_context(property_id, resource_type, resource_id)));
+  auto stored = store_sealed(database, property_id, resource_type, resource_id,
+                             crypto::protect_value(database.key, data,
+                                                   crypto::snapshot_context(property_id, resource_type, resource_id)));
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  return {};
 }
 
-std::expected<void, std::string> save_snapshot_text(Database& database, std::string_view property_id,
+std::expected<std::string, std::string> save_snapshot_text(Database& database, std::string_view property_id,
                                                     std::string_view resource_type, std::string_view resource_id,
                                                     const common::CheckedJson& data) {
   return store_sealed(database, property_id, resource_type, resource_id,

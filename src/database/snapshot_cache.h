@@ -37,8 +37,9 @@ struct LocalCheckedSnapshot {
     std::string_view resource_id);
 
 // save_snapshot for checked JSON text (a cloud reply as it came), sealed as
-// it is; load_snapshot reads it like any other copy.
-[[nodiscard]] std::expected<void, std::string> save_snapshot_text(Database& database, std::string_view property_id,
+// it is; load_snapshot reads it like any other copy. Answers the cached_at
+// this save wrote, so the caller need not read the copy back for it.
+[[nodiscard]] std::expected<std::string, std::string> save_snapshot_text(Database& database, std::string_view property_id,
                                                                   std::string_view resource_type,
                                                                   std::string_view resource_id,
                                                                   const common::CheckedJson& data);

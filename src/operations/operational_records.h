@@ -67,7 +67,7 @@ struct FrontDeskActionInput {
 struct SnapshotEnvelope {
   common::CheckedJson data;  // as sealed in the snapshot, carried as text
   SnapshotSource source = SnapshotSource::Cloud;
-  std::string cached_at;  // "" when a live read could not find its own row
+  std::string cached_at;  // the save's own time for a live read
 };
 
 struct MutationResult {

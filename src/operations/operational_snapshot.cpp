@@ -97,16 +97,10 @@ std::expected<SnapshotEnvelope, auth::DesktopAuthError> load_operational_snapsho
   auto text = common::write_checked_json(data, kAreaDataMaxDepth);
   if (!text) return std::unexpected(auth::local_error("The workspace data could not be written."));
   const std::string_view resource_id = area_name(area);
-  if (auto saved = database::save_snapshot_text(cloud.database, profile.property_id, kOperationalAreaResourceType,
+  auto cached_at = database::save_snapshot_text(cloud.database, profile.property_id, kOperationalAreaResourceType,
                                                 resource_id, *text);
-      !saved) {
-    return std::unexpected(auth::local_error(std::move(saved.error())));
-  }
-  auto read_back =
-      database::load_checked_snapshot(cloud.database, profile.property_id, kOperationalAreaResourceType, resource_id);
-  if (!read_back) return std::unexpected(auth::local_error(std::move(read_back.error())));
-  std::string cached_at = *read_back ? std::move((*read_back)->cached_at) : std::string();
-  return SnapshotEnvelope{std::move(*text), SnapshotSource::Cloud, std::move(cached_at)};
+  if (!cached_at) return std::unexpected(auth::local_error(std::move(cached_at.error())));
+  return SnapshotEnvelope{std::move(*text), SnapshotSource::Cloud, std::move(*cached_at)};
 }
 
 }  // namespace korvane::operations

@@ -38,17 +38,10 @@ std::expected<common::CheckedJson, auth::DesktopAuthError> load_pos_bootstrap(da
 
   auto answer = send(cloud::HttpMethod::Get, pos_bootstrap_path(outlet), nullptr);
   if (answer) {
-    if (auto saved = database::save_snapshot_text(database, profile->property_id, kPosBootstrapResourceType,
+    auto cached_at = database::save_snapshot_text(database, profile->property_id, kPosBootstrapResourceType,
                                                   resource_id, *answer);
-        !saved) {
-      return std::unexpected(auth::local_error(std::move(saved.error())));
-    }
-    auto stored =
-        database::load_checked_snapshot(database, profile->property_id, kPosBootstrapResourceType, resource_id);
-    if (!stored) return std::unexpected(auth::local_error(std::move(stored.error())));
-    // Another load of this outlet may have written in between; the reply
-    // still carries what this call received.
-    return envelope(*answer, "CLOUD", *stored ? (*stored)->cached_at : std::string());
+    if (!cached_at) return std::unexpected(auth::local_error(std::move(cached_at.error())));
+    return envelope(*answer, "CLOUD", *cached_at);
   }
   if (answer.error().code != auth::kCloudUnreachableCode) return std::unexpected(std::move(answer.error()));
 

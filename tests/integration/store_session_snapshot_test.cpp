@@ -171,12 +171,14 @@ TEST_F(SnapshotStore, DataThatCannotBeSealedIsRefusedBeforeAnythingIsWritten) {
 TEST_F(SnapshotStore, ACheckedTextCopyLoadsBackAsTheSameTextOrAsItsValue) {
   auto text = common::check_json(R"({"z":[1,"\u00e9"],"a":{"b":null}})");
   ASSERT_TRUE(text);
-  ASSERT_TRUE(save_snapshot_text(db(), "prop-1", "POS_BOOTSTRAP", "BAR", *text));
+  auto saved_at = save_snapshot_text(db(), "prop-1", "POS_BOOTSTRAP", "BAR", *text);
+  ASSERT_TRUE(saved_at) << saved_at.error();
 
   auto checked = load_checked_snapshot(db(), "prop-1", "POS_BOOTSTRAP", "BAR");
   ASSERT_TRUE(checked) << checked.error();
   ASSERT_TRUE(*checked);
   EXPECT_EQ((*checked)->data, *text);
+  EXPECT_EQ((*checked)->cached_at, *saved_at);  // the save answers the time it wrote
   auto tree = load_snapshot(db(), "prop-1", "POS_BOOTSTRAP", "BAR");
   ASSERT_TRUE(tree && *tree);
   EXPECT_EQ((*tree)->data, nlohmann::json::parse(text->text()));
