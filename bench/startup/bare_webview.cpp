@@ -3,9 +3,7 @@
 // memory at start, served uncompressed, no store, no keyring). Exits at the
 // first load-finished, like the app does under KORVANE_EXIT_ON_LOAD_FINISHED;
 // with --stay-open it prints "loaded" at load-finished and stays open until
-// it is ended (the idle-memory floor). It renders and caches as the app's
-// engine is set to (no GL compositing, the document-viewer cache model), so
-// both benchmarks compare what the app adds, not engine settings.
+// it is ended (the idle-memory floor).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -65,7 +63,6 @@ int main(int argc, char** argv) {
 
   gtk_init(nullptr, nullptr);
   WebKitWebContext* context = webkit_web_context_new();
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bare");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
                                                               "bare");
@@ -73,8 +70,6 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1180, 760);
   GtkWidget* view = webkit_web_view_new_with_context(context);
-  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load), nullptr);
   gtk_widget_show_all(window);

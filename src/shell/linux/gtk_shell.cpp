@@ -159,10 +159,6 @@ WebKitWebView* GtkShell::create_window() {
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_javascript(settings, config.javascript_disabled ? FALSE : TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  // Forms and lists, open all day: compositing on GL buys nothing a clerk
-  // would see, and where the GL is emulated (virtual machines, workstations
-  // without a driver) it keeps about 150 MB in the web process for layers.
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false) ? TRUE : FALSE);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
