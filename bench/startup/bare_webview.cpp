@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
   }
   if (!files.contains("/index.html")) return 2;
 
+  // Painted as the app's web process paints (on the CPU), so the benchmarks
+  // compare what the app adds rather than a painting setting.
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   gtk_init(nullptr, nullptr);
   WebKitWebContext* context = webkit_web_context_new();
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bare");

@@ -85,6 +85,13 @@ bool GtkShell::initialise(std::string& error) {
   }
   window_config_ = &context_.config.windows.front();
 
+  // Pages are painted on the CPU and composited on GL. Painting on the GPU
+  // buys a page of forms and lists nothing, and where the GL is emulated
+  // (virtual machines, workstations without a driver) its texture caches
+  // hold about 100 MB in the web process all day. The web process reads this
+  // when it starts; someone who has set it keeps their own value.
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+
   if (!gtk_init_check(nullptr, nullptr)) {
     error = "cannot open the display (is DISPLAY set?)";
     return false;
