@@ -126,19 +126,22 @@ export function GuestDetailsForm({ guest, onAction, saving }: { guest: Guest; on
 
 export const MAX_TENDERS = 6;
 
+// What the payment, charge and check-out forms work on.
+type StayFormProps = {
+  detail: FrontDeskDetail;
+  stayId: string;
+  currency: string;
+  onAction: FolioActionRunner;
+  saving: boolean;
+};
+
 export function RecordPaymentForm({
   detail,
   stayId,
   currency,
   onAction,
   saving,
-}: {
-  detail: FrontDeskDetail;
-  stayId: string;
-  currency: string;
-  onAction: FolioActionRunner;
-  saving: boolean;
-}) {
+}: StayFormProps) {
   const [tenders, setTenders] = useState<string[]>(() => [crypto.randomUUID()]);
   const methods = offeredPaymentMethods(detail);
   return (
@@ -228,7 +231,7 @@ export const CHARGE_TYPES = [
   ["TAX", "Tax"],
 ] as const;
 
-export function PostChargeForm({ stayId, currency, onAction, saving }: { stayId: string; currency: string; onAction: FolioActionRunner; saving: boolean }) {
+export function PostChargeForm({ stayId, currency, onAction, saving }: Omit<StayFormProps, "detail">) {
   return (
     <FolioForm
       title="Post a folio charge"
@@ -441,13 +444,7 @@ export function CheckOutForm({
   currency,
   onAction,
   saving,
-}: {
-  detail: FrontDeskDetail;
-  stayId: string;
-  currency: string;
-  onAction: FolioActionRunner;
-  saving: boolean;
-}) {
+}: StayFormProps) {
   const methods = offeredPaymentMethods(detail);
   return (
     <FolioForm
