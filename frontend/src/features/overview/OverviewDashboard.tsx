@@ -27,7 +27,7 @@ import type { CloudHealth, DesktopStatus } from "../../lib/status-commands";
 import { canShowScreen, hasPermission, type WorkspaceScreen } from "../../lib/workspace-access";
 import { loadOperationalSnapshot } from "../operations/operations-commands";
 import { OutboxPanel } from "../status/OutboxPanel";
-import { WorkstationStatusStrip } from "../status/WorkstationStatusStrip";
+import { StatusTile, WorkstationStatusStrip, type StatusTileProps } from "../status/WorkstationStatusStrip";
 import {
   dashboardErrorText,
   dashboardFigures,
@@ -315,21 +315,8 @@ function Panel({ title, description, action, children }: { title: string; descri
   );
 }
 
-export function MetricCard({ icon: Icon, label, value, detail }: { icon: LucideIcon; label: string; value: string; detail: string }) {
-  return (
-    <div className="flex items-center gap-3 rounded-lg border border-l-4 border-l-primary bg-card p-4 text-card-foreground">
-      <div className="flex size-9 shrink-0 items-center justify-center rounded-md bg-muted text-muted-foreground">
-        <Icon className="size-4" aria-hidden="true" />
-      </div>
-      <div className="min-w-0">
-        <p className="text-xs text-muted-foreground">{label}</p>
-        <p className="text-2xl font-semibold tabular-nums">{value}</p>
-        <p className="truncate text-xs text-muted-foreground" title={detail}>
-          {detail}
-        </p>
-      </div>
-    </div>
-  );
+export function MetricCard(props: Omit<StatusTileProps, "metric">) {
+  return <StatusTile {...props} metric />;
 }
 
 function OutletButton({ icon: Icon, label, orders, disabled, onClick }: { icon: LucideIcon; label: string; orders: number; disabled: boolean; onClick: () => void }) {

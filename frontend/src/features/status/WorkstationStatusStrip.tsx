@@ -7,17 +7,26 @@ export interface StatusTileProps {
   label: string;
   value: string;
   detail: string;
+  // A headline figure (the overview's occupancy, arrivals...): large value,
+  // accented edge.
+  metric?: boolean;
 }
 
-export function StatusTile({ icon: Icon, label, value, detail }: StatusTileProps) {
+export function StatusTile({ icon: Icon, label, value, detail, metric = false }: StatusTileProps) {
   return (
-    <div className="flex min-w-0 items-center gap-3 rounded-lg border bg-card p-4 text-card-foreground">
+    <div
+      className={
+        metric
+          ? "flex items-center gap-3 rounded-lg border border-l-4 border-l-primary bg-card p-4 text-card-foreground"
+          : "flex min-w-0 items-center gap-3 rounded-lg border bg-card p-4 text-card-foreground"
+      }
+    >
       <div className="flex size-9 shrink-0 items-center justify-center rounded-md bg-muted text-muted-foreground">
         <Icon className="size-4" aria-hidden="true" />
       </div>
       <div className="min-w-0">
         <p className="text-xs text-muted-foreground">{label}</p>
-        <p className="text-sm font-medium">{value}</p>
+        <p className={metric ? "text-2xl font-semibold tabular-nums" : "text-sm font-medium"}>{value}</p>
         <p className="truncate text-xs text-muted-foreground" title={detail}>
           {detail}
         </p>
