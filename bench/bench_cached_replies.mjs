@@ -10,14 +10,14 @@
 //
 // The front end's command wrappers (invoke + zod schema) are bundled and not
 // reachable from the page, so both sides end at the bridge's JSON.parse of the
-// reply text. Calls run back to back in batches, ours and the floor's
-// alternating; the figure is the median over the batches of the mean per call.
+// reply text. Timed in alternating batches (see page-batches.mjs).
 //
 //   KORVANE_EXECUTABLE=... KORVANE_SAMPLE_CLOUD=... KORVANE_E2E_CLOUD_PORT=48181 \
 //     scripts/with-test-session node bench/bench_cached_replies.mjs
 import { startDesktopApp } from "../tests/e2e/support/desktop-app.mjs";
 import { apiBaseUrl, manager, startSampleCloud } from "../tests/e2e/support/sample-cloud.mjs";
 import { signIn, waitForWorkspace } from "../tests/e2e/support/workspace-ui.mjs";
+import { benchLine, median, TIME_BATCHES_SOURCE } from "./page-batches.mjs";
 
 const CALLS = Number(process.env.KORVANE_BENCH_CALLS ?? 100);
 const BATCH = 10;
@@ -53,11 +53,7 @@ const PAGE_SCRIPT = `
   const done = arguments[arguments.length - 1];
   const ipc = window.__KORVANE_IPC__;
   const echo = { command: "plugin:bench|echo", args: {} };
-  const run = async (c, n) => {
-    const start = performance.now();
-    for (let i = 0; i < n; i++) await ipc.invoke(c.command, c.args);
-    return (performance.now() - start) / n;
-  };
+  ${TIME_BATCHES_SOURCE}
   (async () => {
     const reply = await ipc.invoke(ours.command, ours.args);
     await ipc.invoke("plugin:bench|hold", reply);
@@ -67,21 +63,10 @@ const PAGE_SCRIPT = `
     const sorted = (v) => Array.isArray(v) ? v.map(sorted) : v && typeof v === "object"
       ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, sorted(v[k])])) : v;
     if (JSON.stringify(sorted(echoed)) !== JSON.stringify(sorted(reply))) throw new Error("the echo differs from the reply");
-    await run(ours, warmUp);
-    await run(echo, warmUp);
-    const result = { ours: [], floor: [], bytes: JSON.stringify(reply).length };
-    for (let made = 0; made < calls; made += batch) {
-      result.ours.push(await run(ours, batch));
-      result.floor.push(await run(echo, batch));
-    }
-    return result;
+    const timings = await timeBatches(
+      () => ipc.invoke(ours.command, ours.args), () => ipc.invoke(echo.command, echo.args), calls, batch, warmUp);
+    return { ...timings, bytes: JSON.stringify(reply).length };
   })().then(done, (error) => done({ error: String(error) }));`;
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-}
 
 const cloud = await startSampleCloud({ large: true });
 const app = await startDesktopApp();
@@ -110,10 +95,7 @@ try {
     const ours = median(timings.ours);
     const floor = median(timings.floor);
     console.error(`${comparison.name}: ${size} records, ${timings.bytes} bytes`);
-    console.log(
-      `bench ${comparison.name} ours=${ours.toFixed(2)}ms floor=${floor.toFixed(2)}ms ` +
-        `ratio=${(ours / floor).toFixed(2)} goal<=${comparison.goal.toFixed(1)}`,
-    );
+    console.log(benchLine(comparison.name, ours, floor, "ms", 2, comparison.goal));
   }
 } catch (error) {
   console.error(`bench_cached_replies: ${error.message}`);

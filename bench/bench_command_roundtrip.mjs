@@ -2,14 +2,12 @@
 // executable's channel, against the shell's own read-only built-in command
 // ("plugin:app|name") as the floor: same page, same channel, no dispatcher.
 //
-// The page's clock only ticks in whole milliseconds, so single calls cannot be
-// timed: the calls run back to back in batches, ours and the floor's batches
-// alternating, and the figure is the median over the batches of the mean time
-// per call.
+// Timed in alternating batches from the page (see page-batches.mjs).
 //
 //   KORVANE_EXECUTABLE=build-bench-app/korvane-erp-desktop \
 //     scripts/with-test-session node bench/bench_command_roundtrip.mjs
 import { startDesktopApp } from "../tests/e2e/support/desktop-app.mjs";
+import { benchLine, median, TIME_BATCHES_SOURCE } from "./page-batches.mjs";
 
 const CALLS = 1000;
 const BATCH = 100;
@@ -23,33 +21,14 @@ const COMPARISONS = [
 ];
 
 // Runs in the page: alternating batches of `ours` and `floor`, each call
-// awaited before the next; answers the mean milliseconds per call of every batch.
+// awaited before the next; a rejected call (the unknown name) counts like any.
 const PAGE_SCRIPT = `
   const [ours, floor, calls, batch, warmUp] = arguments;
   const done = arguments[arguments.length - 1];
   const ipc = window.__KORVANE_IPC__;
-  const call = (c) => ipc.invoke(c.command, c.args).then(() => true, () => false);
-  const run = async (c, n) => {
-    const start = performance.now();
-    for (let i = 0; i < n; i++) await call(c);
-    return (performance.now() - start) / n;
-  };
-  (async () => {
-    await run(ours, warmUp);
-    await run(floor, warmUp);
-    const result = { ours: [], floor: [] };
-    for (let made = 0; made < calls; made += batch) {
-      result.ours.push(await run(ours, batch));
-      result.floor.push(await run(floor, batch));
-    }
-    return result;
-  })().then(done, (error) => done({ error: String(error) }));`;
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-}
+  const call = (c) => () => ipc.invoke(c.command, c.args).then(() => true, () => false);
+  ${TIME_BATCHES_SOURCE}
+  timeBatches(call(ours), call(floor), calls, batch, warmUp).then(done, (error) => done({ error: String(error) }));`;
 
 const app = await startDesktopApp();
 let failed = false;
@@ -71,10 +50,7 @@ try {
     if (timings.error) throw new Error(timings.error);
     const ours = median(timings.ours) * 1000;
     const floor = median(timings.floor) * 1000;
-    console.log(
-      `bench ${comparison.name} ours=${ours.toFixed(1)}us floor=${floor.toFixed(1)}us ` +
-        `ratio=${(ours / floor).toFixed(2)} goal<=${comparison.goal.toFixed(1)}`,
-    );
+    console.log(benchLine(comparison.name, ours, floor, "us", 1, comparison.goal));
   }
 } catch (error) {
   console.error(`bench_command_roundtrip: ${error.message}`);
