@@ -15,7 +15,7 @@ import { By, until } from "selenium-webdriver";
 import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
 import { saveScreenshot, invokeFromPage } from "./support/desktop-app.mjs";
 import { apiBaseUrl, cloudAccessCookie, manager } from "./support/sample-cloud.mjs";
-import { click, clickInView, literal, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
+import { click, clickInView, literal, setFieldValue, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
 
 const frontDesk = { email: "frontdesk@harbourview.test", password: "harbour-desk-2024" };
 
@@ -46,20 +46,9 @@ async function type(session, xpath, text) {
   await element.sendKeys(text);
 }
 
-// Sets a select or a date field the way a user's choice does, through the
-// element's own value setter and the events the page listens to.
+// A select or a date field, chosen as a user would.
 async function choose(session, xpath, value) {
-  const element = await located(session, xpath);
-  await session.executeScript(
-    (el, wanted) => {
-      const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-      Object.getOwnPropertyDescriptor(proto, "value").set.call(el, wanted);
-      el.dispatchEvent(new Event("input", { bubbles: true }));
-      el.dispatchEvent(new Event("change", { bubbles: true }));
-    },
-    element,
-    value,
-  );
+  await setFieldValue(session, await located(session, xpath), value);
 }
 
 async function optionValue(session, xpath, labelPattern) {

@@ -9,7 +9,7 @@ import { By, until } from "selenium-webdriver";
 import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
 import { saveScreenshot } from "./support/desktop-app.mjs";
 import { manager } from "./support/sample-cloud.mjs";
-import { alertText, buttonNamed, click, literal, pageHasText, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
+import { alertText, buttonNamed, click, literal, pageHasText, setFieldValue, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
 
 const stakeholder = { email: "stakeholder@harbourview.test", password: "harbour-owner-2024" };
 const FAILURE = "The Owner/MD House Account action could not be completed.";
@@ -49,19 +49,8 @@ async function rowStatus(row) {
   return (await row.findElement(By.css('[data-slot="badge"]')).getText()).trim();
 }
 
-// Sets a field the way the page's own input handling sees a typed value.
 async function setField(session, selector, value) {
-  await session.executeScript(
-    (css, text) => {
-      const field = document.querySelector(css);
-      const prototype = field instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-      Object.getOwnPropertyDescriptor(prototype, "value").set.call(field, text);
-      field.dispatchEvent(new Event("input", { bubbles: true }));
-      field.dispatchEvent(new Event("change", { bubbles: true }));
-    },
-    selector,
-    value,
-  );
+  await setFieldValue(session, await session.findElement(By.css(selector)), value);
 }
 
 async function optionValue(session, selectId, label) {

@@ -14,7 +14,7 @@ import { By, until } from "selenium-webdriver";
 import { startDesktopApp, saveScreenshot } from "./support/desktop-app.mjs";
 import { RECEIPT_PREAMBLE, RECEIPT_RULE, RECEIPT_TRAILER, startDefaultReceiptQueue } from "./support/private-cupsd.mjs";
 import { apiBaseUrl, cloudAccessCookie, manager, startSampleCloud } from "./support/sample-cloud.mjs";
-import { click, pageHasText, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
+import { click, pageHasText, setFieldValue, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
 
 
 const cashier = { email: "cashier@harbourview.test", password: "harbour-cash-2024" };
@@ -95,20 +95,8 @@ async function press(session, xpath, what) {
 
 const button = (scope, name) => `${scope}//button[normalize-space(.)="${name}" or @aria-label="${name}"]`;
 
-// Sets a select or a field the way a user's choice does, through the element's
-// own value setter and the events the page listens to.
 async function setValue(session, xpath, value) {
-  const element = await located(session, xpath);
-  await session.executeScript(
-    (el, wanted) => {
-      const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-      Object.getOwnPropertyDescriptor(proto, "value").set.call(el, wanted);
-      el.dispatchEvent(new Event("input", { bubbles: true }));
-      el.dispatchEvent(new Event("change", { bubbles: true }));
-    },
-    element,
-    value,
-  );
+  await setFieldValue(session, await located(session, xpath), value);
 }
 
 // Numbers as the page's locale writes them on the receipt.

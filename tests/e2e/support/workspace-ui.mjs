@@ -52,6 +52,21 @@ export async function typeInto(session, id, text) {
   await field.sendKeys(text);
 }
 
+// Sets a select or an input the way a user's choice does: through the
+// element's own value setter, then the events the page listens to.
+export async function setFieldValue(session, element, value) {
+  await session.executeScript(
+    (el, wanted) => {
+      const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+      Object.getOwnPropertyDescriptor(proto, "value").set.call(el, wanted);
+      el.dispatchEvent(new Event("input", { bubbles: true }));
+      el.dispatchEvent(new Event("change", { bubbles: true }));
+    },
+    element,
+    value,
+  );
+}
+
 export async function fieldValue(session, id) {
   return session.findElement(By.id(id)).getAttribute("value");
 }
