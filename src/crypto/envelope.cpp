@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstring>
 #include <memory>
 
 #include <openssl/evp.h>
@@ -140,10 +139,9 @@ std::expected<SecureBytes, std::string> decrypt_payload(const DataProtectionKey&
   const std::string_view nonce_text = encoded.substr(0, kNonceText);
   const std::string_view sealed_text = encoded.substr(kNonceText);
   std::array<unsigned char, kEnvelopeNonceSize> nonce{};
-  // "=" inside the nonce's groups would be padding in the middle of the text.
-  if (nonce_text.find('=') != std::string_view::npos || !base64_decode_into(nonce_text, nonce)) {
-    return fail(kInvalidData);
-  }
+  // Padding in the nonce's groups (the middle of the text) decodes short of
+  // 12 bytes and is refused here.
+  if (!base64_decode_into(nonce_text, nonce)) return fail(kInvalidData);
   const std::size_t sealed_size = *decoded_size - kEnvelopeNonceSize;
   SecureBytes sealed = SecureBytes::for_writing(sealed_size);
   if (!base64_decode_into(sealed_text, sealed.span())) return fail(kInvalidData);
