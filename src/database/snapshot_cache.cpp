@@ -1,5 +1,6 @@
 #include "database/snapshot_cache.h"
 
+#include "common/json_text_writer.h"
 #include "crypto/payload_context.h"
 #include "crypto/protected_value.h"
 #include "database/store_columns.h"
@@ -104,6 +105,20 @@ std::expected<std::optional<LocalCheckedSnapshot>, std::string> load_checked_sna
                                            [&](std::string_view column, const std::string& context) {
                                              return crypto::unprotect_checked_json(database.key, column, context);
                                            });
+}
+
+std::optional<common::CheckedJson> snapshot_envelope_text(const common::CheckedJson& data, std::string_view source,
+                                                          std::string_view cached_at) {
+  common::JsonTextWriter out;
+  out.begin_object();
+  out.key("data");
+  out.checked(data);
+  out.key("source");
+  out.string(source);
+  out.key("cachedAt");
+  out.string(cached_at);
+  out.end_object();
+  return std::move(out).finish();
 }
 
 }  // namespace korvane::database

@@ -44,6 +44,13 @@ struct LocalCheckedSnapshot {
                                                                   std::string_view resource_id,
                                                                   const common::CheckedJson& data);
 
+// The reply a data set is answered in, cached or fresh: {"data", "source",
+// "cachedAt"} in that order, `data` written as its checked text. nullopt when
+// `source` or `cached_at` is not valid UTF-8.
+[[nodiscard]] std::optional<common::CheckedJson> snapshot_envelope_text(const common::CheckedJson& data,
+                                                                       std::string_view source,
+                                                                       std::string_view cached_at);
+
 // load_snapshot answering the copy as checked JSON text, without building
 // its tree.
 [[nodiscard]] std::expected<std::optional<LocalCheckedSnapshot>, std::string> load_checked_snapshot(

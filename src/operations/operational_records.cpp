@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "common/json_text_writer.h"
 #include "common/json_writer.h"
+#include "database/snapshot_cache.h"
 
 namespace korvane::operations {
 
@@ -114,16 +114,7 @@ std::string_view write_submission_state(SubmissionState state) {
 }
 
 std::optional<common::CheckedJson> snapshot_envelope_text(const SnapshotEnvelope& envelope) {
-  common::JsonTextWriter out;
-  out.begin_object();
-  out.key("data");
-  out.checked(envelope.data);
-  out.key("source");
-  out.string(write_snapshot_source(envelope.source));
-  out.key("cachedAt");
-  out.string(envelope.cached_at);
-  out.end_object();
-  return std::move(out).finish();
+  return database::snapshot_envelope_text(envelope.data, write_snapshot_source(envelope.source), envelope.cached_at);
 }
 
 nlohmann::ordered_json mutation_result_json(const MutationResult& result) {

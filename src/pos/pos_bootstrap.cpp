@@ -1,7 +1,6 @@
 #include "pos/pos_bootstrap.h"
 
 #include "auth/cloud_error.h"
-#include "common/json_text_writer.h"
 #include "database/snapshot_cache.h"
 #include "pos/pos_paths.h"
 #include "pos/pos_session.h"
@@ -13,16 +12,7 @@ namespace {
 std::expected<common::CheckedJson, auth::DesktopAuthError> envelope(const common::CheckedJson& data,
                                                                     std::string_view source,
                                                                     std::string_view cached_at) {
-  common::JsonTextWriter out;
-  out.begin_object();
-  out.key("data");
-  out.checked(data);
-  out.key("source");
-  out.string(source);
-  out.key("cachedAt");
-  out.string(cached_at);
-  out.end_object();
-  auto text = std::move(out).finish();
+  auto text = database::snapshot_envelope_text(data, source, cached_at);
   if (!text) return std::unexpected(auth::local_error("The cached POS outlet could not be read."));
   return std::move(*text);
 }
