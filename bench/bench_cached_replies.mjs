@@ -10,14 +10,14 @@
 //
 // The front end's command wrappers (invoke + zod schema) are bundled and not
 // reachable from the page, so both sides end at the bridge's JSON.parse of the
-// reply text. Timed in alternating batches (see page-batches.mjs).
+// reply text. Timed in alternating batches (see bench-support.mjs).
 //
 //   KORVANE_EXECUTABLE=... KORVANE_SAMPLE_CLOUD=... KORVANE_E2E_CLOUD_PORT=48181 \
 //     scripts/with-test-session node bench/bench_cached_replies.mjs
 import { startDesktopApp } from "../tests/e2e/support/desktop-app.mjs";
 import { apiBaseUrl, manager, startSampleCloud } from "../tests/e2e/support/sample-cloud.mjs";
 import { signIn, waitForWorkspace } from "../tests/e2e/support/workspace-ui.mjs";
-import { benchLine, median, TIME_BATCHES_SOURCE } from "./page-batches.mjs";
+import { benchLine, median, TIME_BATCHES_SOURCE } from "./bench-support.mjs";
 
 const CALLS = Number(process.env.KORVANE_BENCH_CALLS ?? 100);
 const BATCH = 10;

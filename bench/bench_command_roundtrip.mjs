@@ -2,12 +2,12 @@
 // executable's channel, against the shell's own read-only built-in command
 // ("plugin:app|name") as the floor: same page, same channel, no dispatcher.
 //
-// Timed in alternating batches from the page (see page-batches.mjs).
+// Timed in alternating batches from the page (see bench-support.mjs).
 //
 //   KORVANE_EXECUTABLE=build-bench-app/korvane-erp-desktop \
 //     scripts/with-test-session node bench/bench_command_roundtrip.mjs
 import { startDesktopApp } from "../tests/e2e/support/desktop-app.mjs";
-import { benchLine, median, TIME_BATCHES_SOURCE } from "./page-batches.mjs";
+import { benchLine, median, TIME_BATCHES_SOURCE } from "./bench-support.mjs";
 
 const CALLS = 1000;
 const BATCH = 100;

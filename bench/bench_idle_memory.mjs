@@ -16,6 +16,7 @@ import { startDesktopApp } from "../tests/e2e/support/desktop-app.mjs";
 import { childPids, findAppPid, memoryKiB } from "../tests/e2e/support/process-memory.mjs";
 import { manager, startSampleCloud } from "../tests/e2e/support/sample-cloud.mjs";
 import { signIn, waitForWorkspace } from "../tests/e2e/support/workspace-ui.mjs";
+import { benchLine } from "./bench-support.mjs";
 
 const IDLE_SECONDS = Number(process.env.KORVANE_BENCH_IDLE_SECONDS ?? 60);
 const GOAL = 1.2;
@@ -74,12 +75,8 @@ try {
   if (app.exitStatus() !== null) throw new Error(`the app ended with status ${app.exitStatus()}`);
   const ours = treePssKiB(findAppPid(app.dataHome));
   const floor = treePssKiB(floorWindow.child.pid);
-  const mib = (kib) => (kib / 1024).toFixed(1);
   console.error(`idle_memory: after ${IDLE_SECONDS} s idle, MiB: ours ${ours.parts}; floor ${floor.parts}`);
-  console.log(
-    `bench idle_memory_signed_in_pss ours=${mib(ours.total)}MiB floor=${mib(floor.total)}MiB ` +
-      `ratio=${(ours.total / floor.total).toFixed(2)} goal<=${GOAL.toFixed(1)}`,
-  );
+  console.log(benchLine("idle_memory_signed_in_pss", ours.total / 1024, floor.total / 1024, "MiB", 1, GOAL));
 } catch (error) {
   console.error(`bench_idle_memory: ${error.message}`);
   failed = true;

@@ -1,7 +1,8 @@
-// Shared by the benchmarks that time commands from inside the page. The
-// page's clock only ticks in whole milliseconds, so calls run back to back in
-// batches, ours and the floor's alternating, and the figure is the median
-// over the batches of the mean time per call.
+// Shared by the window benchmarks: the report line, and for those that time
+// commands from inside the page, the batch timer. The page's clock only ticks
+// in whole milliseconds, so calls run back to back in batches, ours and the
+// floor's alternating, and the figure is the median over the batches of the
+// mean time per call.
 
 // Page-side source defining
 //   timeBatches(ours, floor, calls, batch, warmUp) -> { ours: [ms], floor: [ms] }
