@@ -78,11 +78,6 @@ std::string bare_get(const std::string& url) {
   return body;
 }
 
-double median(std::vector<double> samples) {
-  std::ranges::nth_element(samples, samples.begin() + samples.size() / 2);
-  return samples[samples.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -137,9 +132,9 @@ int main() {
       floor.push_back(bench::median_micros(floor_once, 10, 11));
       parsed_floor.push_back(bench::median_micros(parsed_floor_once, 10, 11));
     }
-    bench::report("authorized_get_10kib", median(ours), median(floor), "us", 1.3);
+    bench::report("authorized_get_10kib", bench::median_of(ours), bench::median_of(floor), "us", 1.3);
     // The same request against a floor that also parses the body.
-    bench::report("authorized_get_10kib_vs_get_and_parse", median(ours), median(parsed_floor), "us", 1.3);
+    bench::report("authorized_get_10kib_vs_get_and_parse", bench::median_of(ours), bench::median_of(parsed_floor), "us", 1.3);
   }
 
   server.stop();

@@ -224,12 +224,8 @@ void bench_list(const std::filesystem::path& folder) {
     ours_rounds.push_back(bench::median_micros(ours_once, 1, 3));
     floor_rounds.push_back(bench::median_micros(floor_once, 1, 3));
   }
-  const auto median = [](std::vector<double> samples) {
-    std::ranges::nth_element(samples, samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2));
-    return samples[samples.size() / 2];
-  };
-  const double ours = median(ours_rounds);
-  const double floor = median(floor_rounds);
+  const double ours = bench::median_of(ours_rounds);
+  const double floor = bench::median_of(floor_rounds);
 
   bench::report("store_list_outbox_10k", ours / 1000.0, floor / 1000.0, "ms", 1.5);
 }

@@ -18,22 +18,31 @@ inline void keep(const T& value) {
   asm volatile("" : : "r,m"(value) : "memory");
 }
 
+// Mean time of one call of `operation` over one batch of `per_batch` calls,
+// in microseconds.
+template <typename Operation>
+double batch_micros(Operation& operation, int per_batch) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < per_batch; ++i) operation();
+  const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
+  return elapsed.count() / per_batch;
+}
+
+inline double median_of(std::vector<double>& samples) {
+  const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+  std::ranges::nth_element(samples, middle);
+  return *middle;
+}
+
 // Median time of one call of `operation`, in microseconds, over `batches`
 // batches of `per_batch` calls after one warm-up batch.
 template <typename Operation>
 double median_micros(Operation&& operation, int per_batch, int batches = 31) {
-  for (int i = 0; i < per_batch; ++i) operation();
+  (void)batch_micros(operation, per_batch);
   std::vector<double> samples;
   samples.reserve(static_cast<std::size_t>(batches));
-  for (int b = 0; b < batches; ++b) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < per_batch; ++i) operation();
-    const std::chrono::duration<double, std::micro> elapsed =
-        std::chrono::steady_clock::now() - start;
-    samples.push_back(elapsed.count() / per_batch);
-  }
-  std::ranges::nth_element(samples, samples.begin() + batches / 2);
-  return samples[static_cast<std::size_t>(batches / 2)];
+  for (int b = 0; b < batches; ++b) samples.push_back(batch_micros(operation, per_batch));
+  return median_of(samples);
 }
 
 // Median times of `ours` and `floor` as median_micros gives them, their
@@ -41,25 +50,15 @@ double median_micros(Operation&& operation, int per_batch, int batches = 31) {
 // during the run falls on both sides alike.
 template <typename Ours, typename Floor>
 std::pair<double, double> paired_median_micros(Ours&& ours, Floor&& floor, int per_batch, int batches = 31) {
-  const auto batch = [per_batch](auto& operation) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < per_batch; ++i) operation();
-    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / per_batch;
-  };
-  (void)batch(ours);
-  (void)batch(floor);
+  (void)batch_micros(ours, per_batch);
+  (void)batch_micros(floor, per_batch);
   std::vector<double> ours_samples;
   std::vector<double> floor_samples;
   for (int b = 0; b < batches; ++b) {
-    ours_samples.push_back(batch(ours));
-    floor_samples.push_back(batch(floor));
+    ours_samples.push_back(batch_micros(ours, per_batch));
+    floor_samples.push_back(batch_micros(floor, per_batch));
   }
-  const auto median = [batches](std::vector<double>& samples) {
-    std::ranges::nth_element(samples, samples.begin() + batches / 2);
-    return samples[static_cast<std::size_t>(batches / 2)];
-  };
-  return {median(ours_samples), median(floor_samples)};
+  return {median_of(ours_samples), median_of(floor_samples)};
 }
 
 // bench <name> ours=<value><unit> floor=<value><unit> ratio=<x.xx> goal<=<y.y>
