@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/json_reader.h"
+#include "common/utf8.h"
 
 namespace korvane::common {
 
@@ -54,24 +55,6 @@ int hex_digit(char c) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-void append_utf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
 
 // strtod in the "C" locale, whatever the process locale says about the
 // decimal point.
@@ -212,28 +195,8 @@ class Scanner {
   // One multi-byte UTF-8 sequence starting at p_ (no overlong forms, no
   // surrogates, nothing past U+10FFFF).
   bool utf8_sequence() {
-    const auto at = [this](std::ptrdiff_t k) { return static_cast<unsigned char>(p_[k]); };
-    const unsigned char lead = at(0);
-    int length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (end_ - p_ < length) return false;
-    if (at(1) < low || at(1) > high) return false;
-    for (int k = 2; k < length; ++k) {
-      if (at(k) < 0x80 || at(k) > 0xBF) return false;
-    }
+    const std::size_t length = decode_utf8_scalar(std::string_view(p_, static_cast<std::size_t>(end_ - p_))).length;
+    if (length == 0) return false;
     p_ += length;
     return true;
   }
@@ -306,7 +269,7 @@ class Scanner {
             if (!low || *low < 0xDC00 || *low > 0xDFFF) return syntax();
             *code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
           }
-          if (decoded != nullptr) append_utf8(*decoded, *code);
+          if (decoded != nullptr) append_utf8(*decoded, static_cast<char32_t>(*code));
           copied_to = p_;
           continue;
         }

@@ -5,16 +5,11 @@
 
 namespace korvane::common {
 
-namespace {
-
-// Length of the sequence at `i` and its code point, or 0 when malformed.
-std::size_t decode_one(std::string_view s, std::size_t i, char32_t& cp) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  }
+Utf8Scalar decode_utf8_scalar(std::string_view s) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 < 0x80) return {b0, 1};
   std::size_t len = 0;
+  char32_t cp = 0;
   char32_t min = 0;
   if ((b0 & 0xE0) == 0xC0) {
     len = 2;
@@ -29,19 +24,35 @@ std::size_t decode_one(std::string_view s, std::size_t i, char32_t& cp) {
     cp = b0 & 0x07;
     min = 0x10000;
   } else {
-    return 0;
+    return {};
   }
-  if (i + len > s.size()) return 0;
+  if (len > s.size()) return {};
   for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
+    const auto b = static_cast<unsigned char>(s[k]);
+    if ((b & 0xC0) != 0x80) return {};
     cp = (cp << 6) | (b & 0x3F);
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
+  return {cp, len};
 }
 
-}  // namespace
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
 
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
@@ -54,8 +65,7 @@ bool is_valid_utf8(std::string_view text) {
       i += 8;
     }
     if (i >= text.size()) break;
-    char32_t cp = 0;
-    const std::size_t len = decode_one(text, i, cp);
+    const std::size_t len = decode_utf8_scalar(text.substr(i)).length;
     if (len == 0) return false;
     i += len;
   }
@@ -65,15 +75,14 @@ bool is_valid_utf8(std::string_view text) {
 std::size_t utf16_length(std::string_view text) {
   std::size_t units = 0;
   for (std::size_t i = 0; i < text.size();) {
-    char32_t cp = 0;
-    const std::size_t len = decode_one(text, i, cp);
-    if (len == 0) {
+    const Utf8Scalar scalar = decode_utf8_scalar(text.substr(i));
+    if (scalar.length == 0) {
       ++units;
       ++i;
       continue;
     }
-    units += cp >= 0x10000 ? 2 : 1;
-    i += len;
+    units += scalar.code_point >= 0x10000 ? 2 : 1;
+    i += scalar.length;
   }
   return units;
 }
