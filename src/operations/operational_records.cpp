@@ -101,18 +101,6 @@ std::string_view write_snapshot_source(SnapshotSource source) {
   return source == SnapshotSource::Cloud ? "CLOUD" : "CACHE";
 }
 
-std::string_view write_submission_state(SubmissionState state) {
-  switch (state) {
-    case SubmissionState::Synced:
-      return "SYNCED";
-    case SubmissionState::Queued:
-      return "QUEUED";
-    case SubmissionState::Conflict:
-      return "CONFLICT";
-  }
-  return "QUEUED";
-}
-
 std::optional<common::CheckedJson> snapshot_envelope_text(const SnapshotEnvelope& envelope) {
   return database::snapshot_envelope_text(envelope.data, write_snapshot_source(envelope.source), envelope.cached_at);
 }
@@ -120,7 +108,7 @@ std::optional<common::CheckedJson> snapshot_envelope_text(const SnapshotEnvelope
 nlohmann::ordered_json mutation_result_json(const MutationResult& result) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   object["operationId"] = result.operation_id;
-  object["state"] = write_submission_state(result.state);
+  object["state"] = sync::submission_state_text(result.state);
   object["data"] = nlohmann::ordered_json(result.data);
   object["message"] = result.message;
   return object;

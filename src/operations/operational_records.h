@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/json_reader.h"
+#include "sync/submission_state.h"
 
 namespace korvane::operations {
 
@@ -36,7 +37,7 @@ enum class FrontDeskActionKind {
 
 enum class SnapshotSource { Cloud, Cache };
 
-enum class SubmissionState { Synced, Queued, Conflict };
+using sync::SubmissionState;
 
 // The names as the page writes them ("FRONT_DESK", "RESERVATION_CREATE",
 // "CHECK_IN", ...). The readers compare whole text, case-sensitive.
@@ -78,7 +79,6 @@ struct MutationResult {
 };
 
 [[nodiscard]] std::string_view write_snapshot_source(SnapshotSource source);
-[[nodiscard]] std::string_view write_submission_state(SubmissionState state);
 
 // {"data", "source", "cachedAt"} and {"operationId", "state", "data",
 // "message"}, in that order; held data keeps its own (ascending) key order.

@@ -71,17 +71,6 @@ std::optional<PosOutlet> parse_pos_outlet(std::string_view text) {
   return std::nullopt;
 }
 
-std::string_view submission_state_text(SubmissionState state) {
-  switch (state) {
-    case SubmissionState::Synced:
-      return "SYNCED";
-    case SubmissionState::Queued:
-      return "QUEUED";
-    case SubmissionState::Conflict:
-      break;
-  }
-  return "CONFLICT";
-}
 
 std::optional<PosOrderInput> read_pos_order_input(const json& value) {
   if (!value.is_object()) return std::nullopt;

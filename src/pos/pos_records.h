@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sync/submission_state.h"
+
 namespace korvane::pos {
 
 enum class PosOutlet { Restaurant, Bar };
@@ -52,9 +54,8 @@ struct PosCompletionInput {
   std::optional<nlohmann::json> owner_house;  // any JSON; null counts as absent
 };
 
-enum class SubmissionState { Synced, Queued, Conflict };
-
-[[nodiscard]] std::string_view submission_state_text(SubmissionState state);
+using sync::SubmissionState;
+using sync::submission_state_text;
 
 struct PosOrderResult {
   std::string operation_id;

@@ -37,7 +37,7 @@ TEST(OperationsRecords, SyncedResultCarriesTheCloudBodyWithItsNumbers) {
   EXPECT_EQ(serialize_mutation_result(synced),
             R"({"operationId":"op","state":"SYNCED","data":{"a":1,"m":"\"q\"","z":2.0},)"
             R"("message":"Saved to the cloud."})");
-  EXPECT_EQ(write_submission_state(SubmissionState::Conflict), "CONFLICT");
+  EXPECT_EQ(sync::submission_state_text(SubmissionState::Conflict), "CONFLICT");
 }
 
 TEST(OperationsRecords, EnvelopeWritesDataSourceAndCachedAtInOrder) {

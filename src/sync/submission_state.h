@@ -1,0 +1,13 @@
+#pragma once
+// How a change the page submitted ended: sent and confirmed, waiting in the
+// outbox, or refused and kept as a conflict.
+#include <string_view>
+
+namespace korvane::sync {
+
+enum class SubmissionState { Synced, Queued, Conflict };
+
+// "SYNCED", "QUEUED" or "CONFLICT", as the page reads them.
+[[nodiscard]] std::string_view submission_state_text(SubmissionState state);
+
+}  // namespace korvane::sync
