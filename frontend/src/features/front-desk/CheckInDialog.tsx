@@ -10,7 +10,7 @@ import type {
   Reservation,
   Room,
 } from "../operations/operations-schemas";
-import { deskPaymentMethods, formText as text, methodChoices, roomChoice } from "./desk-form";
+import { deskPaymentMethods, formText as text, methodChoices, putFilled, putPaymentAndNotes, roomChoice } from "./desk-form";
 import { formatShortDate, fullName } from "./front-desk-format";
 
 export interface CheckInDialogProps {
@@ -36,19 +36,8 @@ export function CheckInDialog({ reservation, rooms, paymentMethods, currency, er
     const form = new FormData(event.currentTarget);
     const payload: Record<string, unknown> = { reservationId: reservation.id, roomId: text(form, "roomId") };
     if (overrideRoomId !== "") payload.overrideRoomId = overrideRoomId;
-    const reason = text(form, "roomOverrideReason");
-    if (reason !== "") payload.roomOverrideReason = reason;
-    const depositText = text(form, "depositAmount");
-    const deposit = depositText === "" ? 0 : Number(depositText);
-    if (deposit > 0) {
-      payload.depositAmount = deposit;
-      const method = text(form, "paymentMethodId");
-      if (method !== "") payload.paymentMethodId = method;
-    }
-    const reference = text(form, "paymentReference");
-    if (reference !== "") payload.paymentReference = reference;
-    const notes = text(form, "notes");
-    if (notes !== "") payload.notes = notes;
+    putFilled(payload, form, "roomOverrideReason");
+    putPaymentAndNotes(payload, form, "depositAmount");
     onSubmit({ kind: "CHECK_IN", resourceId: reservation.id, payload });
   }
 

@@ -24,7 +24,7 @@ import type {
   Guest,
   OwnerHouseApprover,
 } from "../operations/operations-schemas";
-import { deskPaymentMethods, formText as text, methodChoices, roomChoice } from "./desk-form";
+import { deskPaymentMethods, formText as text, methodChoices, putFilled, putPaymentAndNotes, roomChoice } from "./desk-form";
 import { formatCurrency } from "./front-desk-format";
 import { ID_TYPES } from "./NewReservationDialog";
 
@@ -397,8 +397,7 @@ export function ManageStayForm({
         saving={saving}
         onSubmit={(form) => {
           const payload: Record<string, unknown> = { departureDate: text(form, "departureDate") };
-          const reason = text(form, "reason");
-          if (reason !== "") payload.reason = reason;
+          putFilled(payload, form, "reason");
           void onAction({ kind: "EXTEND_STAY", resourceId: stayId, payload }, "Stay departure updated.");
         }}
       >
@@ -454,16 +453,7 @@ export function CheckOutForm({
       saving={saving}
       onSubmit={(form) => {
         const payload: Record<string, unknown> = { stayId };
-        const amount = Number(text(form, "paymentAmount"));
-        if (amount > 0) {
-          payload.paymentAmount = amount;
-          const method = text(form, "paymentMethodId");
-          if (method !== "") payload.paymentMethodId = method;
-        }
-        const reference = text(form, "paymentReference");
-        if (reference !== "") payload.paymentReference = reference;
-        const notes = text(form, "notes");
-        if (notes !== "") payload.notes = notes;
+        putPaymentAndNotes(payload, form, "paymentAmount");
         void onAction({ kind: "CHECK_OUT", resourceId: stayId, payload }, "Guest checked out and room marked dirty.");
       }}
     >
