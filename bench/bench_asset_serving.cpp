@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "platform/process_heap.h"
 #include "shell/asset_resolver.h"
 #include "shell/shell_config.h"
 
@@ -76,6 +77,7 @@ std::vector<std::uint8_t> compress(const std::string& text) {
 }  // namespace
 
 int main() {
+  korvane::platform::hold_freed_heap_between_bursts();  // as the app runs
   const std::string bundle = make_bundle(480 * 1024);
   const std::vector<std::uint8_t> plain(bundle.begin(), bundle.end());
   const std::vector<std::uint8_t> stored = compress(bundle);

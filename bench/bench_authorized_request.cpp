@@ -29,6 +29,7 @@
 #include "auth/session_vault.h"
 #include "bench_memory_vault.h"
 #include "bench_timing.h"
+#include "platform/process_heap.h"
 #include "database/open_database.h"
 #include "platform/credential_vault.h"
 
@@ -81,6 +82,7 @@ std::string bare_get(const std::string& url) {
 }  // namespace
 
 int main() {
+  korvane::platform::hold_freed_heap_between_bursts();  // as the app runs
   curl_global_init(CURL_GLOBAL_DEFAULT);
   char pattern[] = "/tmp/korvane-bench-request-XXXXXX";
   const char* made = mkdtemp(pattern);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "platform/process_heap.h"
 #include "crypto/envelope.h"
 
 namespace {
@@ -80,6 +81,7 @@ void compare(std::string_view name, std::size_t size, int per_batch, double goal
 }  // namespace
 
 int main() {
+  korvane::platform::hold_freed_heap_between_bursts();  // as the app runs
   compare("envelope_seal_open_1k", 1024, 2000, 1.3);
   compare("envelope_seal_open_64k", 64 * 1024, 100, 2.0);
   return 0;

@@ -20,6 +20,7 @@
 
 #include "bench_memory_vault.h"
 #include "bench_timing.h"
+#include "platform/process_heap.h"
 #include "crypto/payload_context.h"
 #include "crypto/protected_value.h"
 #include "database/open_database.h"
@@ -233,6 +234,7 @@ void bench_list(const std::filesystem::path& folder) {
 }  // namespace
 
 int main() {
+  korvane::platform::hold_freed_heap_between_bursts();  // as the app runs
   char pattern[] = "/var/tmp/korvane-bench-store.XXXXXX";
   const char* made = mkdtemp(pattern);
   if (made == nullptr) die("mkdtemp");

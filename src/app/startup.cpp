@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "app/desktop_commands.h"
 #include "app/setup_app.h"
 #include "app/worker_pool.h"
+#include "platform/process_heap.h"
 #include "shell/shell_config.h"
 
 namespace korvane::app {
@@ -19,6 +21,9 @@ namespace korvane::app {
 namespace {
 
 constexpr std::size_t kContextThreadStack = 8u * 1024u * 1024u;
+// How long the commands must have been still before the heap memory they
+// freed goes back to the system.
+constexpr std::chrono::seconds kQuietBeforeHeapRelease{10};
 
 [[noreturn]] void fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -60,6 +65,7 @@ shell::ShellContext build_context_on_thread() {
 }  // namespace
 
 void run(const PlatformServices& platform) {
+  korvane::platform::hold_freed_heap_between_bursts();
   // Managed state lives until the process ends; nothing is torn down at exit.
   static AppState state;
   state.vault = platform.make_vault();
@@ -69,7 +75,8 @@ void run(const PlatformServices& platform) {
   // long as the process; the workers are never joined (the shell ends the
   // process with _Exit).
   static const CommandTable commands = desktop_command_table();
-  static WorkerPool workers(default_worker_count());
+  static WorkerPool workers(default_worker_count(), WorkerPool::kMaxWorkerThreads,
+                            {kQuietBeforeHeapRelease, &korvane::platform::release_idle_heap});
   static const Dispatcher dispatcher{commands, workers, state};
 
   shell::ShellHandlers handlers;

@@ -1,11 +1,12 @@
 #include "app/worker_pool.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace korvane::app {
 
-WorkerPool::WorkerPool(std::size_t threads, std::size_t max_threads)
-    : max_threads_(std::max<std::size_t>({threads, max_threads, 1})) {
+WorkerPool::WorkerPool(std::size_t threads, std::size_t max_threads, QuietHook on_quiet)
+    : on_quiet_(std::move(on_quiet)), max_threads_(std::max<std::size_t>({threads, max_threads, 1})) {
   std::lock_guard guard(mutex_);
   threads_.reserve(std::max<std::size_t>(threads, 1));
   for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i) start_worker();
@@ -35,16 +36,40 @@ void WorkerPool::submit(Task task) {
   ready_.notify_one();
 }
 
+bool WorkerPool::wait_for_task(std::unique_lock<std::mutex>& lock, std::stop_token stop) {
+  const auto queued = [this] { return !queue_.empty(); };
+  if (!on_quiet_.run) {
+    ready_.wait(lock, stop, queued);
+    return !queue_.empty();
+  }
+  while (!ready_.wait_for(lock, stop, on_quiet_.after, queued)) {
+    if (stop.stop_requested()) return false;
+    // Every worker idle, and the last task ended long enough ago.
+    if (worked_since_quiet_ && idle_ == threads_.size() &&
+        std::chrono::steady_clock::now() - last_task_end_ >= on_quiet_.after) {
+      worked_since_quiet_ = false;
+      lock.unlock();
+      try {
+        on_quiet_.run();
+      } catch (...) {
+        // Like a task's: nobody to hand it to.
+      }
+      lock.lock();
+    }
+  }
+  return true;
+}
+
 void WorkerPool::work(std::stop_token stop) {
   for (;;) {
     Task task;
     {
       std::unique_lock lock(mutex_);
       ++idle_;
-      ready_.wait(lock, stop, [this] { return !queue_.empty(); });
+      const bool got = wait_for_task(lock, stop);
       --idle_;
-      // Stopping: finish the queue first, so every queued call still answers.
-      if (queue_.empty()) return;
+      // Stopping: the queue is finished first, so every queued call still answers.
+      if (!got) return;
       task = std::move(queue_.front());
       queue_.pop_front();
     }
@@ -52,6 +77,11 @@ void WorkerPool::work(std::stop_token stop) {
       task();
     } catch (...) {
       // A task is detached: there is nobody to hand the exception to.
+    }
+    if (on_quiet_.run) {
+      std::lock_guard guard(mutex_);
+      worked_since_quiet_ = true;
+      last_task_end_ = std::chrono::steady_clock::now();
     }
   }
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "support/command_replies.h"
 
@@ -66,6 +68,54 @@ TEST(WorkerPoolThreads, GrowthStopsAtTheMaximumAndTheRestWaitTheirTurn) {
     blocked.open();
   }
   EXPECT_EQ(runs.load(), 5);
+}
+
+// The quiet hook (the app hands the heap's free pages back with it).
+constexpr std::chrono::milliseconds kQuiet{20};
+
+// True once `count` reaches `wanted`, false if it does not within the guard.
+bool reaches(const std::atomic<int>& count, int wanted) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (count.load() < wanted) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST(WorkerPoolQuiet, RunsOnceAfterEachSpellOfWorkAndNeverBeforeAny) {
+  std::atomic<int> quiet{0};
+  WorkerPool pool(2, 2, {kQuiet, [&] { quiet.fetch_add(1); }});
+  std::this_thread::sleep_for(kQuiet * 10);
+  EXPECT_EQ(quiet.load(), 0) << "ran with no work done";
+
+  for (int i = 0; i < 3; ++i) pool.submit([] {});
+  ASSERT_TRUE(reaches(quiet, 1));
+  std::this_thread::sleep_for(kQuiet * 10);
+  EXPECT_EQ(quiet.load(), 1) << "ran again in the same quiet spell";
+
+  pool.submit([] {});
+  EXPECT_TRUE(reaches(quiet, 2));
+}
+
+TEST(WorkerPoolQuiet, WaitsForTheLastRunningTask) {
+  std::atomic<int> quiet{0};
+  std::atomic<bool> running{false};
+  testing::Gate release;
+  WorkerPool pool(2, 2, {kQuiet, [&] {
+                           EXPECT_FALSE(running.load()) << "ran while a task was running";
+                           quiet.fetch_add(1);
+                         }});
+  pool.submit([] {});
+  pool.submit([&] {
+    running.store(true);
+    (void)release.pass();
+    running.store(false);
+  });
+  std::this_thread::sleep_for(kQuiet * 10);
+  EXPECT_EQ(quiet.load(), 0);
+  release.open();
+  EXPECT_TRUE(reaches(quiet, 1));
 }
 
 }  // namespace
