@@ -6,6 +6,12 @@
 // page shared between the two, so each side is charged half of what they
 // share, as when either runs next to other GTK programs.
 //
+// Idle is not flat: once a minute the page checks the cloud, replays the
+// outbox and redraws its status, and for about ten seconds after each check
+// its web process holds a few MiB more. So after the first idle minute both
+// sides are sampled together every five seconds through the next minute, and
+// the line compares their means.
+//
 //   KORVANE_EXECUTABLE=build-bench-app/korvane-erp-desktop KORVANE_SAMPLE_CLOUD=.../korvane-sample-cloud \
 //   KORVANE_E2E_CLOUD_PORT=48181 KORVANE_BARE_WEBVIEW=build-bench-app/bench/startup_bare_webview \
 //   KORVANE_FRONTEND_DIST=build-bench-app/frontend-dist scripts/with-test-session node bench/bench_idle_memory.mjs
@@ -19,6 +25,8 @@ import { signIn, waitForWorkspace } from "../tests/e2e/support/workspace-ui.mjs"
 import { benchLine } from "./bench-support.mjs";
 
 const IDLE_SECONDS = Number(process.env.KORVANE_BENCH_IDLE_SECONDS ?? 60);
+const SAMPLE_SECONDS = Number(process.env.KORVANE_BENCH_SAMPLE_SECONDS ?? 60);
+const SAMPLE_EVERY_SECONDS = 5;
 const GOAL = 1.2;
 const bare = process.env.KORVANE_BARE_WEBVIEW;
 const dist = process.env.KORVANE_FRONTEND_DIST;
@@ -73,10 +81,25 @@ try {
   // The WebDriver session stays attached but sends nothing while idle.
   await sleep(IDLE_SECONDS * 1000);
   if (app.exitStatus() !== null) throw new Error(`the app ended with status ${app.exitStatus()}`);
-  const ours = treePssKiB(findAppPid(app.dataHome));
-  const floor = treePssKiB(floorWindow.child.pid);
-  console.error(`idle_memory: after ${IDLE_SECONDS} s idle, MiB: ours ${ours.parts}; floor ${floor.parts}`);
-  console.log(benchLine("idle_memory_signed_in_pss", ours.total / 1024, floor.total / 1024, "MiB", 1, GOAL));
+  const appPid = findAppPid(app.dataHome);
+  const oursSamples = [];
+  const floorSamples = [];
+  for (let elapsed = 0; ; elapsed += SAMPLE_EVERY_SECONDS) {
+    const ours = treePssKiB(appPid);
+    const floor = treePssKiB(floorWindow.child.pid);
+    oursSamples.push(ours.total / 1024);
+    floorSamples.push(floor.total / 1024);
+    if (elapsed === 0) console.error(`idle_memory: after ${IDLE_SECONDS} s idle, MiB: ours ${ours.parts}; floor ${floor.parts}`);
+    if (elapsed + SAMPLE_EVERY_SECONDS > SAMPLE_SECONDS) break;
+    await sleep(SAMPLE_EVERY_SECONDS * 1000);
+  }
+  if (app.exitStatus() !== null) throw new Error(`the app ended with status ${app.exitStatus()}`);
+  const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
+  const span = (values) => `${Math.min(...values).toFixed(1)}–${Math.max(...values).toFixed(1)}`;
+  console.error(
+    `idle_memory: ${oursSamples.length} samples over ${SAMPLE_SECONDS} s, MiB: ours ${span(oursSamples)}; floor ${span(floorSamples)}`,
+  );
+  console.log(benchLine("idle_memory_signed_in_pss", mean(oursSamples), mean(floorSamples), "MiB", 1, GOAL));
 } catch (error) {
   console.error(`bench_idle_memory: ${error.message}`);
   failed = true;
