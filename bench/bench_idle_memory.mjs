@@ -6,6 +6,12 @@
 // page shared between the two, so each side is charged half of what they
 // share, as when either runs next to other GTK programs.
 //
+// The manager signs in through the page's own form, filled and submitted by
+// one script: the driver's element commands (typing key by key, XPath
+// lookups, element clicks) leave about 5 MiB of their own in the web
+// process, which a clerk's window never holds and the undriven floor does
+// not carry either.
+//
 // Idle is not flat: once a minute the page checks the cloud, replays the
 // outbox and redraws its status, and for about ten seconds after each check
 // its web process holds a few MiB more. So after the first idle minute both
@@ -21,7 +27,6 @@ import { createInterface } from "node:readline";
 import { startDesktopApp } from "../tests/e2e/support/desktop-app.mjs";
 import { childPids, findAppPid, memoryKiB } from "../tests/e2e/support/process-memory.mjs";
 import { manager, startSampleCloud } from "../tests/e2e/support/sample-cloud.mjs";
-import { signIn, waitForWorkspace } from "../tests/e2e/support/workspace-ui.mjs";
 import { benchLine } from "./bench-support.mjs";
 
 const IDLE_SECONDS = Number(process.env.KORVANE_BENCH_IDLE_SECONDS ?? 60);
@@ -33,6 +38,40 @@ const dist = process.env.KORVANE_FRONTEND_DIST;
 if (!bare || !dist) throw new Error("KORVANE_BARE_WEBVIEW and KORVANE_FRONTEND_DIST must be set");
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Fills the sign-in form as setFieldValue does (the input's own value setter,
+// then the event the page listens to), presses "Sign in" and waits for the
+// workspace, all by script.
+async function signInThroughPage(session, { email, password }) {
+  const limit = 15_000;
+  await session.wait(
+    () => session.executeScript("return document.getElementById('email') !== null && document.getElementById('password') !== null"),
+    limit,
+    "no sign-in form",
+  );
+  const submitted = await session.executeScript(
+    (user, secret) => {
+      const fill = (id, value) => {
+        const field = document.getElementById(id);
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, value);
+        field.dispatchEvent(new Event("input", { bubbles: true }));
+      };
+      fill("email", user);
+      fill("password", secret);
+      const button = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Sign in");
+      button?.click();
+      return button !== undefined;
+    },
+    email,
+    password,
+  );
+  if (!submitted) throw new Error("no Sign in button");
+  await session.wait(
+    () => session.executeScript("return document.querySelector('section[aria-label=\"Workstation status\"]') !== null"),
+    limit,
+    "no workspace after sign-in",
+  );
+}
 
 // A UI process and its web-engine processes (web, network), in KiB.
 function treePssKiB(pid) {
@@ -75,8 +114,7 @@ let failed = false;
 try {
   const { session } = app;
   await session.wait(async () => (await session.getTitle()) === "Korvane ERP Desktop", 15_000);
-  await signIn(session, manager);
-  await waitForWorkspace(session);
+  await signInThroughPage(session, manager);
   await floorWindow.loaded;
   // The WebDriver session stays attached but sends nothing while idle.
   await sleep(IDLE_SECONDS * 1000);
