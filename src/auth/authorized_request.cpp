@@ -18,13 +18,6 @@ namespace korvane::auth {
 
 namespace {
 
-// Held across a whole token refresh, its cloud call included, so commands
-// that find their token missing or refused share one refresh.
-std::mutex& session_refresh_lock() {
-  static std::mutex lock;
-  return lock;
-}
-
 DesktopAuthError invalid_response() { return map_cloud_error(CloudInvalidResponse{}); }
 
 // Wipes a token copy when the request is done with it.
@@ -67,6 +60,12 @@ std::expected<std::string, DesktopAuthError> refresh_locked(database::Database& 
 }
 
 }  // namespace
+
+// Commands that find their token missing or refused share one refresh.
+std::mutex& session_refresh_lock() {
+  static std::mutex lock;
+  return lock;
+}
 
 std::optional<cloud::CloudReply> send_with_access_token(cloud::CloudClient& client, cloud::HttpMethod method, const std::string& address,
                                                  std::string_view access_token, const nlohmann::json* body) {

@@ -4,6 +4,7 @@
 // shared by concurrent commands, and one resend.
 #include <cstddef>
 #include <expected>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,12 @@ inline constexpr std::size_t kCloudBodyMaxDepth = 128;
                                                                const std::string& address,
                                                                std::string_view access_token,
                                                                const nlohmann::json* body);
+
+// The process-wide single-flight refresh lock, held across a whole token
+// refresh, its cloud call included. Whoever spends the refresh token holds
+// it: the cloud spends a refresh token at its first use, so a second use
+// by another thread would end the session.
+[[nodiscard]] std::mutex& session_refresh_lock();
 
 // Under the process-wide single-flight refresh lock: the cached token when
 // another command already replaced `failed_token` (or none was given and one

@@ -1,5 +1,6 @@
 #include "auth/restore_session.h"
 
+#include <mutex>
 #include <variant>
 
 #include "auth/authorized_request.h"
@@ -99,6 +100,11 @@ std::expected<DesktopSession, DesktopAuthError> restore_offline_session(const da
 
 Restored restore_desktop_session(database::Database& database, platform::CredentialVault& vault,
                                  const cloud::ApiBase& api) {
+  // A restore may spend the stored refresh token, so it reads and spends it
+  // under the refresh lock: a second restore (or a command's refresh) then
+  // finds the rotated token and the cached access token instead of spending
+  // the old token again, which the cloud would refuse and end the session.
+  std::lock_guard refreshing(session_refresh_lock());
   auto device_id = database::read_device_id(database);
   if (!device_id) return std::unexpected(local_error(std::move(device_id.error())));
   auto refresh_token = load_session_secret(vault, *device_id);

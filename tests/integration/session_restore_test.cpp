@@ -1,6 +1,11 @@
 // Session restore at start-up: online through auth/me or a refresh, offline
 // within 12 hours, and what each outcome leaves behind.
 #include "auth/restore_session.h"
+
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "session_fixture.h"
 
 namespace korvane::auth {
@@ -36,6 +41,32 @@ TEST_F(RestoreSession, AfterARestartTheSessionComesBackOnlineThroughARefresh) {
   EXPECT_TRUE(cached_access_token());
   EXPECT_NEAR(static_cast<double>(read_last_validated_at(profile()->last_validated_at)),
               static_cast<double>(current_unix_seconds().value()), 5.0);
+}
+
+// The page restores by itself at start while another restore (or a command's
+// refresh) may already be under way: the refresh token is spent once.
+class RestoreSessionAtOnce : public RestoreSession {};
+
+TEST_F(RestoreSessionAtOnce, TwoRestoresSpendTheRefreshTokenOnceAndBothComeBackOnline) {
+  const DesktopSession signed_in = sign_in();
+  restart();
+  cloud_.hold("POST", kRefresh);
+  auto first = std::async(std::launch::async, [this] { return restore(); });
+  ASSERT_TRUE(cloud_.wait_for_held("POST", kRefresh, 1, std::chrono::seconds(10)));
+  auto second = std::async(std::launch::async, [this] { return restore(); });
+  // Time for the second to reach the cloud as well, were nothing stopping it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  cloud_.release("POST", kRefresh);
+
+  for (auto* restored : {&first, &second}) {
+    const auto answer = restored->get();
+    ASSERT_TRUE(answer) << answer.error().code;
+    ASSERT_TRUE(*answer) << "the session was ended";
+    EXPECT_EQ(**answer, signed_in);
+  }
+  EXPECT_EQ(cloud_.count("POST", kRefresh), 1u);
+  EXPECT_TRUE(session_entry());
+  EXPECT_TRUE(profile());
 }
 
 TEST_F(RestoreSession, WithACachedTokenAuthMeValidatesAndNothingRotates) {
