@@ -29,9 +29,9 @@
 #include "auth/session_vault.h"
 #include "bench_memory_vault.h"
 #include "bench_timing.h"
-#include "platform/process_heap.h"
 #include "database/open_database.h"
 #include "platform/credential_vault.h"
+#include "platform/process_heap.h"
 
 namespace {
 

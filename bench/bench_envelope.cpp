@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "platform/process_heap.h"
 #include "crypto/envelope.h"
+#include "platform/process_heap.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 
 #include "bench_memory_vault.h"
 #include "bench_timing.h"
-#include "platform/process_heap.h"
 #include "crypto/payload_context.h"
 #include "crypto/protected_value.h"
 #include "database/open_database.h"
 #include "database/outbox_queue.h"
 #include "database/schema_sql.h"
 #include "platform/credential_vault.h"
+#include "platform/process_heap.h"
 
 namespace {
 

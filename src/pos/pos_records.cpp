@@ -71,7 +71,6 @@ std::optional<PosOutlet> parse_pos_outlet(std::string_view text) {
   return std::nullopt;
 }
 
-
 std::optional<PosOrderInput> read_pos_order_input(const json& value) {
   if (!value.is_object()) return std::nullopt;
   for (const char* key : {"tableId", "stayId", "customerName", "notes"}) {
