@@ -41,7 +41,9 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Fills the sign-in form as setFieldValue does (the input's own value setter,
 // then the event the page listens to), presses "Sign in" and waits for the
-// workspace, all by script.
+// workspace, all by script: setFieldValue and the workspace helpers find
+// their elements through the driver, which is what leaves memory behind
+// (with them the line read 1.20 against 1.16).
 async function signInThroughPage(session, { email, password }) {
   const limit = 15_000;
   await session.wait(
