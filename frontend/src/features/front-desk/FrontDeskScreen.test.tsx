@@ -1,15 +1,15 @@
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { DesktopAuthError } from "../../lib/desktop-auth-error";
 import { getDesktopOutbox } from "../../lib/status-commands";
-import { operation } from "../../test/fixtures";
+import { deferred, operation } from "../../test/fixtures";
 import {
   loadFrontDeskDetail,
   submitFrontDeskAction,
   submitOperationalMutation,
 } from "../operations/operations-commands";
-import type { SnapshotSource } from "../operations/operations-schemas";
+import type { FrontDeskDetail, SnapshotSource, Stay } from "../operations/operations-schemas";
 import { allowSlowForms, folioDetail, frontDeskData, reservation, stay } from "../operations/test-fixtures";
 import { printGuestBill, printReservationAcknowledgement } from "../printing";
 import { FrontDeskScreen } from "./FrontDeskScreen";
@@ -45,11 +45,11 @@ function data() {
   });
 }
 
-function renderScreen(source: SnapshotSource = "CLOUD", onReload = vi.fn(async () => undefined)) {
+function renderScreen(source: SnapshotSource = "CLOUD", onReload = vi.fn(async () => undefined), stays?: Stay[]) {
   const onNotice = vi.fn();
   render(
     <FrontDeskScreen
-      data={data()}
+      data={stays === undefined ? data() : { ...data(), stays }}
       source={source}
       search=""
       permissions={ALL_PERMISSIONS}
@@ -110,11 +110,11 @@ describe("FrontDeskScreen folio actions", () => {
     expect(screen.getByText(/^Saved\. The front desk could not be refreshed: Connect once/)).toBeInTheDocument();
   });
 
-  it("shows a refused action as the error and keeps the folio open", async () => {
+  it("shows a refused action as the error, reads the folio again and keeps it open", async () => {
     const user = userEvent.setup();
     vi.mocked(loadFrontDeskDetail).mockResolvedValue(folioDetail());
     vi.mocked(submitFrontDeskAction).mockRejectedValue(new DesktopAuthError("PAYMENT_REFUSED", "The amount exceeds the balance."));
-    const { onNotice, onReload } = renderScreen();
+    const { onNotice } = renderScreen();
     await user.click(tab(/in house/i));
     await user.click(screen.getByRole("button", { name: "Folio" }));
     const dialog = await screen.findByRole("dialog", { name: "Guest folio" });
@@ -122,8 +122,9 @@ describe("FrontDeskScreen folio actions", () => {
     await user.selectOptions(within(dialog).getByLabelText("Method"), "pm-cash");
     await user.click(within(dialog).getByRole("button", { name: "Record payment" }));
     expect(await within(dialog).findByRole("alert")).toHaveTextContent("The amount exceeds the balance.");
+    expect(await within(dialog).findByText(/is not on the folio just read from the cloud: it was not posted\.$/)).toBeInTheDocument();
     expect(onNotice).not.toHaveBeenCalled();
-    expect(onReload).not.toHaveBeenCalled();
+    expect(within(dialog).getByRole("button", { name: "Record payment" })).toBeEnabled();
   });
 
   it("closes the folio after check-out without reloading it", async () => {
@@ -185,6 +186,164 @@ describe("FrontDeskScreen folio actions", () => {
     await user.click(screen.getByRole("button", { name: "Folio" }));
     const dialog = await screen.findByRole("dialog", { name: "Guest folio" });
     expect(await within(dialog).findByRole("alert")).toHaveTextContent("Guest folio balances require a live cloud connection.");
+  });
+});
+
+describe("FrontDeskScreen folio outcomes", () => {
+  const NOT_CONFIRMED = { code: "DESKTOP_FRONT_DESK_UNCONFIRMED", message: "The cloud did not confirm this change. Check the guest folio before trying it again." };
+
+  function withPayment(detail: FrontDeskDetail, id: string, amount: number, name = "Cash"): FrontDeskDetail {
+    const [folio] = detail.summary.stay.folios;
+    const payment = { id, direction: "IN", status: "CONFIRMED", receivedAt: "2026-12-17T10:00:00.000Z", amount, paymentMethod: { name } };
+    return {
+      ...detail,
+      summary: {
+        ...detail.summary,
+        payments: detail.summary.payments + amount,
+        balance: detail.summary.balance - amount,
+        stay: { ...detail.summary.stay, folios: [{ ...folio!, payments: [...folio!.payments, payment] }] },
+      },
+    };
+  }
+
+  async function recordCashPayment(user: ReturnType<typeof userEvent.setup>) {
+    await user.click(tab(/in house/i));
+    await user.click(screen.getByRole("button", { name: "Folio" }));
+    const dialog = await screen.findByRole("dialog", { name: "Guest folio" });
+    await user.click(await within(dialog).findByRole("button", { name: "payment" }));
+    await user.selectOptions(within(dialog).getByLabelText("Method"), "pm-cash");
+    await user.click(within(dialog).getByRole("button", { name: "Record payment" }));
+    return dialog;
+  }
+
+  it("shows a folio action's success inside the dialog", async () => {
+    const user = userEvent.setup();
+    vi.mocked(loadFrontDeskDetail).mockResolvedValue(folioDetail());
+    vi.mocked(submitFrontDeskAction).mockResolvedValue({});
+    renderScreen();
+    await user.click(tab(/in house/i));
+    await user.click(screen.getByRole("button", { name: "Folio" }));
+    const dialog = await screen.findByRole("dialog", { name: "Guest folio" });
+    await user.click(await within(dialog).findByRole("button", { name: "charge" }));
+    await user.type(within(dialog).getByLabelText("Amount (GHS)"), "2500");
+    await user.type(within(dialog).getByLabelText("Description"), "Laundry");
+    await user.click(within(dialog).getByRole("button", { name: "Post charge" }));
+    expect(await within(dialog).findByRole("status")).toHaveTextContent("Charge posted and folio refreshed.");
+  });
+
+  it("after a payment the cloud did not confirm, reads the folio again, says it was posted and starts the form afresh", async () => {
+    const user = userEvent.setup();
+    vi.mocked(loadFrontDeskDetail)
+      .mockResolvedValueOnce(folioDetail())
+      .mockResolvedValueOnce(withPayment(folioDetail(), "p-late", 20000));
+    vi.mocked(submitFrontDeskAction).mockRejectedValue(NOT_CONFIRMED);
+    const { onReload, onNotice } = renderScreen();
+    const dialog = await recordCashPayment(user);
+
+    expect(await within(dialog).findByText(/is on the folio just read from the cloud: it was posted\. Do not post it again\.$/)).toBeInTheDocument();
+    // The backend's own words, not a sentence of the screen's.
+    expect(within(dialog).getByRole("alert")).toHaveTextContent(NOT_CONFIRMED.message);
+    expect(onReload).toHaveBeenCalledTimes(1);
+    expect(onNotice).not.toHaveBeenCalled();
+    // The form follows the folio as it now stands: nothing owed, no method chosen.
+    expect(within(dialog).getByLabelText("Method")).toHaveValue("");
+    expect(within(dialog).getByLabelText("Amount (GHS)")).toHaveValue(0);
+    // A clerk pressing again sends nothing: the form must be filled in anew.
+    await user.click(within(dialog).getByRole("button", { name: "Record payment" }));
+    expect(submitFrontDeskAction).toHaveBeenCalledTimes(1);
+  });
+
+  it("keeps every form closed until the folio can be read again, then says the payment was not posted", async () => {
+    const user = userEvent.setup();
+    vi.mocked(loadFrontDeskDetail)
+      .mockResolvedValueOnce(folioDetail())
+      .mockRejectedValueOnce({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "The cloud cannot be reached." })
+      .mockResolvedValueOnce(folioDetail());
+    vi.mocked(submitFrontDeskAction).mockRejectedValue(NOT_CONFIRMED);
+    renderScreen();
+    const dialog = await recordCashPayment(user);
+
+    expect(await within(dialog).findByText(/^The folio could not be read again from the cloud/)).toBeInTheDocument();
+    expect(within(dialog).getByRole("button", { name: "Record payment" })).toBeDisabled();
+    await user.click(within(dialog).getByRole("button", { name: "charge" }));
+    expect(within(dialog).getByRole("button", { name: "Post charge" })).toBeDisabled();
+    await user.click(within(dialog).getByRole("button", { name: "payment" }));
+
+    await user.click(within(dialog).getByRole("button", { name: "Reload folio" }));
+    expect(await within(dialog).findByText(/is not on the folio just read from the cloud: it was not posted\.$/)).toBeInTheDocument();
+    expect(within(dialog).getByRole("button", { name: "Record payment" })).toBeEnabled();
+    expect(loadFrontDeskDetail).toHaveBeenCalledTimes(3);
+  });
+
+  it("does not read the folio again for a request that never left the workstation", async () => {
+    const user = userEvent.setup();
+    vi.mocked(loadFrontDeskDetail).mockResolvedValue(folioDetail());
+    vi.mocked(submitFrontDeskAction).mockRejectedValue({
+      code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD",
+      message: "This confirmation needs a live cloud connection and was not saved.",
+    });
+    const { onReload } = renderScreen();
+    const dialog = await recordCashPayment(user);
+    expect(await within(dialog).findByRole("alert")).toHaveTextContent("This confirmation needs a live cloud connection and was not saved.");
+    expect(loadFrontDeskDetail).toHaveBeenCalledTimes(1);
+    expect(onReload).not.toHaveBeenCalled();
+  });
+
+  it("drops a folio that arrives after it was closed and another one opened", async () => {
+    const user = userEvent.setup();
+    const first = deferred<FrontDeskDetail>();
+    const second = folioDetail();
+    const other: FrontDeskDetail = {
+      ...second,
+      summary: { ...second.summary, stay: { ...second.summary.stay, id: "s2", stayNumber: "STY-s2", primaryGuest: { firstName: "Abena", lastName: "Mensah" } } },
+    };
+    vi.mocked(loadFrontDeskDetail).mockImplementation((_url, stayId) => (stayId === "s1" ? first.promise : Promise.resolve(other)));
+    vi.mocked(submitFrontDeskAction).mockResolvedValue({});
+    renderScreen("CLOUD", vi.fn(async () => undefined), [
+      stay("s1", "r102", "102"),
+      stay("s2", "r103", "103", { primaryGuest: { firstName: "Abena", lastName: "Mensah" } }),
+    ]);
+    await user.click(tab(/in house/i));
+    const folioOf = (name: string) => within(screen.getByRole("listitem", { name: new RegExp(name) })).getByRole("button", { name: "Folio" });
+    await user.click(folioOf("Kwame Asante"));
+    await user.click(within(screen.getByRole("dialog", { name: "Guest folio" })).getByRole("button", { name: "Close" }));
+    await user.click(folioOf("Abena Mensah"));
+    const dialog = await screen.findByRole("dialog", { name: "Guest folio" });
+    expect(await within(dialog).findByText("Abena Mensah")).toBeInTheDocument();
+
+    await act(async () => first.resolve(folioDetail()));
+    expect(within(dialog).getByText("Abena Mensah")).toBeInTheDocument();
+    expect(within(dialog).queryByText("Kwame Asante")).toBeNull();
+    // Actions still go to the folio on screen.
+    await user.click(within(dialog).getByRole("button", { name: "charge" }));
+    await user.type(within(dialog).getByLabelText("Amount (GHS)"), "100");
+    await user.type(within(dialog).getByLabelText("Description"), "Water");
+    await user.click(within(dialog).getByRole("button", { name: "Post charge" }));
+    await waitFor(() => expect(submitFrontDeskAction).toHaveBeenCalledTimes(1));
+    expect(vi.mocked(submitFrontDeskAction).mock.calls[0]?.[1]).toMatchObject({ kind: "ADD_CHARGE", resourceId: "s2" });
+  });
+
+  it("drops the reload after an action when the folio was closed meanwhile", async () => {
+    const user = userEvent.setup();
+    const reload = deferred<FrontDeskDetail>();
+    vi.mocked(loadFrontDeskDetail).mockResolvedValueOnce(folioDetail()).mockReturnValueOnce(reload.promise).mockResolvedValue(folioDetail());
+    vi.mocked(submitFrontDeskAction).mockResolvedValue({});
+    renderScreen();
+    await user.click(tab(/in house/i));
+    await user.click(screen.getByRole("button", { name: "Folio" }));
+    let dialog = await screen.findByRole("dialog", { name: "Guest folio" });
+    await user.click(await within(dialog).findByRole("button", { name: "charge" }));
+    await user.type(within(dialog).getByLabelText("Amount (GHS)"), "100");
+    await user.type(within(dialog).getByLabelText("Description"), "Water");
+    await user.click(within(dialog).getByRole("button", { name: "Post charge" }));
+    await waitFor(() => expect(loadFrontDeskDetail).toHaveBeenCalledTimes(2));
+    await user.click(within(dialog).getByRole("button", { name: "Close" }));
+    await user.click(screen.getByRole("button", { name: "Folio" }));
+    dialog = await screen.findByRole("dialog", { name: "Guest folio" });
+    await within(dialog).findByText("Kwame Asante");
+    await act(async () => reload.resolve(withPayment(folioDetail(), "p-stale", 5000)));
+    // The folio opened afresh shows its own answer, not the late reload's.
+    expect(within(dialog).queryByText(/5,000/)).toBeNull();
   });
 });
 

@@ -24,14 +24,17 @@ import {
   submitFrontDeskAction,
   submitOperationalMutation,
 } from "../operations/operations-commands";
+import { withClientReference } from "../operations/client-reference";
 import type {
   FrontDeskActionInput,
   FrontDeskData,
   FrontDeskDetail,
+  OperationalMutationInput,
   Reservation,
   SnapshotSource,
 } from "../operations/operations-schemas";
 import { CheckInDialog } from "./CheckInDialog";
+import { addsFolioLine, certainlyNotApplied, FOLIO_UNREAD_TEXT, linePosted, lineVerdictText } from "./folio-outcome";
 import { formatCurrency, formatShortDate, frontDeskErrorText, fullName, isToday } from "./front-desk-format";
 import { KpiTile, QueueList, QueueRow, StatusBadge } from "./front-desk-parts";
 import { GuestFolioDialog, folioPermissions, type FolioSection } from "./GuestFolioDialog";
@@ -70,6 +73,13 @@ export const ROOM_STATUSES = [
   "MAINTENANCE",
   "OUT_OF_ORDER",
 ] as const;
+
+interface UnconfirmedFolioAction {
+  stayId: string;
+  action: FrontDeskActionInput;
+  /** The folio as it was before the action, when one was loaded. */
+  before: FrontDeskDetail | null;
+}
 
 type FrontDeskDialog =
   | { kind: "NONE" }
@@ -115,9 +125,27 @@ export function FrontDeskScreen({
   const [pending, setPending] = useState<PendingReservation[]>([]);
   const [booking, setBooking] = useState<LocalBooking | null>(null);
   const [calendarOffset, setCalendarOffset] = useState(0);
+  // A success notice of a folio action, shown inside the folio dialog.
+  const [folioNotice, setFolioNotice] = useState<string | null>(null);
+  // An action on a folio that the cloud did not confirm and that could not be checked yet.
+  const [folioCheck, setFolioCheck] = useState<UnconfirmedFolioAction | null>(null);
+  // Raised to start the folio's forms afresh once a line they sent is found posted.
+  const [formEpoch, setFormEpoch] = useState(0);
   const alive = useRef(true);
   const dialogRef = useRef(dialog);
   dialogRef.current = dialog;
+  const detailRef = useRef(detail);
+  detailRef.current = detail;
+  const folioCheckRef = useRef(folioCheck);
+  function rememberFolioCheck(check: UnconfirmedFolioAction | null) {
+    folioCheckRef.current = check;
+    setFolioCheck(check);
+  }
+  // Raised whenever a folio is opened, closed or read again: an answer
+  // carrying an older ticket belongs to a folio no longer on screen.
+  const folioTicket = useRef(0);
+  // The reservation last sent without a confirmation, with what it held.
+  const unconfirmedBooking = useRef<{ signature: string; mutation: OperationalMutationInput } | null>(null);
 
   const live = source === "CLOUD";
   const can = (permission: string) => permissions.includes(permission);
@@ -143,6 +171,49 @@ export function FrontDeskScreen({
 
   const roomNumbers = (reservation: Reservation) => reservation.rooms.map((entry) => entry.room.number);
 
+  /** Whether an answer for a folio still belongs on screen: the same folio, not closed or replaced since. */
+  const folioStillShown = (ticket: number) => alive.current && ticket === folioTicket.current;
+
+  /**
+   * Shows a folio read after an action the cloud did not confirm, and says
+   * whether the line that action would add is on it. Resolves true when it is
+   * (the action took effect after all).
+   */
+  function showCheckedFolio(after: FrontDeskDetail, check: UnconfirmedFolioAction): boolean {
+    setDetail(after);
+    rememberFolioCheck(null);
+    const { action, before } = check;
+    if (!addsFolioLine(action) || before === null) return false;
+    const posted = linePosted(action, before, after);
+    if (posted) {
+      setFolioNotice(lineVerdictText(action, true, currency));
+      // The posted form starts again from the folio as it now stands.
+      setFormEpoch((epoch) => epoch + 1);
+    } else {
+      setFolioWarning(lineVerdictText(action, false, currency));
+    }
+    return posted;
+  }
+
+  /** Reads the folio of an unconfirmed action again; until it can be read, nothing more is sent. */
+  async function checkUnconfirmedFolio(check: UnconfirmedFolioAction, ticket: number): Promise<boolean> {
+    let after: FrontDeskDetail;
+    try {
+      after = await loadFrontDeskDetail(API_BASE_URL, check.stayId);
+    } catch {
+      if (alive.current) {
+        rememberFolioCheck(check);
+        if (folioStillShown(ticket)) setFolioWarning(FOLIO_UNREAD_TEXT);
+      }
+      return false;
+    }
+    if (!folioStillShown(ticket)) {
+      if (alive.current) rememberFolioCheck(check);
+      return false;
+    }
+    return showCheckedFolio(after, check);
+  }
+
   /**
    * Sends one action. Resolves true when the cloud accepted it, whatever
    * happens to the refresh after it: a failed refresh is a warning that the
@@ -150,31 +221,41 @@ export function FrontDeskScreen({
    */
   async function runFrontDeskAction(action: FrontDeskActionInput, notice: string, keepFolioOpen = false): Promise<boolean> {
     const started = dialogRef.current;
+    const ticket = folioTicket.current;
+    const before = detailRef.current;
     setSaving(true);
     setActionError(null);
     setFolioWarning(null);
+    setFolioNotice(null);
     try {
       try {
         await submitFrontDeskAction(API_BASE_URL, action);
       } catch (failure) {
         setActionError(frontDeskErrorText(failure));
+        if (certainlyNotApplied(failure)) return false;
+        // The cloud may have applied it: show what it holds now.
+        await onReload().catch(() => undefined);
+        if (started.kind === "FOLIO" && keepFolioOpen && folioStillShown(ticket)) {
+          return await checkUnconfirmedFolio({ stayId: started.stayId, action, before }, ticket);
+        }
         return false;
       }
       onNotice(notice);
       const staysOnFolio = keepFolioOpen && started.kind === "FOLIO" && action.kind !== "CHECK_OUT";
+      if (staysOnFolio && folioStillShown(ticket)) setFolioNotice(notice);
       const refreshFailures: string[] = [];
       await onReload().catch((failure: unknown) => refreshFailures.push(frontDeskErrorText(failure)));
       if (staysOnFolio) {
         try {
           const reloaded = await loadFrontDeskDetail(API_BASE_URL, started.stayId);
-          if (alive.current) setDetail(reloaded);
+          if (folioStillShown(ticket)) setDetail(reloaded);
         } catch (failure) {
           refreshFailures.push(frontDeskErrorText(failure));
         }
-      } else if (alive.current) {
-        setDialog({ kind: "NONE" });
+      } else if (alive.current && (started.kind !== "FOLIO" || folioStillShown(ticket))) {
+        closeDialog();
       }
-      if (refreshFailures.length > 0 && alive.current) {
+      if (refreshFailures.length > 0 && alive.current && (!staysOnFolio || folioStillShown(ticket))) {
         const what = staysOnFolio ? "folio" : "front desk";
         setFolioWarning(`Saved. The ${what} could not be refreshed: ${refreshFailures[0]} Refresh to see the latest figures.`);
       }
@@ -187,12 +268,20 @@ export function FrontDeskScreen({
   async function createReservation(payload: ReservationPayload) {
     setSaving(true);
     setActionError(null);
+    // A request sent and not confirmed goes again under the same reference
+    // until it is confirmed, changed or the dialog is closed: the cloud then
+    // books it once however often "Save reservation" was pressed.
+    const signature = JSON.stringify(payload);
+    const kept = unconfirmedBooking.current;
+    const mutation =
+      kept !== null && kept.signature === signature
+        ? kept.mutation
+        : withClientReference({ kind: "RESERVATION_CREATE", aggregateId: crypto.randomUUID(), payload: { ...payload } });
+    unconfirmedBooking.current = { signature, mutation };
     try {
-      const result = await submitOperationalMutation(API_BASE_URL, {
-        kind: "RESERVATION_CREATE",
-        aggregateId: crypto.randomUUID(),
-        payload: { ...payload },
-      });
+      const result = await submitOperationalMutation(API_BASE_URL, mutation);
+      // Confirmed, or queued and the dialog closes: the outbox holds it now.
+      if (result.state !== "CONFLICT" && unconfirmedBooking.current?.mutation === mutation) unconfirmedBooking.current = null;
       const saved = buildLocalBooking(payload, result, data);
       await refreshPendingReservations().catch(() => undefined);
       if (result.state === "CONFLICT") {
@@ -214,20 +303,64 @@ export function FrontDeskScreen({
     }
   }
 
+  // Closing the reservation dialog discards its request: the next one is new.
+  function discardBooking() {
+    unconfirmedBooking.current = null;
+    setDialog({ kind: "NONE" });
+  }
+
+  function closeDialog() {
+    // Whatever is still on its way for the folio now closing is dropped.
+    folioTicket.current += 1;
+    setDialog({ kind: "NONE" });
+  }
+
   async function openFolio(stayId: string, section: FolioSection = "LEDGER") {
+    const ticket = ++folioTicket.current;
     setActionError(null);
     setFolioWarning(null);
+    setFolioNotice(null);
     setDetail(null);
     setFolioError(null);
     setFolioLoading(true);
     setDialog({ kind: "FOLIO", stayId, section });
+    await loadFolio(stayId, ticket);
+  }
+
+  /**
+   * Loads the folio on screen; an answer for a folio closed or replaced since
+   * is dropped. Resolves true when it landed. A quiet load leaves a failure
+   * to the caller and the folio already shown in place.
+   */
+  async function loadFolio(stayId: string, ticket: number, quiet = false): Promise<boolean> {
     try {
       const loaded = await loadFrontDeskDetail(API_BASE_URL, stayId);
-      if (alive.current) setDetail(loaded);
+      if (!folioStillShown(ticket)) return false;
+      const check = folioCheckRef.current;
+      if (check !== null && check.stayId === stayId) showCheckedFolio(loaded, check);
+      else setDetail(loaded);
+      setFolioError(null);
+      return true;
     } catch (failure) {
-      if (alive.current) setFolioError(frontDeskErrorText(failure));
+      if (!quiet && folioStillShown(ticket)) setFolioError(frontDeskErrorText(failure));
+      return false;
     } finally {
-      if (alive.current) setFolioLoading(false);
+      if (folioStillShown(ticket)) setFolioLoading(false);
+    }
+  }
+
+  /** "Reload folio": reads the open folio again, settling an unconfirmed action on it. */
+  async function reloadFolio() {
+    const current = dialogRef.current;
+    if (current.kind !== "FOLIO") return;
+    const ticket = ++folioTicket.current;
+    setFolioWarning(null);
+    setSaving(true);
+    try {
+      const landed = await loadFolio(current.stayId, ticket, true);
+      if (!landed && folioStillShown(ticket)) setFolioWarning(FOLIO_UNREAD_TEXT);
+    } finally {
+      if (alive.current) setSaving(false);
     }
   }
 
@@ -522,7 +655,7 @@ export function FrontDeskScreen({
       )}
       {renderTab()}
       {dialog.kind === "NEW_BOOKING" && (
-        <Modal title="New reservation" onClose={() => setDialog({ kind: "NONE" })}>
+        <Modal title="New reservation" onClose={discardBooking}>
           <NewReservationDialog
             data={data}
             pendingReservations={pending}
@@ -530,7 +663,7 @@ export function FrontDeskScreen({
             error={actionError}
             saving={saving}
             onSubmit={(payload) => void createReservation(payload)}
-            onClose={() => setDialog({ kind: "NONE" })}
+            onClose={discardBooking}
           />
         </Modal>
       )}
@@ -555,12 +688,12 @@ export function FrontDeskScreen({
         </Modal>
       )}
       {dialog.kind === "FOLIO" && (
-        <Modal title="Guest folio" onClose={() => setDialog({ kind: "NONE" })}>
+        <Modal title="Guest folio" onClose={closeDialog}>
           {folioLoading ? (
             <p role="status" className="flex items-center gap-2 text-sm text-muted-foreground">
               <RefreshCw className="size-4 animate-spin motion-reduce:animate-none" aria-hidden="true" /> Loading verified folio…
             </p>
-          ) : folioError !== null || detail === null ? (
+          ) : folioError !== null || detail === null || detail.summary.stay.id !== dialog.stayId ? (
             <p role="alert" className="rounded-md border border-destructive/30 bg-destructive/10 px-3 py-2 text-sm text-destructive">
               {folioError ?? "The folio could not be loaded."}
             </p>
@@ -572,10 +705,18 @@ export function FrontDeskScreen({
               currentUserId={currentUserId}
               {...folioAccess}
               section={dialog.section}
-              setSection={(section) => setDialog({ ...dialog, section })}
+              setSection={(section) => {
+                setFolioNotice(null);
+                setDialog({ ...dialog, section });
+              }}
               saving={saving}
               error={actionError}
               warning={folioWarning}
+              notice={folioNotice}
+              locked={folioCheck !== null && folioCheck.stayId === dialog.stayId}
+              onReloadFolio={() => void reloadFolio()}
+              pendingReservations={pending}
+              formEpoch={formEpoch}
               onAction={(action, notice) => runFrontDeskAction(action, notice, true)}
               onPrint={printBill}
             />

@@ -1,10 +1,13 @@
-import { Banknote, CircleCheck, Printer, Receipt, type LucideIcon } from "lucide-react";
+import { Banknote, CircleCheck, Printer, Receipt, RefreshCw, type LucideIcon } from "lucide-react";
+import { Fragment } from "react";
 import { Button } from "../../components/ui/Button";
 import type { FrontDeskData, FrontDeskDetail } from "../operations/operations-schemas";
 import { formatCurrency, formatShortDate, fullName } from "./front-desk-format";
 import { FolioLedger } from "./folio-ledger";
+import type { PendingReservation } from "./pending-reservations";
 import {
   CheckOutForm,
+  FolioLockContext,
   GuestDetailsForm,
   ManageStayForm,
   OwnerHouseTransferForm,
@@ -65,6 +68,15 @@ export interface GuestFolioDialogProps extends FolioPermissions {
   error: string | null;
   /** A refresh failure after an accepted action: shown as a warning, not as a failure. */
   warning?: string | null;
+  /** The last folio action's success, shown here where the clerk is looking. */
+  notice?: string | null;
+  /** An unconfirmed action's outcome is not known yet: nothing may be sent. */
+  locked?: boolean;
+  onReloadFolio?: () => void;
+  /** Local reservations awaiting sync, which hold their rooms for a transfer too. */
+  pendingReservations?: readonly PendingReservation[];
+  /** Changed to start the forms afresh. */
+  formEpoch?: number;
   onAction: FolioActionRunner;
   onPrint: () => void;
 }
@@ -82,7 +94,8 @@ function FolioTotalTile({ icon: Icon, label, value }: { icon: LucideIcon; label:
 }
 
 export function GuestFolioDialog(props: GuestFolioDialogProps) {
-  const { detail, data, currency, currentUserId, section, setSection, saving, error, warning, onAction, onPrint } = props;
+  const { detail, data, currency, currentUserId, section, setSection, saving, error, warning, notice, onAction, onPrint } = props;
+  const { locked = false, onReloadFolio, pendingReservations = [], formEpoch = 0 } = props;
   const { stay } = detail.summary;
   const guest = stay.guests.find((entry) => entry.isPrimary)?.guest ?? stay.primaryGuest;
   const shared = { onAction, saving };
@@ -124,11 +137,25 @@ export function GuestFolioDialog(props: GuestFolioDialogProps) {
           {error}
         </p>
       )}
-      {warning !== undefined && warning !== null && (
-        <p role="status" className="rounded-md border border-warning/40 bg-warning/10 px-3 py-2 text-sm text-warning">
-          {warning}
+      {notice !== undefined && notice !== null && (
+        <p role="status" className="flex items-center gap-2 rounded-md border border-success/40 bg-success/10 px-3 py-2 text-sm text-success">
+          <CircleCheck className="size-4 shrink-0" aria-hidden="true" />
+          {notice}
         </p>
       )}
+      {warning !== undefined && warning !== null && (
+        <div role="status" className="flex flex-wrap items-center gap-2 rounded-md border border-warning/40 bg-warning/10 px-3 py-2 text-sm text-warning">
+          <p className="min-w-0 flex-1">{warning}</p>
+          {locked && onReloadFolio !== undefined && (
+            <Button variant="outline" size="sm" disabled={saving} onClick={onReloadFolio}>
+              <RefreshCw aria-hidden="true" />
+              Reload folio
+            </Button>
+          )}
+        </div>
+      )}
+      <FolioLockContext.Provider value={locked}>
+      <Fragment key={formEpoch}>
       {section === "LEDGER" && <FolioLedger detail={detail} currency={currency} />}
       {section === "GUEST" && <GuestDetailsForm guest={guest} {...shared} />}
       {section === "PAYMENT" && <RecordPaymentForm detail={detail} stayId={stay.id} currency={currency} {...shared} />}
@@ -145,9 +172,18 @@ export function GuestFolioDialog(props: GuestFolioDialogProps) {
         />
       )}
       {section === "MANAGE" && (
-        <ManageStayForm data={data} stayId={stay.id} departure={stay.scheduledDeparture} roomId={stay.room.id} {...shared} />
+        <ManageStayForm
+          data={data}
+          pending={pendingReservations}
+          stayId={stay.id}
+          departure={stay.scheduledDeparture}
+          roomId={stay.room.id}
+          {...shared}
+        />
       )}
       {section === "CHECK_OUT" && <CheckOutForm detail={detail} stayId={stay.id} currency={currency} {...shared} />}
+      </Fragment>
+      </FolioLockContext.Provider>
     </div>
   );
 }

@@ -10,13 +10,13 @@ import {
   UserRound,
   type LucideIcon,
 } from "lucide-react";
-import { useState, type FormEvent, type ReactNode } from "react";
+import { createContext, useContext, useState, type FormEvent, type ReactNode } from "react";
 import { Button } from "../../components/ui/Button";
 import { Field, TEXTAREA_CLASS } from "../../components/ui/field";
 import { formIsValid } from "../../components/ui/form-validity";
 import { Input } from "../../components/ui/Input";
 import { OptionSelect } from "../../components/ui/OptionSelect";
-import { dayKeyOf } from "../operations/calendar-days";
+import { dayKeyOf, localDayKey } from "../operations/calendar-days";
 import type {
   FrontDeskActionInput,
   FrontDeskData,
@@ -27,6 +27,9 @@ import type {
 import { deskPaymentMethods, formText as text, methodChoices, putFilled, putPaymentAndNotes, roomChoice } from "./desk-form";
 import { formatCurrency } from "./front-desk-format";
 import { ID_TYPES } from "./NewReservationDialog";
+import type { PendingReservation } from "./pending-reservations";
+import { ownerHouseTransferConfirmed, ownerHouseTransferReference } from "./owner-house-transfer-reference";
+import { transferDestinations } from "./room-availability";
 
 /** Runs an action through the host; resolves true once the cloud has accepted it. */
 export type FolioActionRunner = (action: FrontDeskActionInput, notice: string) => Promise<boolean>;
@@ -41,10 +44,19 @@ interface FolioFormProps {
   disabled?: boolean;
 }
 
+/**
+ * Set while the outcome of an action the cloud did not confirm is still
+ * unknown (the folio could not be read again): no form may be sent until the
+ * folio shows whether the first attempt was posted.
+ */
+export const FolioLockContext = createContext(false);
+
 /** The common frame: the page's own constraint checks run before the handler. */
 export function FolioForm({ title, icon: Icon, buttonText, saving, onSubmit, children, disabled = false }: FolioFormProps) {
+  const locked = useContext(FolioLockContext);
   function submit(event: FormEvent<HTMLFormElement>) {
     event.preventDefault();
+    if (saving || locked || disabled) return;
     if (!formIsValid(event.currentTarget)) return;
     onSubmit(new FormData(event.currentTarget));
   }
@@ -55,7 +67,7 @@ export function FolioForm({ title, icon: Icon, buttonText, saving, onSubmit, chi
         {title}
       </h3>
       <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">{children}</div>
-      <Button type="submit" className="w-full" disabled={saving || disabled}>
+      <Button type="submit" className="w-full" disabled={saving || disabled || locked}>
         {saving ? "Confirming…" : buttonText}
       </Button>
     </form>
@@ -296,10 +308,6 @@ export function OwnerHouseTransferForm({
 }) {
   const [classification, setClassification] = useState<string>("OWNER_CREDIT_PURCHASE");
   const [recoverable, setRecoverable] = useState(true);
-  // One reference for this transfer from the moment the form opens: a retry
-  // after a failed or unanswered attempt is recognised by the cloud as the
-  // same transfer, never posted twice. Only a confirmed transfer starts a new one.
-  const [clientReference, setClientReference] = useState(() => crypto.randomUUID());
   const offered = approvers.filter((approver) => approver.id !== currentUserId);
 
   function classify(value: string) {
@@ -315,7 +323,7 @@ export function OwnerHouseTransferForm({
       buttonText="Transfer to Owner/MD"
       saving={saving}
       onSubmit={(form) => {
-        const reference = clientReference;
+        const reference = ownerHouseTransferReference(stayId);
         void onAction(
           {
             kind: "OWNER_HOUSE_TRANSFER",
@@ -332,7 +340,7 @@ export function OwnerHouseTransferForm({
           },
           "Guest folio transferred to the Owner/MD House Account.",
         ).then((accepted) => {
-          if (accepted) setClientReference(crypto.randomUUID());
+          if (accepted) ownerHouseTransferConfirmed(stayId, reference);
         });
       }}
     >
@@ -372,6 +380,7 @@ export function OwnerHouseTransferForm({
 
 export function ManageStayForm({
   data,
+  pending = [],
   stayId,
   departure,
   roomId,
@@ -379,15 +388,16 @@ export function ManageStayForm({
   saving,
 }: {
   data: FrontDeskData;
+  pending?: readonly PendingReservation[];
   stayId: string;
   departure: string;
   roomId: string;
   onAction: FolioActionRunner;
   saving: boolean;
 }) {
-  const destinations = data.rooms.filter((room) => room.id !== roomId && room.currentStatus === "AVAILABLE");
   // The stay's own calendar day of departure, whatever the workstation's zone.
   const earliest = dayKeyOf(departure);
+  const destinations = transferDestinations(data, pending, stayId, roomId, localDayKey(new Date()), earliest);
   return (
     <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
       <FolioForm

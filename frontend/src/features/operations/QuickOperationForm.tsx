@@ -1,10 +1,11 @@
-import { useState, type FormEvent } from "react";
+import { useRef, useState, type FormEvent } from "react";
 import { Button } from "../../components/ui/Button";
 import { Field } from "../../components/ui/field";
 import { Input } from "../../components/ui/Input";
 import { OptionSelect } from "../../components/ui/OptionSelect";
 import { API_BASE_URL } from "../../lib/api-base-url";
 import { operationsErrorText } from "./area-shared";
+import { withClientReference } from "./client-reference";
 import { submitOperationalMutation } from "./operations-commands";
 import type { AreaDataMap, OperationalMutationInput } from "./operations-schemas";
 
@@ -88,6 +89,8 @@ export function QuickOperationForm<A extends RegisterArea>({
         ? storeId !== "" && productId !== "" && quantity.trim() !== "" && quantityValue > 0
         : assetCode.trim().length >= 8;
 
+  const unconfirmed = useRef<{ signature: string; mutation: OperationalMutationInput } | null>(null);
+
   function buildMutation(): OperationalMutationInput {
     const moment = now();
     if (area === "ATTENDANCE") {
@@ -118,13 +121,25 @@ export function QuickOperationForm<A extends RegisterArea>({
       : { kind: "ASSET_CHECK_IN", aggregateId: qrCode, payload: { qrCode } };
   }
 
+  // What the form holds; a change to any of it makes the next press a new entry.
+  const formSignature = JSON.stringify([area, employeeId, attendanceStatus, storeId, productId, movementType, quantity, assetDirection, assetPurpose, assetCode]);
+
   async function save(event: FormEvent) {
     event.preventDefault();
     if (!ready || saving) return;
     setSaving(true);
     setError(null);
+    // An entry sent and not confirmed goes again exactly as it went, under the
+    // same reference, until it is confirmed or the form changes: the cloud then
+    // records it once however often it was pressed.
+    const kept = unconfirmed.current;
+    const mutation = kept !== null && kept.signature === formSignature ? kept.mutation : withClientReference(buildMutation());
+    unconfirmed.current = { signature: formSignature, mutation };
     try {
-      const result = await submitOperationalMutation(API_BASE_URL, buildMutation());
+      const result = await submitOperationalMutation(API_BASE_URL, mutation);
+      // Only the cloud's confirmation ends it: a queued entry pressed again
+      // unchanged is the same entry, and the outbox sends it once.
+      if (result.state === "SYNCED" && unconfirmed.current?.mutation === mutation) unconfirmed.current = null;
       if (result.state === "CONFLICT") {
         setError(result.message);
       } else {
