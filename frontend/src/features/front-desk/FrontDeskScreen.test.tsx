@@ -424,6 +424,19 @@ describe("FrontDeskScreen offline and reservations", () => {
     expect(await within(dialog).findByRole("alert")).toHaveTextContent("Room 101 is already booked.");
     expect(within(dialog).getByLabelText("First name")).toHaveValue("Akosua");
     expect(getDesktopOutbox).toHaveBeenCalledTimes(2);
+
+    // Pressed again unchanged, it is the same request under the same reference;
+    // a changed form is a new one.
+    await user.click(within(dialog).getByRole("button", { name: "Save reservation" }));
+    await waitFor(() => expect(submitOperationalMutation).toHaveBeenCalledTimes(2));
+    await user.type(within(dialog).getByLabelText("Last name"), "h");
+    await user.click(within(dialog).getByRole("button", { name: "Save reservation" }));
+    await waitFor(() => expect(submitOperationalMutation).toHaveBeenCalledTimes(3));
+    const [first, again, changed] = vi.mocked(submitOperationalMutation).mock.calls.map(([, mutation]) => mutation);
+    expect(first?.payload.clientReference).toMatch(/^[0-9a-f-]{36}$/);
+    expect(again).toEqual(first);
+    expect(changed?.payload.clientReference).not.toBe(first?.payload.clientReference);
+    expect(changed?.aggregateId).not.toBe(first?.aggregateId);
   });
 
   it("saves a room status only when it differs from the current one", async () => {

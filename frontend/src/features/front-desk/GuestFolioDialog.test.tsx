@@ -265,4 +265,40 @@ describe("OwnerHouseTransferForm", () => {
     expect(references[2]).toBe(references[0]);
     expect(references[3]).not.toBe(references[0]);
   });
+
+  it("keeps the stay's reference when the clerk leaves the section and comes back, until the transfer succeeds", async () => {
+    const user = userEvent.setup();
+    const outcomes = [false, true, true];
+    const onAction = vi.fn<FolioActionRunner>(async () => outcomes.shift() ?? true);
+    const { rerender } = renderFolio("OWNER_HOUSE", { onAction });
+    await fill(user);
+    await submit("Transfer to Owner/MD");
+    const show = (section: FolioSection) =>
+      rerender(
+        <GuestFolioDialog
+          detail={folioDetail()}
+          data={frontDeskData()}
+          currency="GHS"
+          currentUserId="user-1"
+          {...ALL}
+          section={section}
+          setSection={vi.fn()}
+          saving={false}
+          error={null}
+          onAction={onAction}
+          onPrint={vi.fn()}
+        />,
+      );
+    show("LEDGER");
+    expect(screen.queryByLabelText("Purpose")).toBeNull();
+    show("OWNER_HOUSE");
+    await fill(user);
+    await submit("Transfer to Owner/MD");
+    await fill(user);
+    await submit("Transfer to Owner/MD");
+    const references = onAction.mock.calls.map(([action]) => action.payload.clientReference);
+    expect(references).toHaveLength(3);
+    expect(references[1]).toBe(references[0]);
+    expect(references[2]).not.toBe(references[0]);
+  });
 });

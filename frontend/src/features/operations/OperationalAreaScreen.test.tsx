@@ -180,6 +180,44 @@ describe("quick operations", () => {
     await waitFor(() => expect(loadOperationalSnapshot).toHaveBeenCalledTimes(2));
   });
 
+  it("keeps a stock movement's client reference after a queued answer until it is confirmed or changed", async () => {
+    const user = userEvent.setup();
+    vi.mocked(loadOperationalSnapshot).mockResolvedValue(snapshot(INVENTORY));
+    const queued = { operationId: "op", state: "QUEUED" as const, data: null, message: "Saved locally and waiting to sync." };
+    vi.mocked(submitOperationalMutation)
+      .mockResolvedValueOnce(queued)
+      .mockResolvedValueOnce({ ...queued, state: "CONFLICT", message: "Stock is short." })
+      .mockResolvedValueOnce(queued)
+      .mockResolvedValueOnce({ operationId: "op", state: "SYNCED", data: {}, message: "Saved to the cloud." })
+      .mockResolvedValueOnce(queued);
+    renderArea("INVENTORY", ["inventory.view", "inventory.issue"]);
+    const form = await screen.findByRole("form", { name: "Quick operation" });
+    await user.selectOptions(within(form).getByLabelText("Store"), "s1");
+    await user.selectOptions(within(form).getByLabelText("Product"), "p1");
+    const save = within(form).getByRole("button", { name: "Save operation" });
+    const press = async () => {
+      await user.click(save);
+      await waitFor(() => expect(save).toBeEnabled());
+    };
+    await press();
+    await press();
+    await user.clear(within(form).getByLabelText("Quantity"));
+    await user.type(within(form).getByLabelText("Quantity"), "2");
+    await press();
+    await press();
+    await press();
+
+    const sent = vi.mocked(submitOperationalMutation).mock.calls.map(([, mutation]) => mutation.payload);
+    const references = sent.map((payload) => payload.clientReference);
+    expect(references[0]).toMatch(/^[0-9a-f-]{36}$/);
+    // Pressed again unchanged: the very same entry, reference and all.
+    expect(sent[1]).toEqual(sent[0]);
+    expect(references[2]).not.toBe(references[0]);
+    expect(references[3]).toBe(references[2]);
+    // Confirmed: the next press is a new entry.
+    expect(references[4]).not.toBe(references[2]);
+  });
+
   it("shows a refusal under the form without a notice, and a failed call with its code", async () => {
     const user = userEvent.setup();
     vi.mocked(loadOperationalSnapshot).mockResolvedValue(snapshot(ASSETS));

@@ -174,9 +174,38 @@ describe("OwnerHouseScreen reversal", () => {
     expect(reverse).toHaveBeenCalledTimes(1);
 
     await act(async () => pending.reject(REFUSED));
-    expect(screen.getByRole("alert")).toHaveTextContent(OWNER_HOUSE_FAILURE);
+    // The command's own words; the statement read again still shows it posted.
+    expect(screen.getByRole("alert")).toHaveTextContent(REFUSED.message);
     expect(screen.getByPlaceholderText("Reversal reason")).toHaveValue("Posted twice");
     expect(confirm).toBeEnabled();
+    expect(load).toHaveBeenCalledTimes(2);
+  });
+
+  it("after a reversal answered late, reads the month again and shows it reversed", async () => {
+    const before = report("2025-07");
+    load.mockResolvedValueOnce(before).mockResolvedValueOnce({
+      ...before,
+      transactions: before.transactions.map((entry) => (entry.id === "t1" ? { ...entry, status: "REVERSED" as const } : entry)),
+    });
+    const user = await renderScreen();
+    await user.click(screen.getByRole("button", { name: "Reverse" }));
+    await user.type(screen.getByPlaceholderText("Reversal reason"), "Posted twice");
+    reverse.mockRejectedValueOnce(new DesktopAuthError("DESKTOP_API_REQUEST_FAILED", "The cloud request could not be completed."));
+    await user.click(within(row("Stay t1")).getByRole("button", { name: "Reverse" }));
+    expect(await screen.findByRole("status")).toHaveTextContent("The transaction was reversed with its linked accounting trail.");
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.queryByPlaceholderText("Reversal reason")).toBeNull();
+    expect(screen.queryByRole("button", { name: "Reverse" })).toBeNull();
+  });
+
+  it("does not read the month again after a refusal made before sending", async () => {
+    load.mockResolvedValue(report("2025-07"));
+    const user = await renderScreen();
+    await user.click(screen.getByRole("button", { name: "Reverse" }));
+    await user.type(screen.getByPlaceholderText("Reversal reason"), "Posted twice");
+    reverse.mockRejectedValueOnce(new DesktopAuthError("DESKTOP_PERMISSION_DENIED", "This account cannot reverse Owner/MD transactions."));
+    await user.click(within(row("Stay t1")).getByRole("button", { name: "Reverse" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("This account cannot reverse Owner/MD transactions.");
     expect(load).toHaveBeenCalledTimes(1);
   });
 });

@@ -11,7 +11,14 @@ import {
   type OwnerHouseSettlement,
   type OwnerHouseTransaction,
 } from "./owner-house-commands";
-import { currentUtcMonth, formatMoney, ownerHouseErrorText, spaced } from "./owner-house-format";
+import {
+  commandErrorText,
+  currentUtcMonth,
+  formatMoney,
+  ownerHouseErrorText,
+  reversalCertainlyRefused,
+  spaced,
+} from "./owner-house-format";
 import { SettlementForm } from "./SettlementForm";
 import { SummaryTile } from "./SummaryTile";
 
@@ -38,27 +45,30 @@ export function OwnerHouseScreen({ canManage, canReverse, currentUserId }: Owner
   const selectedMonth = useRef(month);
   const open = useRef(true);
 
-  function load(forMonth: string) {
+  /** Loads a month's statement; resolves with it when it landed on screen, else null. */
+  function load(forMonth: string, keepError = false): Promise<OwnerHouseReport | null> {
     const current = () => open.current && selectedMonth.current === forMonth;
     setLoading(true);
-    setError(null);
-    loadOwnerHouse(forMonth).then(
+    if (!keepError) setError(null);
+    return loadOwnerHouse(forMonth).then(
       (answer) => {
-        if (!current()) return;
+        if (!current()) return null;
         setReport(answer);
         setLoading(false);
+        return answer;
       },
       (failure: unknown) => {
-        if (!current()) return;
-        setError(ownerHouseErrorText(failure));
+        if (!current()) return null;
+        if (!keepError) setError(ownerHouseErrorText(failure));
         setLoading(false);
+        return null;
       },
     );
   }
 
   useEffect(() => {
     open.current = true;
-    load(month);
+    void load(month);
     return () => {
       open.current = false;
     };
@@ -80,9 +90,19 @@ export function OwnerHouseScreen({ canManage, canReverse, currentUserId }: Owner
       setEditorId(null);
       setReason("");
       setNotice("The transaction was reversed with its linked accounting trail.");
-      load(selectedMonth.current);
+      void load(selectedMonth.current);
     } catch (failure) {
-      if (open.current) setError(ownerHouseErrorText(failure));
+      if (!open.current) return;
+      setError(commandErrorText(failure));
+      if (reversalCertainlyRefused(failure)) return;
+      // The reversal may have reached the cloud although its answer did not
+      // come back: the statement read again shows what the cloud holds.
+      const reread = await load(selectedMonth.current, true);
+      if (!open.current || reread?.transactions.find((entry) => entry.id === transaction.id)?.status !== "REVERSED") return;
+      setEditorId(null);
+      setReason("");
+      setError(null);
+      setNotice("The transaction was reversed with its linked accounting trail.");
     } finally {
       if (open.current) setReversing(false);
     }
@@ -93,7 +113,7 @@ export function OwnerHouseScreen({ canManage, canReverse, currentUserId }: Owner
     if (!open.current) return;
     setFormOpen(false);
     setNotice("Owner/MD settlement posted and balance updated.");
-    load(selectedMonth.current);
+    void load(selectedMonth.current);
   }
 
   const approvers = report?.references.approvers.filter((approver) => approver.id !== currentUserId) ?? [];
@@ -119,7 +139,7 @@ export function OwnerHouseScreen({ canManage, canReverse, currentUserId }: Owner
             value={month}
             onChange={(event) => changeMonth(event.target.value)}
           />
-          <Button variant="outline" disabled={loading} onClick={() => load(selectedMonth.current)}>
+          <Button variant="outline" disabled={loading} onClick={() => void load(selectedMonth.current)}>
             <RefreshCw className={loading ? "animate-spin motion-reduce:animate-none" : undefined} aria-hidden="true" />
             Refresh
           </Button>

@@ -29,6 +29,25 @@ export function ownerHouseErrorText(failure: unknown): string {
   return OWNER_HOUSE_FAILURE;
 }
 
+/**
+ * The command's own message for an action whose outcome may be unknown ("not
+ * confirmed" and "already reversed" must not read alike); the fixed sentence
+ * when there is none.
+ */
+export function commandErrorText(failure: unknown): string {
+  if (failure instanceof DesktopAuthError && failure.message !== "") return failure.message;
+  return ownerHouseErrorText(failure);
+}
+
+// Refusals made on this workstation before anything was sent.
+const REFUSED_BEFORE_SENDING = new Set(["DESKTOP_PERMISSION_DENIED", "DESKTOP_AUTH_REQUIRED", "DESKTOP_LOCAL_ERROR"]);
+
+/** Whether a failed reversal certainly left the cloud unchanged. */
+export function reversalCertainlyRefused(failure: unknown): boolean {
+  if (failure instanceof DesktopAuthError) return REFUSED_BEFORE_SENDING.has(failure.code) || failure.code.endsWith("_INVALID");
+  return false;
+}
+
 export function formatMoney(currency: string, amount: number): string {
   try {
     return new Intl.NumberFormat(undefined, { style: "currency", currency, maximumFractionDigits: 2 }).format(amount);

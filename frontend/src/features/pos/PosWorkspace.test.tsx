@@ -139,7 +139,7 @@ describe("PosWorkspace: hold and send", () => {
     expect(backend.commandsCalled()).toEqual(["load_pos_bootstrap"]);
   });
 
-  it("keeps the cart on a conflict and draws a new reference for the next attempt", async () => {
+  it("keeps the cart and its reference on a conflict, so the next press is the same order", async () => {
     const results = [
       { operationId: "op-1", state: "CONFLICT", order: null, message: "The table is closed for service." },
       { operationId: "op-2", state: "QUEUED", order: null, message: "Order saved locally and will sync automatically." },
@@ -166,9 +166,8 @@ describe("PosWorkspace: hold and send", () => {
     const sent = backend.calls.filter((call) => call.command === "submit_pos_order").map((call) => call.args.order as Record<string, unknown>);
     expect(sent).toHaveLength(2);
     expect(sent[0]!.clientReference).toMatch(/^DESKTOP-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
-    expect(sent[1]!.clientReference).not.toBe(sent[0]!.clientReference);
     expect(sent[1]).toEqual({
-      clientReference: sent[1]!.clientReference,
+      clientReference: sent[0]!.clientReference,
       orderType: "DINE_IN",
       tableId: "table-1",
       action: "SEND",
@@ -178,6 +177,39 @@ describe("PosWorkspace: hold and send", () => {
     const receipt = document.getElementById("pos-print-receipt")!;
     expect(receipt).toHaveTextContent(`P-${String(sent[1]!.clientReference).slice(-6).toUpperCase()}`);
     expect(receipt).toHaveTextContent("PENDING CLOUD SYNC");
+  });
+
+  it("sends an unanswered cart again under its reference until the waiter changes it", async () => {
+    const answers: Array<() => unknown> = [
+      () => Promise.reject({ code: "DESKTOP_API_RESPONSE_INVALID", message: "The cloud returned an invalid response." }),
+      () => Promise.reject({ code: "DESKTOP_API_RESPONSE_INVALID", message: "The cloud returned an invalid response." }),
+      () => Promise.reject({ code: "DESKTOP_API_RESPONSE_INVALID", message: "The cloud returned an invalid response." }),
+      () => ({ operationId: "op", state: "SYNCED", order: { ...SERVED, status: "SENT" }, message: "Order saved to the cloud." }),
+      () => ({ operationId: "op", state: "SYNCED", order: { ...SERVED, status: "SENT" }, message: "Order saved to the cloud." }),
+    ];
+    const backend = installFakeBackend({ load_pos_bootstrap: () => envelope(), submit_pos_order: () => answers.shift()!() });
+    const { user } = await renderWorkspace();
+    await user.click(screen.getByRole("radio", { name: "Takeaway" }));
+    await user.click(tile("Jollof Rice"));
+    const send = async () => {
+      await user.click(screen.getByRole("button", { name: "Send to kitchen" }));
+      await act(async () => {});
+    };
+    await send();
+    await send();
+    await user.click(tile("Beef Suya"));
+    await send();
+    await send();
+    await user.click(tile("Jollof Rice"));
+    await send();
+
+    const references = backend.calls.filter((call) => call.command === "submit_pos_order").map((call) => (call.args.order as Record<string, unknown>).clientReference);
+    expect(references).toHaveLength(5);
+    expect(references[1]).toBe(references[0]);
+    // A changed cart is a new order; once confirmed, the next cart is new too.
+    expect(references[2]).not.toBe(references[0]);
+    expect(references[3]).toBe(references[2]);
+    expect(references[4]).not.toBe(references[2]);
   });
 
   it("sends room service with the stay and takeaway with neither table nor stay", async () => {
@@ -282,7 +314,12 @@ describe("PosWorkspace: settlement", () => {
     expect(bootstrapCalls).toBe(2);
   });
 
-  it("reads the order again after an unconfirmed completion before offering settlement again", async () => {
+  const NOT_CONFIRMED = {
+    code: "DESKTOP_POS_COMPLETION_REQUIRES_CLOUD",
+    message: "Payment and room posting require the cloud. The payment was not confirmed: check the order before taking payment again.",
+  };
+
+  it("reads the order again after an unconfirmed completion and shows the backend's words", async () => {
     const gate = deferred<unknown>();
     let bootstrapCalls = 0;
     const { user } = await openSettlement({
@@ -291,11 +328,11 @@ describe("PosWorkspace: settlement", () => {
         // The first answer holds the served order; the reread finds it gone (it was paid after all).
         return bootstrapCalls === 1 ? envelope() : gate.promise;
       },
-      complete_pos_order: () => Promise.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "The cloud cannot be reached." }),
+      complete_pos_order: () => Promise.reject(NOT_CONFIRMED),
     });
     await user.selectOptions(screen.getByLabelText("Payment method 1"), "cash");
     await user.click(screen.getByRole("button", { name: "Confirm NGN 12,500" }));
-    expect(await screen.findByText("Payment could not be confirmed.")).toBeInTheDocument();
+    expect(await screen.findByRole("alert")).toHaveTextContent(NOT_CONFIRMED.message);
     expect(bootstrapCalls).toBe(2);
     expect(screen.getByRole("button", { name: "Checking order…" })).toBeDisabled();
 
@@ -304,31 +341,65 @@ describe("PosWorkspace: settlement", () => {
     expect(screen.getByText("Order R-1007 is no longer open. Check the Orders view before taking payment again.")).toBeInTheDocument();
   });
 
-  it("keeps the settlement when the reread still shows the order served", async () => {
-    const { user } = await openSettlement({
-      complete_pos_order: () => Promise.reject({ code: "DESKTOP_POS_COMPLETION_REQUIRES_CLOUD", message: "x" }),
-    });
+  it("offers settlement again when a live reread still shows the order served", async () => {
+    const { user } = await openSettlement({ complete_pos_order: () => Promise.reject(NOT_CONFIRMED) });
     await user.selectOptions(screen.getByLabelText("Payment method 1"), "cash");
     await user.click(screen.getByRole("button", { name: "Confirm NGN 12,500" }));
-    expect(await screen.findByText("Payment could not be confirmed.")).toBeInTheDocument();
     expect(await screen.findByRole("button", { name: "Confirm NGN 12,500" })).toBeEnabled();
+    expect(screen.getByRole("alert")).toHaveTextContent(NOT_CONFIRMED.message);
     expect(screen.getByLabelText("Payment amount 1")).toHaveValue(12500);
   });
 
-  it("keeps the payment failure and the settlement when the reread itself fails", async () => {
+  it.each([
+    ["served from the saved copy", () => envelope("CACHE")],
+    ["that fails", () => Promise.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "The cloud cannot be reached." })],
+  ])("keeps settlement closed with the warning after a reread %s, until a live one shows the order unpaid", async (_label, reread) => {
+    let bootstrapCalls = 0;
+    let live = false;
+    const { user } = await openSettlement({
+      load_pos_bootstrap: () => {
+        bootstrapCalls += 1;
+        if (bootstrapCalls === 1 || live) return envelope();
+        return reread();
+      },
+      complete_pos_order: () => Promise.reject(NOT_CONFIRMED),
+    });
+    await user.selectOptions(screen.getByLabelText("Payment method 1"), "cash");
+    await user.click(screen.getByRole("button", { name: "Confirm NGN 12,500" }));
+    await act(async () => {});
+    expect(screen.queryByRole("region", { name: "Settlement" })).not.toBeInTheDocument();
+    expect(screen.getByRole("alert")).toHaveTextContent(NOT_CONFIRMED.message);
+
+    // Picking the order again reads the cloud first; the saved copy proves nothing.
+    await user.click(screen.getByRole("button", { name: /Tables/ }));
+    await user.click(screen.getByRole("button", { name: /Table 2/ }));
+    await act(async () => {});
+    expect(bootstrapCalls).toBe(3);
+    expect(screen.queryByRole("region", { name: "Settlement" })).not.toBeInTheDocument();
+    expect(screen.getByRole("alert")).toHaveTextContent(NOT_CONFIRMED.message);
+
+    live = true;
+    await user.click(screen.getByRole("button", { name: /Tables/ }));
+    await user.click(screen.getByRole("button", { name: /Table 2/ }));
+    await act(async () => {});
+    expect(screen.getByRole("region", { name: "Settlement" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Confirm NGN 12,500" })).toBeEnabled();
+  });
+
+  it("does not read the order again after a refusal made before sending", async () => {
     let bootstrapCalls = 0;
     const { user } = await openSettlement({
       load_pos_bootstrap: () => {
         bootstrapCalls += 1;
-        return bootstrapCalls === 1 ? envelope() : Promise.reject({ code: "DESKTOP_AUTH_REQUIRED", message: "x" });
+        return envelope();
       },
-      complete_pos_order: () => Promise.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "x" }),
+      complete_pos_order: () => Promise.reject({ code: "DESKTOP_PERMISSION_DENIED", message: "This account cannot complete POS orders." }),
     });
     await user.selectOptions(screen.getByLabelText("Payment method 1"), "cash");
     await user.click(screen.getByRole("button", { name: "Confirm NGN 12,500" }));
-    expect(await screen.findByRole("button", { name: "Confirm NGN 12,500" })).toBeEnabled();
-    expect(bootstrapCalls).toBe(2);
-    expect(screen.getByRole("alert")).toHaveTextContent("Payment could not be confirmed.");
+    expect(await screen.findByRole("alert")).toHaveTextContent("This account cannot complete POS orders.");
+    expect(bootstrapCalls).toBe(1);
+    expect(screen.getByRole("button", { name: "Confirm NGN 12,500" })).toBeEnabled();
   });
 
   it("sends a sent order to the Orders view instead of settlement", async () => {
@@ -384,9 +455,34 @@ describe("PosWorkspace: orders, void and reprint", () => {
     await user.click(screen.getByRole("button", { name: "Void order" }));
 
     const card = within(screen.getByRole("listitem", { name: "Order R-1010" }));
-    expect(await card.findByRole("alert")).toHaveTextContent("The order could not be voided.");
+    expect(await card.findByRole("alert")).toHaveTextContent("Voiding requires the cloud.");
     expect(card.getByPlaceholderText("Describe the mistake")).toHaveValue("  Wrong table  ");
     expect(backend.calls.find((call) => call.command === "void_pos_order")!.args).toMatchObject({ orderId: open.id, reason: "Wrong table" });
+  });
+
+  it("after a void answered late, reads the day again and shows the order voided", async () => {
+    let historyCalls = 0;
+    installFakeBackend({
+      load_pos_bootstrap: () => envelope(),
+      load_pos_order_history: () => {
+        historyCalls += 1;
+        return historyCalls === 1 ? [open] : [{ ...open, status: "VOIDED" }];
+      },
+      void_pos_order: () =>
+        Promise.reject({ code: "DESKTOP_POS_VOID_UNCONFIRMED", message: "The void was not confirmed: check the order before voiding it again." }),
+    });
+    const { user } = await renderWorkspace();
+    await user.click(screen.getByRole("button", { name: /Orders/ }));
+    await user.click(screen.getByRole("button", { name: "Void" }));
+    await user.type(screen.getByPlaceholderText("Describe the mistake"), "Guest left");
+    await user.click(screen.getByRole("button", { name: "Void order" }));
+    await act(async () => {});
+    expect(historyCalls).toBe(2);
+    expect(screen.queryByPlaceholderText("Describe the mistake")).not.toBeInTheDocument();
+    expect(within(screen.getByRole("listitem", { name: "Order R-1010" })).getByText(/voided/i)).toBeInTheDocument();
+    await user.click(screen.getByRole("button", { name: /Menu/ }));
+    expect(screen.getByText("Order R-1010 was voided.")).toBeInTheDocument();
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it("voids with a reason and reloads the day and the bootstrap", async () => {

@@ -3,7 +3,7 @@ import { API_BASE_URL } from "../../lib/api-base-url";
 import { PosReceiptDocument, printPosReceipt, type PosPrintableDocument } from "../printing";
 import { CartColumn } from "./CartColumn";
 import { changeCartQuantity, cartTotal, toNumber, type Cart, type PosMenuItem } from "./cart";
-import { failureText } from "./failure-text";
+import { certainlyNotApplied, commandFailureText, failureText } from "./failure-text";
 import { MenuView } from "./MenuView";
 import { localDateInputValue, orderHistoryDayRange } from "./order-day";
 import { OrdersView } from "./OrdersView";
@@ -106,6 +106,11 @@ export function PosWorkspace({
   // Only the newest bootstrap request may land: an answer that arrives after
   // the outlet changed, or after a newer request, is dropped.
   const bootstrapTicket = useRef(0);
+  // The reference of the cart last sent without a confirmation, with what it held.
+  const unconfirmedCart = useRef<{ reference: string; signature: string } | null>(null);
+  // Orders whose completion the cloud did not confirm, with the backend's
+  // warning: settlement is offered again only after a live read shows them unpaid.
+  const unconfirmedSettlements = useRef(new Map<string, string>());
   const historyTicket = useRef(0);
   const mounted = useRef(true);
   useEffect(() => {
@@ -156,18 +161,21 @@ export function PosWorkspace({
   };
 
   const loadOrderHistory = useCallback(
-    async (forDay: string = day) => {
+    async (forDay: string = day): Promise<PosOrder[] | null> => {
       const ticket = ++historyTicket.current;
       setHistoryLoading(true);
       setHistoryError(null);
       try {
         const { from, to } = orderHistoryDayRange(forDay);
         const orders = await loadPosOrderHistory(API_BASE_URL, outlet, from, to);
-        if (mounted.current && ticket === historyTicket.current) setHistory(orders);
+        if (!mounted.current || ticket !== historyTicket.current) return null;
+        setHistory(orders);
+        return orders;
       } catch (failure) {
         if (mounted.current && ticket === historyTicket.current) {
           setHistoryError(failureText(failure, "Orders could not be loaded."));
         }
+        return null;
       } finally {
         if (mounted.current && ticket === historyTicket.current) setHistoryLoading(false);
       }
@@ -192,22 +200,29 @@ export function PosWorkspace({
     }
     setSaving(true);
     setError(null);
-    // Every attempt is a new order to the cloud, so it draws a new reference.
-    const clientReference = `DESKTOP-${crypto.randomUUID()}`;
-    const order: PosOrderInput = {
-      clientReference,
+    const content: Omit<PosOrderInput, "clientReference"> = {
       orderType,
       ...(orderType === "DINE_IN" ? { tableId } : {}),
       ...(orderType === "ROOM_SERVICE" ? { stayId } : {}),
       action,
       items: cart.map((line) => ({ menuItemId: line.item.id, quantity: line.quantity })),
     };
+    // A cart sent and not confirmed is sent again under the same reference,
+    // which the cloud recognises: the kitchen gets it once. A changed cart is
+    // a new order and draws a new one.
+    const signature = JSON.stringify(content);
+    const kept = unconfirmedCart.current;
+    const clientReference = kept !== null && kept.signature === signature ? kept.reference : `DESKTOP-${crypto.randomUUID()}`;
+    unconfirmedCart.current = { reference: clientReference, signature };
+    const order: PosOrderInput = { clientReference, ...content };
     const sentCart = cart;
     const sentTotal = total;
     const tableName =
       orderType === "DINE_IN" ? chosenTable?.name : orderType === "ROOM_SERVICE" && chosenStay ? roomLabel(chosenStay) : undefined;
     try {
       const result = await submitPosOrder(API_BASE_URL, outlet, order);
+      // Confirmed, or left to the outbox, which repeats it under this reference.
+      if (result.state !== "CONFLICT" && unconfirmedCart.current?.reference === clientReference) unconfirmedCart.current = null;
       onOutboxChanged?.();
       if (!mounted.current) return;
       setNotice(result.message);
@@ -260,29 +275,83 @@ export function PosWorkspace({
       void loadOrderHistory();
       return;
     }
+    const warning = unconfirmedSettlements.current.get(order.id);
+    if (warning !== undefined) {
+      setView("MENU");
+      void recheckBeforeSettlement(order, warning);
+      return;
+    }
+    openSettlement(order);
+  };
+
+  function openSettlement(order: PosOrder) {
     const selected = settlementOrderFrom(order, currency);
     setSettling(selected);
     setPaymentLines([newPaymentLine(offered, selected.total)]);
     setView("MENU");
     setNotice(`Order ${order.orderNumber} selected for settlement.`);
+  }
+
+  /**
+   * Reads the outlet live from the cloud; the order as it stands there when
+   * the read was live, "CACHE" when only the saved copy answered, null when
+   * nothing did. An order absent from a live read is no longer open.
+   */
+  const liveOrderState = async (orderId: string): Promise<PosOrder | "GONE" | "CACHE" | null> => {
+    const fresh = await reloadPosBootstrap(true);
+    if (fresh === null) return null;
+    if (fresh.source !== "CLOUD") return "CACHE";
+    return fresh.data.orders.find((candidate) => candidate.id === orderId) ?? "GONE";
+  };
+
+  // An order picked again after an unconfirmed completion: settlement opens
+  // only when the cloud itself shows it still served and unpaid.
+  const recheckBeforeSettlement = async (order: PosOrder, warning: string) => {
+    setCheckingOrder(true);
+    try {
+      const state = await liveOrderState(order.id);
+      if (!mounted.current) return;
+      if (state === null || state === "CACHE") {
+        setError(warning);
+        return;
+      }
+      unconfirmedSettlements.current.delete(order.id);
+      if (state === "GONE") {
+        setNotice(`Order ${order.orderNumber} is no longer open. Check the Orders view before taking payment again.`);
+      } else if (state.status === "SERVED") {
+        setError(null);
+        openSettlement(state);
+      } else {
+        setNotice(`Order ${order.orderNumber} is ${state.status.toLowerCase()}. Mark it served before taking payment.`);
+      }
+    } finally {
+      if (mounted.current) setCheckingOrder(false);
+    }
   };
 
   // After a completion the cloud did not confirm, the order may still have
-  // been paid: read its state again before settlement is offered once more.
-  const recheckSettledOrder = async (order: SettlementOrder) => {
+  // been paid: settlement is offered again only when a live read of the cloud
+  // shows it still served. A read served from the saved copy proves nothing,
+  // so settlement closes and the backend's warning stays on the error line.
+  const recheckSettledOrder = async (order: SettlementOrder, warning: string) => {
+    unconfirmedSettlements.current.set(order.id, warning);
     setCheckingOrder(true);
     try {
-      const fresh = await reloadPosBootstrap(true);
-      if (!mounted.current || fresh === null || fresh.source !== "CLOUD") return;
-      const open = fresh.data.orders.find((candidate) => candidate.id === order.id);
-      if (open?.status === "SERVED") return;
+      const state = await liveOrderState(order.id);
+      if (!mounted.current) return;
+      if (state !== null && state !== "CACHE" && state !== "GONE" && state.status === "SERVED") {
+        unconfirmedSettlements.current.delete(order.id);
+        return;
+      }
       setSettling(null);
       setPaymentLines([]);
-      setNotice(
-        open === undefined
-          ? `Order ${order.reference} is no longer open. Check the Orders view before taking payment again.`
-          : `Order ${order.reference} is ${open.status.toLowerCase()}. Mark it served before taking payment.`,
-      );
+      if (state === "GONE") {
+        unconfirmedSettlements.current.delete(order.id);
+        setNotice(`Order ${order.reference} is no longer open. Check the Orders view before taking payment again.`);
+      } else if (state !== null && state !== "CACHE") {
+        unconfirmedSettlements.current.delete(order.id);
+        setNotice(`Order ${order.reference} is ${state.status.toLowerCase()}. Mark it served before taking payment.`);
+      }
     } finally {
       if (mounted.current) setCheckingOrder(false);
     }
@@ -330,8 +399,9 @@ export function PosWorkspace({
       void reloadPosBootstrap();
     } catch (failure) {
       if (!mounted.current) return;
-      setError(failureText(failure, "Payment could not be confirmed."));
-      void recheckSettledOrder(settling);
+      const text = commandFailureText(failure, "Payment could not be confirmed.");
+      setError(text);
+      if (!certainlyNotApplied(failure)) void recheckSettledOrder(settling, text);
     } finally {
       if (mounted.current) setCompleting(false);
     }
@@ -359,9 +429,21 @@ export function PosWorkspace({
     } catch (failure) {
       if (!mounted.current) return;
       // Shown in the error line and beside the form the user is looking at.
-      const text = failureText(failure, "The order could not be voided.");
+      const text = commandFailureText(failure, "The order could not be voided.");
       setError(text);
       setVoidError(text);
+      if (certainlyNotApplied(failure)) return;
+      // The void may have reached the cloud although its answer did not come
+      // back: the day's orders read again show what the cloud holds.
+      const target = voidTarget;
+      const [orders] = await Promise.all([loadOrderHistory(), reloadPosBootstrap(true)]);
+      const now = orders?.find((candidate) => candidate.id === target.id);
+      if (!mounted.current || now?.status !== "VOIDED") return;
+      setVoidTarget((current) => (current?.id === target.id ? null : current));
+      setVoidReason("");
+      setVoidError(null);
+      setError(null);
+      setNotice(`Order ${now.orderNumber} was voided.`);
     } finally {
       if (mounted.current) setVoiding(false);
     }

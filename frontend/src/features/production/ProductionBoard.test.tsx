@@ -102,7 +102,7 @@ describe("ProductionBoard", () => {
     expect(column("Ready").getByText("No ready orders")).toBeInTheDocument();
   });
 
-  it("moves one ticket at a time and reloads after it", async () => {
+  it("moves one ticket at a time and reloads after it, also after a failure", async () => {
     const { loads, updates } = controlledBackend();
     render(<ProductionBoard outlet="RESTAURANT" />);
     await tick(0);
@@ -123,10 +123,14 @@ describe("ProductionBoard", () => {
 
     fireEvent.click(screen.getByRole("button", { name: "Mark served" }));
     await flush();
-    await act(async () => updates[1]!.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "x" }));
-    expect(screen.getByRole("alert")).toHaveTextContent("The order status could not be updated.");
-    // No reload after a failed update; the next poll brings the list up to date.
-    expect(loads).toHaveLength(2);
+    const late = "The status change was not confirmed: check the ticket before moving it again.";
+    await act(async () => updates[1]!.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: late }));
+    // The command's own words, and the board read again shows where the ticket really is.
+    expect(screen.getByRole("alert")).toHaveTextContent(late);
+    expect(loads).toHaveLength(3);
+    await act(async () => loads[2]!.resolve([order(ID_1, "PREPARING")]));
+    expect(column("Ready").getByText("No ready orders")).toBeInTheDocument();
+    expect(screen.getByRole("alert")).toHaveTextContent(late);
     expect(updates[1]!.args).toMatchObject({ outlet: "RESTAURANT", orderId: ID_2, status: "SERVED" });
   });
 

@@ -42,6 +42,13 @@ function boardFailure(failure: unknown, fixedText: string): string {
   return fixedText;
 }
 
+// A status change that failed says what the command said: "not confirmed"
+// and "already served" are different things for the kitchen.
+function updateFailure(failure: unknown): string {
+  if (failure instanceof DesktopAuthError && failure.message !== "") return failure.message;
+  return UPDATE_FAILED_MESSAGE;
+}
+
 export interface ProductionBoardState {
   orders: ProductionOrder[];
   loading: boolean;
@@ -69,7 +76,7 @@ export function useProductionBoard(outlet: PosOutlet): ProductionBoardState {
   const updating = useRef(false);
 
   const load = useCallback(
-    async (silent: boolean) => {
+    async (silent: boolean, keepError = false) => {
       const ticket = ++latest.current;
       inFlight.current += 1;
       if (!silent) setLoading(true);
@@ -77,7 +84,7 @@ export function useProductionBoard(outlet: PosOutlet): ProductionBoardState {
         const list = await loadProductionOrders(API_BASE_URL, outlet);
         if (!mounted.current || ticket !== latest.current) return;
         setOrders(list.filter((order) => COLUMN_STATUSES.includes(order.status)));
-        setError(null);
+        if (!keepError) setError(null);
       } catch (failure) {
         if (mounted.current && ticket === latest.current) setError(boardFailure(failure, LOAD_FAILED_MESSAGE));
       } finally {
@@ -113,7 +120,11 @@ export function useProductionBoard(outlet: PosOutlet): ProductionBoardState {
         await load(true);
         if (mounted.current) setError(null);
       } catch (failure) {
-        if (mounted.current) setError(boardFailure(failure, UPDATE_FAILED_MESSAGE));
+        if (!mounted.current) return;
+        setError(updateFailure(failure));
+        // The change may have reached the cloud although its answer did not
+        // come back: the board read again shows where the ticket really is.
+        await load(true, true);
       } finally {
         updating.current = false;
         if (mounted.current) setUpdatingId(null);
