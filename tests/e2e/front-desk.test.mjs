@@ -2,7 +2,9 @@
 // checks in an arrival with a deposit, books two rooms, works a guest's folio
 // (charge, split payment, extension, room transfer, check-out) and returns the
 // room to service; then, with the cloud stopped, books a room offline and sees
-// it reach the cloud once when the cloud is back. The time zone and language
+// it reach the cloud once when the cloud is back; last, a folio payment the
+// cloud takes but answers after the time-out is found on the folio and not
+// taken a second time. The time zone and language
 // are pinned; expected dates are worked out inside the page with Intl.
 process.env.TZ = "Africa/Lagos";
 process.env.LANG = "C.UTF-8";
@@ -14,7 +16,7 @@ import assert from "node:assert/strict";
 import { By, until } from "selenium-webdriver";
 import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
 import { saveScreenshot, invokeFromPage } from "./support/desktop-app.mjs";
-import { apiBaseUrl, cloudAccessCookie, manager } from "./support/sample-cloud.mjs";
+import { apiBaseUrl, clearCloudFaults, cloudAccessCookie, cloudRequests, manager, setCloudFault } from "./support/sample-cloud.mjs";
 import { click, clickInView, literal, setFieldValue, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
 
 const frontDesk = { email: "frontdesk@harbourview.test", password: "harbour-desk-2024" };
@@ -140,14 +142,15 @@ test("a clerk checks in, books, works a folio, checks out and turns the room rou
   await type(session, field(DIALOG, "Last name"), "Alabi");
   await type(session, field(DIALOG, "Phone"), "+2348030000001");
   await type(session, field(DIALOG, "Email"), "  Bisi.Alabi@Example.NG ");
-  await press(session, `${DIALOG}//label[.//span[normalize-space(.)='Room 101']]//input[@type='checkbox']`, "Room 101");
+  // Room 101 stays free tonight: the folio's guest moves there later.
   await press(session, `${DIALOG}//label[.//span[normalize-space(.)='Room 301']]//input[@type='checkbox']`, "Room 301");
+  await press(session, `${DIALOG}//label[.//span[normalize-space(.)='Room 302']]//input[@type='checkbox']`, "Room 302");
   await saveScreenshot(session, "front-desk-04-new-reservation");
   await press(session, buttonIn(DIALOG, "Save reservation"));
   await dialogGone(session);
   const banner = await located(session, "//div[@role='status'][.//p[normalize-space(.)='Reservation confirmed']]", "the booking banner");
   const bannerText = await banner.getText();
-  assert.match(bannerText, /HV-\d+ · Bisi Alabi · Room 101, 301/);
+  assert.match(bannerText, /HV-\d+ · Bisi Alabi · Room 301, 302/);
   const code = bannerText.match(/HV-\d+/)[0];
   await waitForText(session, `Reservation ${code} confirmed by the cloud.`);
   await saveScreenshot(session, "front-desk-05-booking-banner");
@@ -163,7 +166,9 @@ test("a clerk checks in, books, works a folio, checks out and turns the room rou
   await type(session, field(folio, "Amount (NGN)"), "7500");
   await type(session, field(folio, "Description"), "Minibar");
   await press(session, buttonIn(folio, "Post charge"));
-  await waitForText(session, "Charge posted and folio refreshed.");
+  // The success shows inside the dialog, where the clerk is looking, not behind the overlay.
+  await located(session, `${folio}//p[@role='status'][normalize-space(.)='Charge posted and folio refreshed.']`, "the charge notice in the folio");
+  await saveScreenshot(session, "front-desk-06b-charge-posted");
   await press(session, buttonIn(folio, "ledger"));
   await located(session, `${folio}//section[@aria-label='Charges']//p[normalize-space(.)='Minibar']`, "the posted charge");
 
@@ -196,11 +201,13 @@ test("a clerk checks in, books, works a folio, checks out and turns the room rou
   await waitForText(session, `departs ${expectedDeparture}`);
 
   const destination = `${folio}//form[@aria-label='Transfer room']`;
-  await choose(session, field(destination, "Destination"), await optionValue(session, field(destination, "Destination"), "^Room 202"));
-  await type(session, field(destination, "Reason"), "Guest asked for a deluxe room");
+  // Room 202 is free on the board but booked for tonight's arrival: not offered.
+  assert.equal(await optionValue(session, field(destination, "Destination"), "^Room 202"), null);
+  await choose(session, field(destination, "Destination"), await optionValue(session, field(destination, "Destination"), "^Room 101"));
+  await type(session, field(destination, "Reason"), "Guest asked for a quieter room");
   await press(session, `${destination}//button[@type='submit']`, "Transfer room");
   await waitForText(session, "Guest transferred and room board refreshed.");
-  await waitForText(session, "Room 202 · departs");
+  await waitForText(session, "Room 101 · departs");
 
   await press(session, buttonIn(folio, "check out"));
   const checkOut = `${folio}//form[@aria-label='Close this stay']`;
@@ -211,11 +218,11 @@ test("a clerk checks in, books, works a folio, checks out and turns the room rou
   await waitForText(session, "Guest checked out and room marked dirty.");
 
   await openTab(session, "rooms");
-  await waitForRoomStatus(session, "202", "dirty");
-  await choose(session, "//select[@aria-label='Status of room 202']", "AVAILABLE");
-  await press(session, "//article[@aria-label='Room 202']//button[normalize-space(.)='Save']", "Save room 202");
-  await waitForText(session, "Room 202 status updated.");
-  await waitForRoomStatus(session, "202", "available");
+  await waitForRoomStatus(session, "101", "dirty");
+  await choose(session, "//select[@aria-label='Status of room 101']", "AVAILABLE");
+  await press(session, "//article[@aria-label='Room 101']//button[normalize-space(.)='Save']", "Save room 101");
+  await waitForText(session, "Room 101 status updated.");
+  await waitForRoomStatus(session, "101", "available");
   await saveScreenshot(session, "front-desk-09-rooms");
 });
 
@@ -263,4 +270,48 @@ test("with the cloud stopped a reservation is queued, listed with its local refe
   );
   assert.equal(matches.length, 1, "the cloud holds the offline reservation exactly once");
   await saveScreenshot(session, "front-desk-12-overview-after-sync");
+});
+
+test("a folio payment answered after the time-out is found posted and not taken twice", async () => {
+  const { session } = running.app;
+  const paymentPath = "/api/v1/stays/stay-1002/payments";
+  await openFrontDesk(session);
+  await waitForText(session, "Live data");
+  await openTab(session, "in house");
+  await press(session, `${row("Oluwaseun Adebayo")}//button[normalize-space(.)='Folio']`, "Folio of Oluwaseun Adebayo");
+  const folio = `${DIALOG}[@aria-label='Guest folio']`;
+  await press(session, buttonIn(folio, "payment"));
+  const tender = `${folio}//fieldset[legend[normalize-space(.)='Tender 1']]`;
+  await type(session, field(tender, "Amount (NGN)"), "20000");
+  await choose(session, field(tender, "Method"), await optionValue(session, field(tender, "Method"), "^Cash$"));
+  const sentBefore = (await cloudRequests(paymentPath)).filter((entry) => entry.method === "POST").length;
+
+  // The cloud records the payment, then answers after the workstation gave up waiting.
+  await setCloudFault({ method: "POST", path: paymentPath, fault: "late", delayMs: 14_000 });
+  try {
+    await press(session, buttonIn(folio, "Record payment"));
+    const verdict = await session.wait(
+      until.elementLocated(By.xpath(`${folio}//p[@role='status'][contains(., 'is on the folio just read from the cloud: it was posted.')]`)),
+      45_000,
+      "the folio never said whether the payment was posted",
+    );
+    assert.match(await verdict.getText(), /^The payment of .*20,?000\.00 is on the folio/);
+    await located(session, `${folio}//p[@role='alert']`, "the backend's own words");
+    await saveScreenshot(session, "front-desk-13-late-payment-found");
+
+    // The clerk presses "Record payment" again: the form started afresh from the
+    // folio as it now stands, so nothing goes to the cloud a second time.
+    await press(session, buttonIn(folio, "Record payment"));
+    const method = await located(session, field(tender, "Method"));
+    assert.equal(await method.getAttribute("value"), "");
+    assert.equal(await session.executeScript((element) => element.checkValidity(), method), false);
+    await saveScreenshot(session, "front-desk-14-late-payment-pressed-again");
+  } finally {
+    await clearCloudFaults();
+  }
+  await press(session, buttonIn(folio, "ledger"));
+  const cash = await session.findElements(By.xpath(`${folio}//section[@aria-label='Payments']//li[contains(., '20,000.00') or contains(., '20000.00')]`));
+  assert.equal(cash.length, 1, "the ledger lists the payment once");
+  const sent = (await cloudRequests(paymentPath)).filter((entry) => entry.method === "POST");
+  assert.equal(sent.length, sentBefore + 1, "the cloud received the payment once");
 });
