@@ -279,7 +279,7 @@ export function OverviewDashboard({
                       <span>{group.label}</span>
                       <span className="flex items-center gap-2">
                         <span className="font-medium tabular-nums">{count ?? NOT_AVAILABLE}</span>
-                        <Badge variant={group.variant}>{share(count)}</Badge>
+                        <Badge variant={count === null ? "outline" : group.variant}>{share(count)}</Badge>
                       </span>
                     </li>
                   );
