@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { LockScreen } from "../features/session/LockScreen";
 import { SignInScreen, type SignInValues } from "../features/session/SignInScreen";
 import { API_BASE_URL } from "../lib/api-base-url";
@@ -78,7 +78,11 @@ export function DesktopApp() {
     };
   }, []);
 
+  // Checks under way; a regained answer starts one only when none is running.
+  const cloudChecks = useRef(0);
+
   const checkCloudAndSync = useCallback(async () => {
+    cloudChecks.current += 1;
     setCheckingCloud(true);
     try {
       const result = await checkCloudHealth(API_BASE_URL);
@@ -87,7 +91,8 @@ export function DesktopApp() {
         setStatus(await getDesktopStatus());
       }
     } finally {
-      setCheckingCloud(false);
+      cloudChecks.current -= 1;
+      setCheckingCloud(cloudChecks.current > 0);
     }
   }, [session]);
 
@@ -102,7 +107,9 @@ export function DesktopApp() {
     const interval = window.setInterval(run, CLOUD_CHECK_INTERVAL_MS);
     window.addEventListener("online", run);
     // A command that reaches the cloud again counts as coming back online.
-    const stopListening = onCloudRegained(run);
+    const stopListening = onCloudRegained(() => {
+      if (cloudChecks.current === 0) run();
+    });
     return () => {
       window.clearTimeout(first);
       window.clearInterval(interval);
