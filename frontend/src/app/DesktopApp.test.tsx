@@ -6,6 +6,7 @@ import type { SignInScreenProps } from "../features/session/SignInScreen";
 import { API_BASE_URL } from "../lib/api-base-url";
 import { THEME_STORAGE_KEY } from "../lib/theme";
 import { health, installFakeBackend, SESSION, STATUS, type FakeBackend } from "../test/fixtures";
+import { loadOwnerHouse } from "../features/owner-house/owner-house-commands";
 import { ACTIVITY_EVENTS, DesktopApp } from "./DesktopApp";
 
 // The session screens are stand-ins here: the root's own handlers are under test.
@@ -187,6 +188,33 @@ describe("DesktopApp cloud loop", () => {
     });
     await flush(2 * MINUTE);
     expect(backend.calls).toEqual([]);
+  });
+
+  it("checks and synchronises at once when a screen's command finds the cloud answering again", async () => {
+    const backend = workspaceBackend("UNREACHABLE");
+    let owner: () => unknown = () => Promise.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "The cloud API cannot be reached." });
+    backend.handlers.load_owner_house = () => owner();
+    await openWorkspace(backend);
+    // Another unreachable answer is no news.
+    await act(async () => {
+      await loadOwnerHouse("2026-12").catch(() => undefined);
+    });
+    await flush();
+    backend.calls.length = 0;
+    await act(async () => {
+      await loadOwnerHouse("2026-12").catch(() => undefined);
+    });
+    await flush();
+    expect(backend.commandsCalled()).toEqual(["load_owner_house"]);
+
+    owner = () => ({ month: "2026-12" });
+    backend.handlers.check_cloud_health = () => health("AVAILABLE");
+    backend.calls.length = 0;
+    await act(async () => {
+      await loadOwnerHouse("2026-12").catch(() => undefined);
+    });
+    await flush();
+    expect(backend.commandsCalled()).toEqual(["load_owner_house", "check_cloud_health", "sync_desktop_outbox", "get_desktop_status"]);
   });
 
   it("keeps running after a failed synchronisation", async () => {

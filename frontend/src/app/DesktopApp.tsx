@@ -1,7 +1,8 @@
-import { useCallback, useEffect, useLayoutEffect, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { LockScreen } from "../features/session/LockScreen";
 import { SignInScreen, type SignInValues } from "../features/session/SignInScreen";
 import { API_BASE_URL } from "../lib/api-base-url";
+import { onCloudRegained, useCloudHealth } from "../lib/cloud-state";
 import { DesktopAuthError } from "../lib/desktop-auth-error";
 import {
   loginDesktop,
@@ -14,7 +15,6 @@ import {
   checkCloudHealth,
   getDesktopStatus,
   syncDesktopOutbox,
-  type CloudHealth,
   type DesktopStatus,
 } from "../lib/status-commands";
 import { applyTheme, readStoredTheme, toggleTheme, type Theme } from "../lib/theme";
@@ -33,7 +33,8 @@ export function DesktopApp() {
   const [appState, setAppState] = useState<DesktopAppState>("RESTORING");
   const [session, setSession] = useState<DesktopSession | null>(null);
   const [status, setStatus] = useState<DesktopStatus | null>(null);
-  const [health, setHealth] = useState<CloudHealth | null>(null);
+  // Fed by the probes below and by every command that went to the cloud.
+  const health = useCloudHealth();
   const [initialError, setInitialError] = useState<string | null>(null);
   const [checkingCloud, setCheckingCloud] = useState(true);
   const [loggingOut, setLoggingOut] = useState(false);
@@ -52,9 +53,7 @@ export function DesktopApp() {
       if (alive) setStatus(result);
     }, ignore);
     checkCloudHealth(API_BASE_URL)
-      .then((result) => {
-        if (alive) setHealth(result);
-      }, ignore)
+      .catch(ignore)
       .finally(() => {
         if (alive) setCheckingCloud(false);
       });
@@ -79,17 +78,21 @@ export function DesktopApp() {
     };
   }, []);
 
+  // Checks under way; a regained answer starts one only when none is running.
+  const cloudChecks = useRef(0);
+
   const checkCloudAndSync = useCallback(async () => {
+    cloudChecks.current += 1;
     setCheckingCloud(true);
     try {
       const result = await checkCloudHealth(API_BASE_URL);
-      setHealth(result);
       if (result.state === "AVAILABLE" && session !== null) {
         await syncDesktopOutbox(API_BASE_URL);
         setStatus(await getDesktopStatus());
       }
     } finally {
-      setCheckingCloud(false);
+      cloudChecks.current -= 1;
+      setCheckingCloud(cloudChecks.current > 0);
     }
   }, [session]);
 
@@ -103,10 +106,15 @@ export function DesktopApp() {
     const first = window.setTimeout(run, 0);
     const interval = window.setInterval(run, CLOUD_CHECK_INTERVAL_MS);
     window.addEventListener("online", run);
+    // A command that reaches the cloud again counts as coming back online.
+    const stopListening = onCloudRegained(() => {
+      if (cloudChecks.current === 0) run();
+    });
     return () => {
       window.clearTimeout(first);
       window.clearInterval(interval);
       window.removeEventListener("online", run);
+      stopListening();
     };
   }, [inWorkspace, checkCloudAndSync]);
 

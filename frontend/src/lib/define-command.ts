@@ -2,6 +2,8 @@ import { z } from "zod";
 import type { CommandName } from "./command-names";
 import { DesktopAuthError, commandErrorSchema } from "./desktop-auth-error";
 import { invokeCommand } from "./invoke-command";
+import { outcomeOfFailure, outcomeOfReply, type CloudOutcome } from "./cloud-outcome";
+import { cloudRequestTicket, reportCloudAnswered, reportCloudUnreachable } from "./cloud-state";
 
 /** Code of a failure the backend gave as bare text (printing, status, decoding). */
 export const COMMAND_FAILED_CODE = "DESKTOP_COMMAND_FAILED";
@@ -49,12 +51,28 @@ export function defineCommand<Args extends z.ZodType, Reply extends z.ZodType>(
   return async (args) => {
     try {
       const checked = declaration.args.parse(args) as object;
-      const reply = await invokeCommand(declaration.name, checked);
+      const ticket = cloudRequestTicket();
+      const started = performance.now();
+      let reply: unknown;
+      try {
+        reply = await invokeCommand(declaration.name, checked);
+      } catch (failure) {
+        tellCloudState(outcomeOfFailure(failure), ticket, started);
+        throw failure;
+      }
+      tellCloudState(outcomeOfReply(declaration.name, reply), ticket, started);
       return declaration.reply.parse(reply);
     } catch (failure) {
       throw (declaration.mapFailure ?? toCommandError)(failure);
     }
   };
+}
+
+/** Feeds what a command learnt about the cloud to the shared health record. */
+function tellCloudState(outcome: CloudOutcome, ticket: number, started: number): void {
+  const elapsed = performance.now() - started;
+  if (outcome === "UNREACHABLE") reportCloudUnreachable(ticket, elapsed);
+  else if (outcome === "ANSWERED") reportCloudAnswered(ticket, elapsed);
 }
 
 /** The argument schema of a command that takes none. */

@@ -1,4 +1,5 @@
 import { z } from "zod";
+import { announceOutboxSynced, cloudRequestTicket, reportCloudHealth } from "./cloud-state";
 import { defineCommand, noArguments } from "./define-command";
 
 export const desktopStatusSchema = z.object({
@@ -55,12 +56,19 @@ export function getDesktopStatus(): Promise<DesktopStatus> {
   return statusCommand({});
 }
 
-export function checkCloudHealth(apiBaseUrl: string): Promise<CloudHealth> {
-  return healthCommand({ apiBaseUrl });
+/** Probes the cloud; the answer also becomes the health record every screen shows. */
+export async function checkCloudHealth(apiBaseUrl: string): Promise<CloudHealth> {
+  const ticket = cloudRequestTicket();
+  const health = await healthCommand({ apiBaseUrl });
+  reportCloudHealth(health, ticket);
+  return health;
 }
 
-export function syncDesktopOutbox(apiBaseUrl: string): Promise<OutboxOperation[]> {
-  return syncCommand({ apiBaseUrl });
+/** Replays the outbox; the screens that queued work hear how the run left it. */
+export async function syncDesktopOutbox(apiBaseUrl: string): Promise<OutboxOperation[]> {
+  const operations = await syncCommand({ apiBaseUrl });
+  announceOutboxSynced(operations);
+  return operations;
 }
 
 export function getDesktopOutbox(): Promise<OutboxOperation[]> {

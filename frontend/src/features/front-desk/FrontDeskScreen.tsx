@@ -18,6 +18,7 @@ import { Button } from "../../components/ui/Button";
 import { FIELD_CLASS } from "../../components/ui/field";
 import { Modal } from "../../components/ui/Modal";
 import { API_BASE_URL } from "../../lib/api-base-url";
+import { onOutboxSynced } from "../../lib/cloud-state";
 import { getDesktopOutbox } from "../../lib/status-commands";
 import {
   loadFrontDeskDetail,
@@ -95,7 +96,7 @@ export interface FrontDeskScreenProps {
   currency: string;
   currentUserId: string;
   propertyName: string;
-  onNotice: (notice: string) => void;
+  onNotice: (notice: string | null) => void;
   onReload: () => Promise<void>;
 }
 
@@ -146,6 +147,16 @@ export function FrontDeskScreen({
   const folioTicket = useRef(0);
   // The reservation last sent without a confirmation, with what it held.
   const unconfirmedBooking = useRef<{ signature: string; mutation: OperationalMutationInput } | null>(null);
+  const pendingRef = useRef(pending);
+  pendingRef.current = pending;
+  const bookingRef = useRef(booking);
+  bookingRef.current = booking;
+  const reloadRef = useRef(onReload);
+  reloadRef.current = onReload;
+  const noticeRef = useRef(onNotice);
+  noticeRef.current = onNotice;
+  // Reservation requests queued on this screen, so a refusal during a later sync is told here.
+  const queuedHere = useRef(new Set<string>());
 
   const live = source === "CLOUD";
   const can = (permission: string) => permissions.includes(permission);
@@ -164,6 +175,45 @@ export function FrontDeskScreen({
       alive.current = false;
     };
   }, [refreshPendingReservations]);
+
+  // After a sync run: rows it sent leave the list at once and the snapshot is
+  // read again for the bookings that replace them; requests queued here that
+  // the cloud refused are reported where the clerk made them.
+  useEffect(
+    () =>
+      onOutboxSynced((operations) => {
+        if (!alive.current) return;
+        const remaining = new Map(operations.map((operation) => [operation.operationId, operation]));
+        const sent =
+          pendingRef.current.some((request) => !remaining.has(request.operationId)) ||
+          [...queuedHere.current].some((operationId) => !remaining.has(operationId));
+        const refused: string[] = [];
+        for (const operationId of queuedHere.current) {
+          const row = remaining.get(operationId);
+          if (row === undefined || row.status === "CONFLICT") queuedHere.current.delete(operationId);
+          if (row?.status === "CONFLICT") refused.push(operationId);
+        }
+        setPending(operations.flatMap((operation) => pendingReservationFromOutbox(operation) ?? []));
+        if (refused.length > 0) {
+          const shown = bookingRef.current;
+          if (shown !== null && refused.includes(shown.operationId)) setBooking(null);
+          noticeRef.current(null);
+          setActionError(refusedReservationsText(refused));
+        }
+        if (sent) void reloadRef.current().catch(() => undefined);
+      }),
+    [],
+  );
+
+  // A request this screen saved locally shows its cloud reference as soon as
+  // the reloaded snapshot holds the booking made from it.
+  useEffect(() => {
+    if (booking === null || booking.state !== "QUEUED") return;
+    const confirmed = data.reservations.find((reservation) => reservation.clientReference === booking.operationId);
+    if (confirmed === undefined) return;
+    setBooking({ ...booking, state: "SYNCED", reference: confirmed.confirmationCode });
+    onNotice(`Reservation ${confirmed.confirmationCode} confirmed by the cloud.`);
+  }, [booking, data, onNotice]);
 
   const inHouse = data.stays.filter((stay) => stay.status === "IN_HOUSE");
   const arrivals = data.reservations.filter((r) => r.status === "CONFIRMED" || r.status === "PENDING");
@@ -288,6 +338,7 @@ export function FrontDeskScreen({
         setActionError(result.message);
         return;
       }
+      if (result.state === "QUEUED") queuedHere.current.add(result.operationId);
       setBooking(saved);
       setDialog({ kind: "NONE" });
       if (result.state === "SYNCED") await onReload().catch(() => undefined);
@@ -725,6 +776,13 @@ export function FrontDeskScreen({
       )}
     </div>
   );
+}
+
+/** The alert when the sync turned reservation requests queued here into conflicts. */
+export function refusedReservationsText(operationIds: readonly string[]): string {
+  const one = operationIds.length === 1;
+  const references = operationIds.map(localReference).join(", ");
+  return `${one ? "Reservation request" : "Reservation requests"} ${references} ${one ? "was" : "were"} refused by the cloud during sync. Review ${one ? "it" : "them"} in Pending and conflicted work on the Overview.`;
 }
 
 interface RoomBoardProps {

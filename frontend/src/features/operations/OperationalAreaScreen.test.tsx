@@ -1,6 +1,7 @@
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { cloudRequestTicket, reportCloudAnswered, reportCloudUnreachable } from "../../lib/cloud-state";
 import { DesktopAuthError } from "../../lib/desktop-auth-error";
 import { deferred } from "../../test/fixtures";
 import { loadOperationalSnapshot, submitOperationalMutation, type AreaSnapshot } from "./operations-commands";
@@ -111,6 +112,29 @@ describe("OperationalAreaScreen frame", () => {
     expect(await screen.findByRole("alert")).toHaveTextContent("INVENTORY data is incompatible. bootstrap.lowStock: Invalid input");
     expect(screen.getByText("Live data")).toBeInTheDocument();
     expect(screen.getByRole("cell", { name: "Tonic water" })).toBeInTheDocument();
+  });
+});
+
+describe("the source badge follows the shared cloud state", () => {
+  it("turns Live data offline as soon as another command finds the cloud unreachable, and back once one is answered", async () => {
+    vi.mocked(loadOperationalSnapshot).mockResolvedValue(snapshot(INVENTORY));
+    renderArea("INVENTORY", ["inventory.view"]);
+    expect(await screen.findByText("Live data")).toBeInTheDocument();
+
+    act(() => reportCloudUnreachable(cloudRequestTicket(), 4));
+    expect(screen.getByText("Offline snapshot")).toBeInTheDocument();
+    expect(screen.queryByText("Live data")).toBeNull();
+
+    act(() => reportCloudAnswered(cloudRequestTicket(), 30));
+    expect(screen.getByText("Live data")).toBeInTheDocument();
+  });
+
+  it("keeps a saved copy marked offline while the cloud answers again", async () => {
+    vi.mocked(loadOperationalSnapshot).mockResolvedValue(snapshot(INVENTORY, "CACHE"));
+    renderArea("INVENTORY", ["inventory.view"]);
+    expect(await screen.findByText("Offline snapshot")).toBeInTheDocument();
+    act(() => reportCloudAnswered(cloudRequestTicket(), 30));
+    expect(screen.getByText("Offline snapshot")).toBeInTheDocument();
   });
 });
 

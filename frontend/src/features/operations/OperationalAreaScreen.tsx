@@ -4,6 +4,7 @@ import { Badge } from "../../components/ui/Badge";
 import { Button } from "../../components/ui/Button";
 import { Input } from "../../components/ui/Input";
 import { API_BASE_URL } from "../../lib/api-base-url";
+import { useCloudUnreachable } from "../../lib/cloud-state";
 import { AssetsView } from "../assets/AssetsView";
 import { AttendanceView } from "../attendance/AttendanceView";
 import { FrontDeskScreen } from "../front-desk/FrontDeskScreen";
@@ -54,6 +55,9 @@ export function OperationalAreaScreen({ area, currency, currentUserId, permissio
   const [notice, setNotice] = useState<string | null>(null);
   const alive = useRef(true);
   const heading = AREA_HEADINGS[area];
+  // Data the cloud sent is no longer live once the cloud has stopped answering.
+  const unreachable = useCloudUnreachable();
+  const source: SnapshotSource | null = envelope === null ? null : unreachable ? "CACHE" : envelope.source;
   const headingId = `area-heading-${area.toLowerCase()}`;
 
   useEffect(() => {
@@ -111,7 +115,7 @@ export function OperationalAreaScreen({ area, currency, currentUserId, permissio
           <p className="text-sm text-muted-foreground">{heading.description}</p>
         </div>
         <div className="flex items-center gap-2">
-          <SourceBadge source={envelope?.source ?? null} loading={loading} />
+          <SourceBadge source={source} loading={loading} />
           <Button
             variant="outline"
             size="icon"
@@ -170,7 +174,7 @@ export function OperationalAreaScreen({ area, currency, currentUserId, permissio
             permissions={permissions}
             propertyName={propertyName}
             search={search.trim()}
-            source={envelope.source}
+            source={source ?? envelope.source}
           />
         </>
       ) : loading ? (
@@ -210,7 +214,7 @@ export interface OperationalAreaBodyProps {
   currency: string;
   currentUserId: string;
   data: AreaDataMap[OperationalArea];
-  onNotice: (notice: string) => void;
+  onNotice: (notice: string | null) => void;
   onReload: () => Promise<void>;
   permissions: readonly string[];
   propertyName: string;

@@ -68,6 +68,8 @@ const roomRefSchema = z.object({ id: z.string(), number: z.string() });
 export const reservationSchema = z.looseObject({
   id: z.string(),
   confirmationCode: z.string(),
+  // The outbox operation id of a reservation this workstation queued.
+  clientReference: optionalNullableTextSchema,
   status: z.string(),
   arrivalDate: z.string(),
   departureDate: z.string(),

@@ -37,17 +37,53 @@ beforeEach(() => {
   vi.resetAllMocks();
 });
 
+/** A figure card's value and detail, found by its label. */
+function metric(label: string): string[] {
+  const strip = within(screen.getByRole("region", { name: "Today at a glance" }));
+  const card = strip.getByText(label).parentElement!;
+  return [...card.querySelectorAll("p")].slice(1).map((p) => p.textContent ?? "");
+}
+
 describe("OverviewDashboard sections", () => {
-  it("loads nothing for a user with no section, with every figure at 0", async () => {
-    renderOverview([]);
+  it("finishes loading for a user with no section, every figure not available rather than 0", async () => {
+    renderOverview(["finance.view"], ["STAKEHOLDER"]);
     await waitFor(() => expect(screen.queryByRole("status", { name: "Loading hotel overview" })).toBeNull());
     expect(loadOperationalSnapshot).not.toHaveBeenCalled();
     expect(loadOutletBootstrap).not.toHaveBeenCalled();
-    expect(screen.getByText("Loading data")).toBeInTheDocument();
+    expect(screen.getByText("No data loaded")).toBeInTheDocument();
+    expect(screen.queryByText("Loading data")).toBeNull();
     expect(screen.queryByText(PARTIAL_DASHBOARD_NOTICE)).toBeNull();
+    expect(metric("Occupancy")).toEqual(["—", "Not available"]);
+    expect(metric("Arrivals")).toEqual(["—", "Not available"]);
+    expect(metric("Departures")).toEqual(["—", "Not available"]);
+    expect(metric("Rooms ready")).toEqual(["—", "Not available"]);
     const rooms = within(screen.getByRole("region", { name: "Room position" }));
-    expect(rooms.getAllByText("—")).toHaveLength(5);
-    expect(screen.getByText("No front desk queue for today")).toBeInTheDocument();
+    expect(rooms.getAllByText("—")).toHaveLength(10);
+    expect(screen.getByText("Arrivals and departures are not available")).toBeInTheDocument();
+    expect(screen.queryByText("No front desk queue for today")).toBeNull();
+    const attention = within(screen.getByRole("region", { name: "Needs attention" }));
+    expect(attention.getAllByText("—")).toHaveLength(3);
+    expect(screen.queryByText(/^0 active orders$/)).toBeNull();
+  });
+
+  it("shows a housekeeper the rooms and nothing false about the stays or reservations they may not read", async () => {
+    // A housekeeper's snapshot holds the rooms only: no stays, though five rooms are occupied.
+    const rooms = ["OCCUPIED", "OCCUPIED", "OCCUPIED", "OCCUPIED", "OCCUPIED", "AVAILABLE", "DIRTY"].map((status, i) =>
+      room(`r${i}`, String(101 + i), { currentStatus: status }),
+    );
+    vi.mocked(loadOperationalSnapshot).mockResolvedValue({ data: frontDeskData({ rooms }), source: "CLOUD", cachedAt: "" } as never);
+    renderOverview(["rooms.view"], ["HOUSEKEEPING"]);
+    expect(await screen.findByText("Live cloud data")).toBeInTheDocument();
+    expect(metric("Occupancy")).toEqual(["—", "Not available"]);
+    expect(metric("Arrivals")).toEqual(["—", "Not available"]);
+    expect(metric("Rooms ready")).toEqual(["1", "7 rooms in the property snapshot"]);
+    const position = within(screen.getByRole("region", { name: "Room position" }));
+    const row = (label: string) => position.getByText(label).closest("li")!.textContent;
+    expect(row("Occupied")).toBe("Occupied——");
+    expect(row("Ready")).toBe("Ready114%");
+    expect(row("Needs service")).toBe("Needs service114%");
+    const attention = within(screen.getByRole("region", { name: "Needs attention" }));
+    expect(attention.getByText("Rooms needing service").parentElement).toHaveTextContent("1");
   });
 
   it("starts every permitted section at once", async () => {

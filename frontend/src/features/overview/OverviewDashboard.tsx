@@ -33,6 +33,7 @@ import {
   dashboardFigures,
   dataSourceLabel,
   formatPropertyLongDate,
+  frontDeskListsOf,
   greetingForHour,
   type DashboardSections,
 } from "./dashboard-figures";
@@ -47,6 +48,10 @@ export interface OverviewDashboardProps {
   session: DesktopSession;
   status: DesktopStatus | null;
 }
+
+/** The value of a figure whose data this account may not load, or that failed to load. */
+export const NOT_AVAILABLE = "—";
+export const NOT_AVAILABLE_DETAIL = "Not available";
 
 export const PARTIAL_DASHBOARD_NOTICE =
   "Some dashboard sections are unavailable. Open the affected workspace online once to refresh its saved copy.";
@@ -123,14 +128,23 @@ export function OverviewDashboard({
     onStatusRefresh();
   }
 
-  const figures = useMemo(() => dashboardFigures(sections, timeZone, status, health), [sections, timeZone, status, health]);
+  const permissions = session.permissions;
+  const figures = useMemo(
+    () => dashboardFigures(sections, timeZone, status, health, new Date(), frontDeskListsOf(permissions)),
+    [sections, timeZone, status, health, permissions],
+  );
+  const { available } = figures;
+  const shown = (known: boolean, value: number) => (known ? String(value) : NOT_AVAILABLE);
   const frontDeskAllowed = canShowScreen(session, "FRONT_DESK");
   const restaurantAllowed = canShowScreen(session, "RESTAURANT");
   const barAllowed = canShowScreen(session, "BAR");
   const showSkeleton =
     loading && sections.frontDesk === undefined && sections.inventory === undefined && sections.attendance === undefined;
   const firstName = session.user.firstName.trim() === "" ? "team" : session.user.firstName;
-  const share = (count: number) => (figures.rooms.length === 0 ? "—" : `${Math.round((count / figures.rooms.length) * 100)}%`);
+  const share = (count: number | null) =>
+    count === null || !available.rooms || figures.rooms.length === 0 ? "—" : `${Math.round((count / figures.rooms.length) * 100)}%`;
+  // Occupied rooms come from the stays; every other group from the rooms.
+  const groupCount = (label: string, count: number) => ((label === "Occupied" ? available.stays : available.rooms) ? count : null);
   const busy = loading || checkingCloud;
 
   return (
@@ -150,7 +164,7 @@ export function OverviewDashboard({
                 Working offline
               </Badge>
             )}
-            <Badge variant="outline">{dataSourceLabel(sections)}</Badge>
+            <Badge variant="outline">{dataSourceLabel(sections, loading)}</Badge>
           </div>
           <h1 className="mt-1 text-2xl font-semibold tracking-tight">
             {greetingForHour(timeZone)}, {firstName}
@@ -186,16 +200,30 @@ export function OverviewDashboard({
             <MetricCard
               icon={Percent}
               label="Occupancy"
-              value={`${figures.occupancy}%`}
-              detail={`${figures.inHouse.length} in-house ${figures.inHouse.length === 1 ? "stay" : "stays"}`}
+              value={available.rooms && available.stays ? `${figures.occupancy}%` : NOT_AVAILABLE}
+              detail={
+                available.stays
+                  ? `${figures.inHouse.length} in-house ${figures.inHouse.length === 1 ? "stay" : "stays"}`
+                  : NOT_AVAILABLE_DETAIL
+              }
             />
-            <MetricCard icon={CalendarCheck} label="Arrivals" value={String(figures.arrivals.length)} detail="Expected at the front desk today" />
-            <MetricCard icon={DoorOpen} label="Departures" value={String(figures.departures.length)} detail="Guests due to check out today" />
+            <MetricCard
+              icon={CalendarCheck}
+              label="Arrivals"
+              value={shown(available.reservations, figures.arrivals.length)}
+              detail={available.reservations ? "Expected at the front desk today" : NOT_AVAILABLE_DETAIL}
+            />
+            <MetricCard
+              icon={DoorOpen}
+              label="Departures"
+              value={shown(available.stays, figures.departures.length)}
+              detail={available.stays ? "Guests due to check out today" : NOT_AVAILABLE_DETAIL}
+            />
             <MetricCard
               icon={BedDouble}
               label="Rooms ready"
-              value={String(figures.roomGroups[0]?.count ?? 0)}
-              detail={`${figures.rooms.length} rooms in the property snapshot`}
+              value={shown(available.rooms, figures.roomGroups[0]?.count ?? 0)}
+              detail={available.rooms ? `${figures.rooms.length} rooms in the property snapshot` : NOT_AVAILABLE_DETAIL}
             />
           </section>
           <div className="grid grid-cols-1 gap-4 xl:grid-cols-[2fr_1fr]">
@@ -211,7 +239,12 @@ export function OverviewDashboard({
                 ) : undefined
               }
             >
-              {figures.queue.length === 0 ? (
+              {!available.reservations && !available.stays ? (
+                <div className="flex flex-col items-center gap-1 py-8 text-center">
+                  <p className="text-sm font-medium">Arrivals and departures are not available</p>
+                  <p className="text-xs text-muted-foreground">This overview has no reservations or stays to show.</p>
+                </div>
+              ) : figures.queue.length === 0 ? (
                 <div className="flex flex-col items-center gap-1 py-8 text-center">
                   <CheckCircle2 className="size-5 text-success" aria-hidden="true" />
                   <p className="text-sm font-medium">No front desk queue for today</p>
@@ -239,15 +272,18 @@ export function OverviewDashboard({
               description={`Current state from ${sections.frontDesk?.source === "CACHE" ? "the saved snapshot" : "Front Desk"}.`}
             >
               <ul className="flex flex-col divide-y">
-                {figures.roomGroups.map((group) => (
-                  <li key={group.label} className="flex items-center justify-between gap-3 py-2 text-sm">
-                    <span>{group.label}</span>
-                    <span className="flex items-center gap-2">
-                      <span className="font-medium tabular-nums">{group.count}</span>
-                      <Badge variant={group.variant}>{share(group.count)}</Badge>
-                    </span>
-                  </li>
-                ))}
+                {figures.roomGroups.map((group) => {
+                  const count = groupCount(group.label, group.count);
+                  return (
+                    <li key={group.label} className="flex items-center justify-between gap-3 py-2 text-sm">
+                      <span>{group.label}</span>
+                      <span className="flex items-center gap-2">
+                        <span className="font-medium tabular-nums">{count ?? NOT_AVAILABLE}</span>
+                        <Badge variant={count === null ? "outline" : group.variant}>{share(count)}</Badge>
+                      </span>
+                    </li>
+                  );
+                })}
               </ul>
             </Panel>
             <Panel
@@ -263,8 +299,8 @@ export function OverviewDashboard({
               }
             >
               <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
-                <OutletButton icon={UtensilsCrossed} label="Restaurant" orders={figures.restaurantOrders} disabled={!restaurantAllowed} onClick={() => onNavigate("RESTAURANT")} />
-                <OutletButton icon={GlassWater} label="Bar" orders={figures.barOrders} disabled={!barAllowed} onClick={() => onNavigate("BAR")} />
+                <OutletButton icon={UtensilsCrossed} label="Restaurant" orders={available.restaurant ? figures.restaurantOrders : null} disabled={!restaurantAllowed} onClick={() => onNavigate("RESTAURANT")} />
+                <OutletButton icon={GlassWater} label="Bar" orders={available.bar ? figures.barOrders : null} disabled={!barAllowed} onClick={() => onNavigate("BAR")} />
               </div>
             </Panel>
             <Panel title="Needs attention" description="Exceptions across this workstation.">
@@ -272,19 +308,19 @@ export function OverviewDashboard({
                 <AttentionRow
                   icon={Wrench}
                   label="Rooms needing service"
-                  value={figures.roomGroups[3]?.count ?? 0}
+                  value={available.rooms ? (figures.roomGroups[3]?.count ?? 0) : null}
                   onClick={frontDeskAllowed ? () => onNavigate("FRONT_DESK") : undefined}
                 />
                 <AttentionRow
                   icon={Boxes}
                   label="Low-stock products"
-                  value={figures.lowStock}
+                  value={available.inventory ? figures.lowStock : null}
                   onClick={hasPermission(session, "inventory.view") ? () => onNavigate("INVENTORY") : undefined}
                 />
                 <AttentionRow
                   icon={ClipboardCheck}
                   label="Attendance recorded today"
-                  value={figures.attendanceToday}
+                  value={available.attendance ? figures.attendanceToday : null}
                   positive
                   onClick={hasPermission(session, "staff.view") ? () => onNavigate("ATTENDANCE") : undefined}
                 />
@@ -319,7 +355,7 @@ export function MetricCard(props: Omit<StatusTileProps, "metric">) {
   return <StatusTile {...props} metric />;
 }
 
-function OutletButton({ icon: Icon, label, orders, disabled, onClick }: { icon: LucideIcon; label: string; orders: number; disabled: boolean; onClick: () => void }) {
+function OutletButton({ icon: Icon, label, orders, disabled, onClick }: { icon: LucideIcon; label: string; orders: number | null; disabled: boolean; onClick: () => void }) {
   return (
     <button
       type="button"
@@ -331,10 +367,10 @@ function OutletButton({ icon: Icon, label, orders, disabled, onClick }: { icon: 
         <Icon className="size-5 text-muted-foreground" aria-hidden="true" />
         <span>
           <span className="block text-sm font-medium">{label}</span>
-          <span className="block text-xs text-muted-foreground">{orders} active orders</span>
+          <span className="block text-xs text-muted-foreground">{orders === null ? NOT_AVAILABLE_DETAIL : `${orders} active orders`}</span>
         </span>
       </span>
-      <span className="text-2xl font-semibold tabular-nums">{orders}</span>
+      <span className="text-2xl font-semibold tabular-nums">{orders ?? NOT_AVAILABLE}</span>
     </button>
   );
 }
@@ -348,7 +384,8 @@ export function AttentionRow({
 }: {
   icon: LucideIcon;
   label: string;
-  value: number;
+  /** null: not available to this overview. */
+  value: number | null;
   onClick?: () => void;
   positive?: boolean;
 }) {
@@ -356,7 +393,7 @@ export function AttentionRow({
     <>
       <Icon className="size-4 shrink-0 text-muted-foreground" aria-hidden="true" />
       <span className="min-w-0 flex-1 truncate text-left text-sm">{label}</span>
-      <Badge variant={positive || value === 0 ? "success" : "warning"}>{value}</Badge>
+      <Badge variant={value === null ? "outline" : positive || value === 0 ? "success" : "warning"}>{value ?? NOT_AVAILABLE}</Badge>
     </>
   );
   if (onClick === undefined) return <div className="flex items-center gap-3 px-2 py-2">{content}</div>;

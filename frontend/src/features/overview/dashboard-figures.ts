@@ -39,9 +39,14 @@ export function greetingForHour(timeZone: string, now: Date = new Date()): strin
   return "Good evening";
 }
 
-export function dataSourceLabel(sections: DashboardSections): string {
+/**
+ * Where the figures come from. Once loading has ended with nothing loaded
+ * (no section this account may load, or every one failed) it says so rather
+ * than "Loading data" for good.
+ */
+export function dataSourceLabel(sections: DashboardSections, loading = true): string {
   const loaded = Object.values(sections).filter((section) => section !== undefined);
-  if (loaded.length === 0) return "Loading data";
+  if (loaded.length === 0) return loading ? "Loading data" : "No data loaded";
   return loaded.some((section) => section.source === "CACHE") ? "Saved local data" : "Live cloud data";
 }
 
@@ -70,6 +75,38 @@ export interface QueueEntry {
   meta: string;
 }
 
+/** Which front-desk lists the account may read; a list it may not read is not empty, only unknown. */
+export interface FrontDeskLists {
+  rooms: boolean;
+  reservations: boolean;
+  stays: boolean;
+}
+
+export const ALL_FRONT_DESK_LISTS: FrontDeskLists = { rooms: true, reservations: true, stays: true };
+
+export function frontDeskListsOf(permissions: readonly string[]): FrontDeskLists {
+  return {
+    rooms: permissions.includes("rooms.view"),
+    reservations: permissions.includes("reservations.view"),
+    stays: permissions.includes("stays.view"),
+  };
+}
+
+/**
+ * Which figures rest on data that was loaded. A figure whose list or section
+ * is missing (not permitted, or it failed to load) is shown as not available,
+ * never as 0.
+ */
+export interface FigureAvailability {
+  rooms: boolean;
+  reservations: boolean;
+  stays: boolean;
+  inventory: boolean;
+  attendance: boolean;
+  restaurant: boolean;
+  bar: boolean;
+}
+
 export interface DashboardFigures {
   rooms: Room[];
   inHouse: Stay[];
@@ -85,6 +122,7 @@ export interface DashboardFigures {
   conflicts: number;
   online: boolean;
   queue: QueueEntry[];
+  available: FigureAvailability;
 }
 
 export function dashboardFigures(
@@ -93,7 +131,18 @@ export function dashboardFigures(
   status: DesktopStatus | null,
   health: CloudHealth | null,
   now: Date = new Date(),
+  lists: FrontDeskLists = ALL_FRONT_DESK_LISTS,
 ): DashboardFigures {
+  const frontDeskLoaded = sections.frontDesk !== undefined;
+  const available: FigureAvailability = {
+    rooms: frontDeskLoaded && lists.rooms,
+    reservations: frontDeskLoaded && lists.reservations,
+    stays: frontDeskLoaded && lists.stays,
+    inventory: sections.inventory !== undefined,
+    attendance: sections.attendance !== undefined,
+    restaurant: sections.restaurant !== undefined,
+    bar: sections.bar !== undefined,
+  };
   const today = propertyDayKey(now, timeZone);
   const rooms = sections.frontDesk?.data.rooms ?? [];
   const reservations = sections.frontDesk?.data.reservations ?? [];
@@ -147,5 +196,6 @@ export function dashboardFigures(
     conflicts: status?.conflicts ?? 0,
     online: health?.state === "AVAILABLE",
     queue,
+    available,
   };
 }

@@ -1,9 +1,10 @@
 import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import { deferred, installFakeBackend } from "../../test/fixtures";
+import { announceOutboxSynced } from "../../lib/cloud-state";
+import { deferred, installFakeBackend, operation } from "../../test/fixtures";
 import type { PosBootstrap, PosBootstrapEnvelope, PosOrder } from "./pos-commands";
-import { PosWorkspace, type PosWorkspaceProps } from "./PosWorkspace";
+import { PosWorkspace, queuedOrdersRefusedText, type PosWorkspaceProps } from "./PosWorkspace";
 
 // Whole-screen flows take many clicks; a loaded machine must not fail them.
 vi.setConfig({ testTimeout: 30_000 });
@@ -154,7 +155,9 @@ describe("PosWorkspace: hold and send", () => {
     await user.click(tile("Jollof Rice"));
 
     await user.click(screen.getByRole("button", { name: "Send to kitchen" }));
-    expect(await screen.findByText("The table is closed for service.")).toBeInTheDocument();
+    // A refusal is an error, never the green notice.
+    expect(await screen.findByRole("alert")).toHaveTextContent("The table is closed for service.");
+    expect(screen.queryByRole("status")).toBeNull();
     expect(screen.getByLabelText("Jollof Rice quantity")).toHaveTextContent("2");
     expect(screen.queryByRole("button", { name: "Print last invoice" })).not.toBeInTheDocument();
 
@@ -210,6 +213,45 @@ describe("PosWorkspace: hold and send", () => {
     expect(references[2]).not.toBe(references[0]);
     expect(references[3]).toBe(references[2]);
     expect(references[4]).not.toBe(references[2]);
+  });
+
+  it("tells a refusal during a later sync in the error line, in place of the saved-locally notice", async () => {
+    installFakeBackend({
+      load_pos_bootstrap: () => envelope(),
+      submit_pos_order: () => ({ operationId: "op-q", state: "QUEUED", order: null, message: "Order saved locally and will sync automatically." }),
+    });
+    const { user } = await renderWorkspace();
+    await user.selectOptions(screen.getByLabelText("Table"), "table-1");
+    await user.click(tile("Jollof Rice"));
+    await user.click(screen.getByRole("button", { name: "Send to kitchen" }));
+    expect(await screen.findByRole("status")).toHaveTextContent("Order saved locally and will sync automatically.");
+    const reference = document.getElementById("pos-print-receipt")!.textContent!.match(/P-[0-9A-F]{6}/)![0];
+
+    // A run that leaves the order waiting changes nothing; one that refuses it is told here.
+    act(() => announceOutboxSynced([operation("op-q", "PENDING", { operationType: "POS_ORDER_CREATE" })]));
+    expect(screen.queryByRole("alert")).toBeNull();
+    act(() => announceOutboxSynced([operation("op-q", "CONFLICT", { operationType: "POS_ORDER_CREATE" })]));
+    expect(screen.getByRole("alert")).toHaveTextContent(queuedOrdersRefusedText([reference]));
+    expect(screen.queryByRole("status")).toBeNull();
+  });
+
+  it("says offline on the rail and menu as soon as any command finds the cloud unreachable, and live again once answered", async () => {
+    installFakeBackend({
+      load_pos_bootstrap: () => envelope("CLOUD"),
+      load_pos_order_history: () => Promise.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "The cloud API cannot be reached." }),
+    });
+    const { user } = await renderWorkspace();
+    expect(screen.getByText("Cloud connected")).toBeInTheDocument();
+
+    await user.click(screen.getByRole("button", { name: /^Orders/ }));
+    expect(await screen.findByText("Offline data")).toBeInTheDocument();
+    await user.click(screen.getByRole("button", { name: /^Menu/ }));
+    expect(screen.getByText("Offline menu")).toBeInTheDocument();
+
+    // The next bootstrap the cloud answers brings it back.
+    await user.click(screen.getByRole("button", { name: "Refresh menu" }));
+    expect(await screen.findByText("Cloud connected")).toBeInTheDocument();
+    expect(screen.getByText("Live menu")).toBeInTheDocument();
   });
 
   it("sends room service with the stay and takeaway with neither table nor stay", async () => {

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { API_BASE_URL } from "../../lib/api-base-url";
+import { onOutboxSynced, useCloudUnreachable } from "../../lib/cloud-state";
 import { PosReceiptDocument, printPosReceipt, type PosPrintableDocument } from "../printing";
 import { CartColumn } from "./CartColumn";
 import { changeCartQuantity, cartTotal, toNumber, type Cart, type PosMenuItem } from "./cart";
@@ -60,6 +61,13 @@ const INITIAL_OWNER_FIELDS: OwnerHouseFields = {
   recoverable: true,
 };
 
+/** The error line when the sync turned queued orders into conflicts. */
+export function queuedOrdersRefusedText(references: readonly string[]): string {
+  const one = references.length === 1;
+  const which = one ? `Order ${references[0]} was` : `Orders ${references.join(", ")} were`;
+  return `${which} refused by the cloud during sync. Review ${one ? "it" : "them"} in Pending and conflicted work on the Overview.`;
+}
+
 function roomLabel(stay: { room: { number: string } }): string {
   return `Room ${stay.room.number}`;
 }
@@ -111,6 +119,9 @@ export function PosWorkspace({
   // Orders whose completion the cloud did not confirm, with the backend's
   // warning: settlement is offered again only after a live read shows them unpaid.
   const unconfirmedSettlements = useRef(new Map<string, string>());
+  // Orders this screen queued while offline (operation id -> the reference on
+  // their invoice), so a refusal during a later sync is told here too.
+  const queuedOrders = useRef(new Map<string, string>());
   const historyTicket = useRef(0);
   const mounted = useRef(true);
   useEffect(() => {
@@ -120,6 +131,9 @@ export function PosWorkspace({
     };
   }, []);
 
+  // What the cloud sent stops counting as live once the cloud has stopped answering.
+  const unreachable = useCloudUnreachable();
+  const fromCache = envelope?.source === "CACHE" || unreachable;
   const bootstrap = envelope?.data ?? null;
   const currency = bootstrap?.property.currency ?? DEFAULT_CURRENCY;
   const total = cartTotal(cart);
@@ -154,6 +168,29 @@ export function PosWorkspace({
       bootstrapTicket.current += 1;
     };
   }, [reloadPosBootstrap]);
+
+  useEffect(
+    () =>
+      onOutboxSynced((operations) => {
+        const queued = queuedOrders.current;
+        if (queued.size === 0 || !mounted.current) return;
+        const refused: string[] = [];
+        for (const [operationId, reference] of queued) {
+          const row = operations.find((operation) => operation.operationId === operationId);
+          if (row?.status === "CONFLICT") {
+            refused.push(reference);
+            queued.delete(operationId);
+          } else if (row === undefined) {
+            queued.delete(operationId);
+          }
+        }
+        if (refused.length === 0) return;
+        // The "saved locally" notice no longer holds for these orders.
+        setNotice(null);
+        setError(queuedOrdersRefusedText(refused));
+      }),
+    [],
+  );
 
   const refresh = () => {
     setError(null);
@@ -225,7 +262,10 @@ export function PosWorkspace({
       if (result.state !== "CONFLICT" && unconfirmedCart.current?.reference === clientReference) unconfirmedCart.current = null;
       onOutboxChanged?.();
       if (!mounted.current) return;
-      setNotice(result.message);
+      // A refusal is an error, never a success notice; the cart stays for another try.
+      if (result.state === "CONFLICT") setError(result.message);
+      else setNotice(result.message);
+      if (result.state === "QUEUED") queuedOrders.current.set(result.operationId, `P-${clientReference.slice(-6).toUpperCase()}`);
       if (result.state !== "CONFLICT") {
         if (action === "SEND") {
           const orderNumber = result.order?.orderNumber;
@@ -504,7 +544,7 @@ export function PosWorkspace({
           view={view}
           tableCount={bootstrap?.tables.length ?? 0}
           orderCount={orderCount}
-          fromCache={envelope?.source === "CACHE"}
+          fromCache={fromCache}
           onMenu={() => setView("MENU")}
           onTables={() => setView("TABLES")}
           onOrders={openOrders}
@@ -514,7 +554,7 @@ export function PosWorkspace({
             <MenuView
               outlet={outlet}
               bootstrap={bootstrap}
-              fromCache={envelope?.source === "CACHE"}
+              fromCache={fromCache}
               loading={loading}
               error={error}
               notice={notice}

@@ -1,0 +1,124 @@
+import { act, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { useState } from "react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { announceOutboxSynced } from "../../lib/cloud-state";
+import { getDesktopOutbox, type OutboxOperation } from "../../lib/status-commands";
+import { operation } from "../../test/fixtures";
+import { submitOperationalMutation } from "../operations/operations-commands";
+import type { FrontDeskData } from "../operations/operations-schemas";
+import { allowSlowForms, frontDeskData, reservation } from "../operations/test-fixtures";
+import { FrontDeskScreen, refusedReservationsText } from "./FrontDeskScreen";
+
+allowSlowForms();
+
+vi.mock("../operations/operations-commands", () => ({
+  loadFrontDeskDetail: vi.fn(),
+  submitFrontDeskAction: vi.fn(),
+  submitOperationalMutation: vi.fn(),
+}));
+vi.mock("../../lib/status-commands", () => ({ getDesktopOutbox: vi.fn() }));
+vi.mock("../printing", () => ({ printGuestBill: vi.fn(), printReservationAcknowledgement: vi.fn() }));
+
+const OPERATION_ID = "9f3a6c1e-0000-4000-8000-000000000001";
+const PERMISSIONS = ["rooms.view", "reservations.view", "stays.view", "reservations.create"];
+
+/** The screen as the area screen holds it: a reload swaps in the cloud's next snapshot. */
+function Harness({ next, onNotice }: { next: FrontDeskData; onNotice: (notice: string | null) => void }) {
+  const [data, setData] = useState(() => frontDeskData({ reservations: [reservation("res-1", [["r101", "101"]])] }));
+  return (
+    <FrontDeskScreen
+      data={data}
+      source="CACHE"
+      search=""
+      permissions={PERMISSIONS}
+      currency="GHS"
+      currentUserId="user-1"
+      propertyName="Harbour View"
+      onNotice={onNotice}
+      onReload={async () => setData(next)}
+    />
+  );
+}
+
+const queuedRow = (status: OutboxOperation["status"]) =>
+  operation(OPERATION_ID, status, {
+    payload: { guest: { firstName: "Akosua", lastName: "Badu" }, rooms: [{ roomId: "r103" }], arrivalDate: "2026-12-17", departureDate: "2026-12-18" },
+  });
+
+async function queueReservation(next: FrontDeskData) {
+  const user = userEvent.setup();
+  const onNotice = vi.fn();
+  vi.mocked(submitOperationalMutation).mockResolvedValue({ operationId: OPERATION_ID, state: "QUEUED", data: null, message: "Saved locally." });
+  render(<Harness next={next} onNotice={onNotice} />);
+  await user.click(screen.getByRole("button", { name: "New reservation" }));
+  const dialog = screen.getByRole("dialog", { name: "New reservation" });
+  await user.type(within(dialog).getByLabelText("First name"), "Akosua");
+  await user.type(within(dialog).getByLabelText("Last name"), "Badu");
+  await user.type(within(dialog).getByLabelText("Phone"), "0201234567");
+  await user.click(within(dialog).getByRole("checkbox", { name: /Room 103/ }));
+  vi.mocked(getDesktopOutbox).mockResolvedValue([queuedRow("PENDING")]);
+  await user.click(within(dialog).getByRole("button", { name: "Save reservation" }));
+  await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+  expect(screen.getByRole("listitem", { name: "Akosua Badu LOCAL-9F3A6C1E" })).toHaveTextContent("pending sync");
+  return { onNotice };
+}
+
+beforeEach(() => {
+  vi.resetAllMocks();
+  vi.mocked(getDesktopOutbox).mockResolvedValue([]);
+});
+
+describe("the front desk after a sync run", () => {
+  it("drops a request the sync sent at once and shows the booking made from it with its cloud reference", async () => {
+    const booked = reservation("res-77", [["r103", "103"]], {
+      confirmationCode: "RES-2026-0077",
+      clientReference: OPERATION_ID,
+      primaryGuest: { firstName: "Akosua", lastName: "Badu" },
+    });
+    const { onNotice } = await queueReservation(
+      frontDeskData({ reservations: [reservation("res-1", [["r101", "101"]]), booked] }),
+    );
+
+    act(() => announceOutboxSynced([]));
+
+    expect(screen.queryByRole("listitem", { name: "Akosua Badu LOCAL-9F3A6C1E" })).toBeNull();
+    const confirmed = await screen.findByRole("listitem", { name: "Akosua Badu RES-2026-0077" });
+    expect(confirmed).toBeInTheDocument();
+    // Listed once: the booking, not the request beside it.
+    expect(screen.getAllByRole("listitem", { name: /Akosua Badu/ })).toHaveLength(1);
+    const banner = screen.getByRole("status");
+    expect(banner).toHaveTextContent("Reservation confirmed");
+    expect(banner).toHaveTextContent("RES-2026-0077 · Akosua Badu · Room 103");
+    expect(onNotice).toHaveBeenLastCalledWith("Reservation RES-2026-0077 confirmed by the cloud.");
+  });
+
+  it("tells a refusal of a request made here as an alert, not as the saved banner", async () => {
+    const { onNotice } = await queueReservation(frontDeskData());
+
+    act(() => announceOutboxSynced([queuedRow("CONFLICT")]));
+
+    expect(await screen.findByRole("alert")).toHaveTextContent(refusedReservationsText([OPERATION_ID]));
+    expect(screen.queryByText("Reservation saved on this workstation")).toBeNull();
+    expect(onNotice).toHaveBeenLastCalledWith(null);
+    expect(screen.getByRole("listitem", { name: "Akosua Badu LOCAL-9F3A6C1E" })).toHaveTextContent("sync conflict");
+  });
+
+  it("keeps a request that is still waiting, and reads nothing again", async () => {
+    // Were the snapshot read again, the booking already listed would go.
+    await queueReservation(frontDeskData());
+    act(() => announceOutboxSynced([queuedRow("PENDING")]));
+    expect(screen.getByRole("listitem", { name: "Akosua Badu LOCAL-9F3A6C1E" })).toHaveTextContent("pending sync");
+    expect(screen.getByText("Reservation saved on this workstation")).toBeInTheDocument();
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.getByRole("listitem", { name: "Efua Owusu RES-res-1" })).toBeInTheDocument();
+  });
+});
+
+describe("refusedReservationsText", () => {
+  it("names each request by its local reference", () => {
+    expect(refusedReservationsText(["9f3a6c1e-1", "0a1b2c3d-2"])).toBe(
+      "Reservation requests LOCAL-9F3A6C1E, LOCAL-0A1B2C3D were refused by the cloud during sync. Review them in Pending and conflicted work on the Overview.",
+    );
+  });
+});

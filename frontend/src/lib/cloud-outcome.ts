@@ -1,0 +1,79 @@
+import type { CommandName } from "./command-names";
+
+/** What one command's outcome says about the cloud. */
+export type CloudOutcome = "UNREACHABLE" | "ANSWERED" | "UNKNOWN";
+
+/**
+ * Codes the backend answers when a request could not reach the cloud, or
+ * reached it without an answer: the transport's own, and those the areas put
+ * in its place to say what the user should do about it.
+ */
+export const CLOUD_UNREACHABLE_CODES: ReadonlySet<string> = new Set([
+  "DESKTOP_CLOUD_UNREACHABLE",
+  "DESKTOP_FRONT_DESK_REQUIRES_CLOUD",
+  "DESKTOP_POS_COMPLETION_REQUIRES_CLOUD",
+  "DESKTOP_POS_VOID_REQUIRES_CLOUD",
+  "DESKTOP_POS_CACHE_EMPTY",
+  "DESKTOP_OPERATIONAL_CACHE_EMPTY",
+]);
+
+// The workstation's codes for an answer the cloud gave in a form it could not use.
+const CLOUD_ANSWER_CODES: ReadonlySet<string> = new Set(["DESKTOP_API_REQUEST_FAILED", "DESKTOP_API_RESPONSE_INVALID"]);
+
+/**
+ * Commands that always ask the cloud before they answer, so a success means
+ * the cloud answered. The snapshot and submission commands tell it in their
+ * reply instead (a saved copy, a queued change); the session, status, outbox
+ * and printing commands may answer without the cloud and say nothing.
+ */
+const CLOUD_ONLY_COMMANDS: ReadonlySet<CommandName> = new Set<CommandName>([
+  "load_front_desk_detail",
+  "submit_front_desk_action",
+  "load_pos_order_history",
+  "complete_pos_order",
+  "void_pos_order",
+  "load_production_orders",
+  "update_production_status",
+  "load_owner_house",
+  "settle_owner_house",
+  "reverse_owner_house",
+  "load_communication_staff",
+  "load_communication_conversations",
+  "load_communication_messages",
+  "create_communication_conversation",
+  "send_communication_message",
+  "mark_communication_read",
+]);
+
+// Commands whose reply carries where its data came from, or what became of
+// the change.
+const SOURCE_COMMANDS: ReadonlySet<CommandName> = new Set<CommandName>(["load_operational_snapshot", "load_pos_bootstrap"]);
+const SUBMISSION_COMMANDS: ReadonlySet<CommandName> = new Set<CommandName>(["submit_operational_mutation", "submit_pos_order"]);
+
+const member = (value: unknown, key: string): unknown =>
+  typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>)[key] : undefined;
+
+export function outcomeOfReply(name: CommandName, reply: unknown): CloudOutcome {
+  if (SOURCE_COMMANDS.has(name)) {
+    const source = member(reply, "source");
+    return source === "CACHE" ? "UNREACHABLE" : source === "CLOUD" ? "ANSWERED" : "UNKNOWN";
+  }
+  if (SUBMISSION_COMMANDS.has(name)) {
+    // QUEUED: the cloud could not be reached; SYNCED and CONFLICT are its answers.
+    const state = member(reply, "state");
+    return state === "QUEUED" ? "UNREACHABLE" : state === "SYNCED" || state === "CONFLICT" ? "ANSWERED" : "UNKNOWN";
+  }
+  return CLOUD_ONLY_COMMANDS.has(name) ? "ANSWERED" : "UNKNOWN";
+}
+
+/**
+ * A failure: an unreachable code says so whatever the command; a code of the
+ * cloud's own (not one of the workstation's "DESKTOP_" codes) is an answer.
+ */
+export function outcomeOfFailure(failure: unknown): CloudOutcome {
+  const code = member(failure, "code");
+  if (typeof code !== "string") return "UNKNOWN";
+  if (CLOUD_UNREACHABLE_CODES.has(code)) return "UNREACHABLE";
+  if (CLOUD_ANSWER_CODES.has(code)) return "ANSWERED";
+  return code.startsWith("DESKTOP_") ? "UNKNOWN" : "ANSWERED";
+}

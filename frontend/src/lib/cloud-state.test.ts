@@ -1,0 +1,104 @@
+import { describe, expect, it, vi } from "vitest";
+import { outcomeOfFailure, outcomeOfReply } from "./cloud-outcome";
+import {
+  cloudRequestTicket,
+  currentCloudHealth,
+  onCloudRegained,
+  reportCloudAnswered,
+  reportCloudHealth,
+  reportCloudUnreachable,
+} from "./cloud-state";
+import { getDesktopStatus, checkCloudHealth } from "./status-commands";
+import { loadOperationalSnapshot } from "../features/operations/operations-commands";
+import { loadOwnerHouse } from "../features/owner-house/owner-house-commands";
+import { STATUS, deferred, health, installFakeBackend } from "../test/fixtures";
+
+describe("what a command's outcome says about the cloud", () => {
+  it.each([
+    ["a snapshot from the cloud", "load_operational_snapshot", { source: "CLOUD" }, "ANSWERED"],
+    ["a snapshot from the saved copy", "load_operational_snapshot", { source: "CACHE" }, "UNREACHABLE"],
+    ["a POS bootstrap from the saved copy", "load_pos_bootstrap", { source: "CACHE" }, "UNREACHABLE"],
+    ["an order queued locally", "submit_pos_order", { state: "QUEUED" }, "UNREACHABLE"],
+    ["a reservation the cloud confirmed", "submit_operational_mutation", { state: "SYNCED" }, "ANSWERED"],
+    ["a reservation the cloud refused", "submit_operational_mutation", { state: "CONFLICT" }, "ANSWERED"],
+    ["a cloud-only read", "load_owner_house", {}, "ANSWERED"],
+    ["a local status read", "get_desktop_status", {}, "UNKNOWN"],
+    ["a session restore, which may answer offline", "restore_desktop_session", {}, "UNKNOWN"],
+    ["an outbox replay", "sync_desktop_outbox", [], "UNKNOWN"],
+  ] as const)("%s", (_label, name, reply, expected) => {
+    expect(outcomeOfReply(name, reply)).toBe(expected);
+  });
+
+  it.each([
+    [{ code: "DESKTOP_CLOUD_UNREACHABLE", message: "x" }, "UNREACHABLE"],
+    [{ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "x" }, "UNREACHABLE"],
+    [{ code: "DESKTOP_OPERATIONAL_CACHE_EMPTY", message: "x" }, "UNREACHABLE"],
+    [{ code: "ROOM_NOT_AVAILABLE", message: "taken" }, "ANSWERED"],
+    [{ code: "DESKTOP_API_REQUEST_FAILED", message: "x" }, "ANSWERED"],
+    [{ code: "DESKTOP_PERMISSION_DENIED", message: "x" }, "UNKNOWN"],
+    ["Argument apiBaseUrl is missing", "UNKNOWN"],
+  ] as const)("failure %j", (failure, expected) => {
+    expect(outcomeOfFailure(failure)).toBe(expected);
+  });
+});
+
+describe("the shared cloud health record", () => {
+  it("turns offline at once when a screen's command finds the cloud unreachable, and back when one is answered", async () => {
+    let source = "CACHE";
+    installFakeBackend({
+      check_cloud_health: () => health("AVAILABLE"),
+      load_operational_snapshot: () => ({ data: { rooms: [] }, source, cachedAt: "" }),
+      get_desktop_status: () => STATUS,
+    });
+    const regained = vi.fn();
+    onCloudRegained(regained);
+    await checkCloudHealth("http://127.0.0.1:1/api/v1");
+    expect(currentCloudHealth()?.state).toBe("AVAILABLE");
+
+    await loadOperationalSnapshot("http://127.0.0.1:1/api/v1", "FRONT_DESK");
+    expect(currentCloudHealth()).toMatchObject({ state: "UNREACHABLE", statusCode: null });
+    // A local command says nothing about the cloud.
+    await getDesktopStatus();
+    expect(currentCloudHealth()?.state).toBe("UNREACHABLE");
+    expect(regained).not.toHaveBeenCalled();
+
+    source = "CLOUD";
+    await loadOperationalSnapshot("http://127.0.0.1:1/api/v1", "FRONT_DESK");
+    expect(currentCloudHealth()?.state).toBe("AVAILABLE");
+    expect(regained).toHaveBeenCalledTimes(1);
+  });
+
+  it("takes an unreachable failure of a cloud-only command even though the command fails", async () => {
+    installFakeBackend({
+      load_owner_house: () => Promise.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "The cloud API cannot be reached." }),
+    });
+    await expect(loadOwnerHouse("2026-01")).rejects.toMatchObject({ code: "DESKTOP_CLOUD_UNREACHABLE" });
+    expect(currentCloudHealth()?.state).toBe("UNREACHABLE");
+  });
+
+  it("drops the answer of a probe that started before a newer command reported", async () => {
+    const probe = deferred();
+    installFakeBackend({
+      check_cloud_health: () => probe.promise,
+      load_operational_snapshot: () => ({ data: { rooms: [] }, source: "CACHE", cachedAt: "" }),
+    });
+    const probing = checkCloudHealth("http://127.0.0.1:1/api/v1");
+    await loadOperationalSnapshot("http://127.0.0.1:1/api/v1", "FRONT_DESK");
+    probe.resolve(health("AVAILABLE"));
+    await probing;
+    expect(currentCloudHealth()?.state).toBe("UNREACHABLE");
+  });
+
+  it("keeps a DEGRADED probe answer when a command is answered, and never announces a regain it did not see", () => {
+    const regained = vi.fn();
+    onCloudRegained(regained);
+    reportCloudHealth(health("DEGRADED"), cloudRequestTicket());
+    reportCloudAnswered(cloudRequestTicket(), 40);
+    expect(currentCloudHealth()?.state).toBe("DEGRADED");
+    reportCloudUnreachable(cloudRequestTicket(), 3);
+    reportCloudHealth(health("AVAILABLE"), cloudRequestTicket());
+    expect(currentCloudHealth()?.state).toBe("AVAILABLE");
+    // The root's own probe brought it back: the root already knows.
+    expect(regained).not.toHaveBeenCalled();
+  });
+});
