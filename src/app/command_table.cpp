@@ -158,9 +158,9 @@ constexpr auto BareText = ErrorForm::BareText;
 constexpr CommandSignature kCommands[] = {
     {"get_desktop_status", Sync, {}, true, BareText},
     {"unlock_desktop", Sync, kPasswordArgs, true, AuthError},
-    {"get_desktop_outbox", Sync, {}, true, AuthError},
-    {"retry_desktop_operation", Sync, kOperationIdArgs, true, AuthError},
-    {"discard_desktop_operation", Sync, kOperationIdArgs, true, AuthError},
+    {"get_desktop_outbox", Async, {}, true, AuthError},
+    {"retry_desktop_operation", Async, kOperationIdArgs, true, AuthError},
+    {"discard_desktop_operation", Async, kOperationIdArgs, true, AuthError},
     {"list_thermal_printers", Sync, {}, false, BareText},
     {"print_thermal_receipt", Sync, kPrintArgs, false, BareText},
     {"login_desktop", Async, kLoginArgs, true, AuthError},

@@ -32,8 +32,8 @@ class StoreCommands : public testing::StoreTest {
   database::Database& db() { return *state_.database; }
 
   shell::CommandReply call(std::string command, std::string args = "{}") {
-    auto reply = testing::call_sync(Dispatcher{table_, workers_, state_}, std::move(command), std::move(args));
-    EXPECT_TRUE(reply) << "a synchronous command answers exactly once before the dispatch call returns";
+    auto reply = testing::call_and_wait(Dispatcher{table_, workers_, state_}, std::move(command), std::move(args));
+    EXPECT_TRUE(reply) << "the command did not answer";
     return reply.value_or(shell::CommandReply{});
   }
 

@@ -191,7 +191,7 @@ class FaultFullDisk : public ::testing::Test {
   }
 
   shell::CommandReply call(std::string command, std::string args = "{}") {
-    auto reply = call_sync(app::Dispatcher{table_, workers_, state_}, std::move(command), std::move(args));
+    auto reply = call_and_wait(app::Dispatcher{table_, workers_, state_}, std::move(command), std::move(args));
     EXPECT_TRUE(reply);
     return reply.value_or(shell::CommandReply{});
   }

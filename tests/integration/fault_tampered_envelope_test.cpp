@@ -158,7 +158,7 @@ class FaultTamperedEnvelope : public ::testing::Test {
   }
 
   shell::CommandReply call(std::string command, std::string args = "{}") {
-    auto reply = call_sync(dispatcher(), std::move(command), std::move(args));
+    auto reply = call_and_wait(dispatcher(), std::move(command), std::move(args));
     EXPECT_TRUE(reply);
     return reply.value_or(shell::CommandReply{});
   }

@@ -141,9 +141,9 @@ TEST_F(HungCloud, LocalCommandsAnswerWhileEveryCloudRequestHangs) {
   for (int i = 0; i < 3; ++i) serve("sync_desktop_outbox", api, hung);
   for (int i = 0; i < 3; ++i) serve("load_communication_staff", api, hung);
 
-  // A synchronous store command and an asynchronous local one both answer
-  // while nothing that needs the cloud has.
-  const auto outbox = testing::call_sync(Dispatcher{table_, workers_, state_}, "get_desktop_outbox", "{}");
+  // Local commands (the outbox listing, a queued change) answer while
+  // nothing that needs the cloud has.
+  const auto outbox = testing::call_and_wait(Dispatcher{table_, workers_, state_}, "get_desktop_outbox", "{}");
   ASSERT_TRUE(outbox);
   EXPECT_TRUE(outbox->ok) << outbox->json;
   testing::ReplyRecorder local;

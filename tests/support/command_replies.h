@@ -93,6 +93,18 @@ inline std::optional<shell::CommandReply> call_sync(const app::Dispatcher& dispa
   return got.front();
 }
 
+// Dispatches a call of either mode and waits for its one answer (nullopt when
+// the name is not in the table or no answer came).
+inline std::optional<shell::CommandReply> call_and_wait(const app::Dispatcher& dispatcher, std::string command,
+                                                        std::string args_json) {
+  ReplyRecorder recorder;
+  shell::ReplySink sink = recorder.sink();
+  app::CommandCall call{std::move(command), app::CallPayload(std::move(args_json))};
+  if (!app::invoke_handler(dispatcher, call, sink)) return std::nullopt;
+  if (!recorder.wait_for(1)) return std::nullopt;
+  return recorder.replies().front();
+}
+
 }  // namespace korvane::testing
 
 namespace korvane::shell {

@@ -26,9 +26,9 @@ inline const std::vector<CommandRow>& interface_rows() {
   static const std::vector<CommandRow> rows = {
       {"get_desktop_status", Sync, {}, true, Bare, R"({})"},
       {"unlock_desktop", Sync, {"password"}, true, Auth, R"({"password":"correct horse"})"},
-      {"get_desktop_outbox", Sync, {}, true, Auth, R"({})"},
-      {"retry_desktop_operation", Sync, {"operationId"}, true, Auth, R"({"operationId":"op-1"})"},
-      {"discard_desktop_operation", Sync, {"operationId"}, true, Auth, R"({"operationId":"op-1"})"},
+      {"get_desktop_outbox", Async, {}, true, Auth, R"({})"},
+      {"retry_desktop_operation", Async, {"operationId"}, true, Auth, R"({"operationId":"op-1"})"},
+      {"discard_desktop_operation", Async, {"operationId"}, true, Auth, R"({"operationId":"op-1"})"},
       {"list_thermal_printers", Sync, {}, false, Bare, R"({})"},
       {"print_thermal_receipt", Sync, {"input"}, false, Bare, R"({"input":{"lines":["Hello"]}})"},
       {"login_desktop",

@@ -297,7 +297,7 @@ TEST_F(DispatchWith, RepliesTakeTheFormOfTheirCommand) {
   });
   add("print_thermal_receipt", [](const CommandInput&) -> CommandResult { return ordered_json(nullptr); });
 
-  EXPECT_EQ(testing::call_sync(dispatcher(), "get_desktop_outbox", "{}"),
+  EXPECT_EQ(testing::call_and_wait(dispatcher(), "get_desktop_outbox", "{}"),
             (shell::CommandReply{
                 false, R"({"code":"DESKTOP_LOCAL_ERROR","message":"The pending operations could not be read."})"}));
   EXPECT_EQ(testing::call_sync(dispatcher(), "get_desktop_status", "{}"),
@@ -325,7 +325,7 @@ TEST_F(DispatchWith, AThrowingBodyStillAnswersOnceInItsForm) {
   add("list_thermal_printers", thrower);
   add("sync_desktop_outbox", thrower);
 
-  EXPECT_EQ(testing::call_sync(dispatcher(), "get_desktop_outbox", "{}"),
+  EXPECT_EQ(testing::call_and_wait(dispatcher(), "get_desktop_outbox", "{}"),
             (shell::CommandReply{
                 false, R"({"code":"DESKTOP_LOCAL_ERROR","message":"The desktop command failed unexpectedly."})"}));
   EXPECT_EQ(testing::call_sync(dispatcher(), "list_thermal_printers", "{}"),
@@ -348,11 +348,11 @@ TEST_F(DispatchWith, WithoutARegisteredStoreStoreCommandsAreRejectedAfterTheirAr
   add("list_thermal_printers", body);
 
   // Arguments come first ...
-  EXPECT_EQ(testing::call_sync(dispatcher(), "retry_desktop_operation", "{}"),
+  EXPECT_EQ(testing::call_and_wait(dispatcher(), "retry_desktop_operation", "{}"),
             testing::rejected_with_text("invalid args `operationId` for command `retry_desktop_operation`: command "
                                         "retry_desktop_operation missing required key operationId"));
   // ... then the store.
-  EXPECT_EQ(testing::call_sync(dispatcher(), "retry_desktop_operation", R"({"operationId":"op-1"})"),
+  EXPECT_EQ(testing::call_and_wait(dispatcher(), "retry_desktop_operation", R"({"operationId":"op-1"})"),
             testing::rejected_with_text("state not managed for field `database` on command "
                                         "`retry_desktop_operation`. You must call `.manage()` before using this "
                                         "command"));

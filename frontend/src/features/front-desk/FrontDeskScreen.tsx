@@ -12,7 +12,7 @@ import {
   UserCheck,
   type LucideIcon,
 } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Badge } from "../../components/ui/Badge";
 import { Button } from "../../components/ui/Button";
 import { FIELD_CLASS } from "../../components/ui/field";
@@ -33,11 +33,12 @@ import type {
   OperationalMutationInput,
   Reservation,
   SnapshotSource,
+  Stay,
 } from "../operations/operations-schemas";
 import { CheckInDialog } from "./CheckInDialog";
 import { addsFolioLine, certainlyNotApplied, FOLIO_UNREAD_TEXT, linePosted, lineVerdictText } from "./folio-outcome";
 import { formatCurrency, formatShortDate, frontDeskErrorText, fullName, isToday } from "./front-desk-format";
-import { KpiTile, QueueList, QueueRow, StatusBadge } from "./front-desk-parts";
+import { KpiTile, QueueList, QueueRow, StatusBadge, type QueueRowPlacement } from "./front-desk-parts";
 import { GuestFolioDialog, folioPermissions, type FolioSection } from "./GuestFolioDialog";
 import { NewReservationDialog } from "./NewReservationDialog";
 import {
@@ -101,6 +102,35 @@ export interface FrontDeskScreenProps {
 }
 
 const matches = (text: string, search: string) => search === "" || text.toLowerCase().includes(search.toLowerCase());
+
+/** A list's rows with their search texts, lower-cased once per reply. */
+interface Searchable<T> {
+  item: T;
+  key: string;
+}
+
+const searchable = <T,>(items: readonly T[], text: (item: T) => string): Searchable<T>[] =>
+  items.map((item) => ({ item, key: text(item).toLowerCase() }));
+
+/** The rows whose search text holds the (trimmed) search text; all of them for an empty one. */
+function filtered<T>(rows: readonly Searchable<T>[], search: string): T[] {
+  if (search === "") return rows.map((row) => row.item);
+  const needle = search.toLowerCase();
+  const kept: T[] = [];
+  for (const row of rows) if (row.key.includes(needle)) kept.push(row.item);
+  return kept;
+}
+
+const reservationRoomNumbers = (reservation: Reservation) => reservation.rooms.map((entry) => entry.room.number);
+
+/** One row of a queue tab: a pending local reservation, a reservation, or a stay. */
+type QueueEntry =
+  | { kind: "PENDING"; request: PendingReservation }
+  | { kind: "RESERVATION"; reservation: Reservation }
+  | { kind: "STAY"; stay: Stay };
+
+const entryKey = (entry: QueueEntry) =>
+  entry.kind === "PENDING" ? `pending-${entry.request.operationId}` : entry.kind === "RESERVATION" ? `reservation-${entry.reservation.id}` : `stay-${entry.stay.id}`;
 
 export function FrontDeskScreen({
   data,
@@ -215,11 +245,66 @@ export function FrontDeskScreen({
     onNotice(`Reservation ${confirmed.confirmationCode} confirmed by the cloud.`);
   }, [booking, data, onNotice]);
 
-  const inHouse = data.stays.filter((stay) => stay.status === "IN_HOUSE");
-  const arrivals = data.reservations.filter((r) => r.status === "CONFIRMED" || r.status === "PENDING");
-  const dueOut = inHouse.filter((stay) => isToday(stay.scheduledDeparture));
-
-  const roomNumbers = (reservation: Reservation) => reservation.rooms.map((entry) => entry.room.number);
+  // Derived once per snapshot (and per outbox read), not per keystroke or render.
+  const inHouse = useMemo(() => data.stays.filter((stay) => stay.status === "IN_HOUSE"), [data.stays]);
+  const arrivals = useMemo(
+    () => data.reservations.filter((r) => r.status === "CONFIRMED" || r.status === "PENDING"),
+    [data.reservations],
+  );
+  const dueOut = useMemo(() => inHouse.filter((stay) => isToday(stay.scheduledDeparture)), [inHouse]);
+  const availableRooms = useMemo(() => data.rooms.filter((room) => room.currentStatus === "AVAILABLE").length, [data.rooms]);
+  const searchKeys = useMemo(() => {
+    const stayText = (stay: Stay) => `${stay.stayNumber} ${stay.room.number} ${fullName(stay.primaryGuest)}`;
+    const roomsById = new Map(data.rooms.map((room) => [room.id, room.number]));
+    return {
+      reservations: searchable(data.reservations, (reservation) =>
+        [
+          reservation.confirmationCode,
+          fullName(reservation.primaryGuest),
+          reservation.primaryGuest.phone ?? "",
+          reservation.primaryGuest.email ?? "",
+          ...reservationRoomNumbers(reservation),
+        ].join(" "),
+      ),
+      arrivals: searchable(arrivals, (reservation) =>
+        [reservation.confirmationCode, fullName(reservation.primaryGuest), ...reservationRoomNumbers(reservation)].join(" "),
+      ),
+      inHouse: searchable(inHouse, stayText),
+      dueOut: searchable(dueOut, stayText),
+      pendingByName: searchable(pending, (request) => fullName(request.guest)),
+      pendingWithRooms: searchable(pending, (request) =>
+        [
+          fullName(request.guest),
+          request.operationId,
+          ...request.rooms.flatMap((room) => {
+            const number = roomsById.get(room.roomId);
+            return number === undefined ? [] : [number];
+          }),
+        ].join(" "),
+      ),
+    };
+  }, [data.reservations, data.rooms, arrivals, inHouse, dueOut, pending]);
+  // Typing stays responsive: the field shows each key at once and the lists follow.
+  const listSearch = useDeferredValue(search);
+  const queueEntries = useMemo((): QueueEntry[] => {
+    const pendingEntries = (rows: Searchable<PendingReservation>[]) =>
+      filtered(rows, listSearch).map((request): QueueEntry => ({ kind: "PENDING", request }));
+    const reservationEntries = (rows: Searchable<Reservation>[]) =>
+      filtered(rows, listSearch).map((reservation): QueueEntry => ({ kind: "RESERVATION", reservation }));
+    const stayEntries = (rows: Searchable<Stay>[]) => filtered(rows, listSearch).map((stay): QueueEntry => ({ kind: "STAY", stay }));
+    switch (tab) {
+      case "RESERVATIONS":
+        return [...pendingEntries(searchKeys.pendingByName), ...reservationEntries(searchKeys.reservations)];
+      case "ARRIVALS":
+        return [...pendingEntries(searchKeys.pendingWithRooms), ...reservationEntries(searchKeys.arrivals)];
+      case "IN_HOUSE":
+        return stayEntries(searchKeys.inHouse);
+      case "DEPARTURES":
+        return stayEntries(searchKeys.dueOut);
+      default:
+        return [];
+    }
+  }, [tab, searchKeys, listSearch]);
 
   /** Whether an answer for a folio still belongs on screen: the same folio, not closed or replaced since. */
   const folioStillShown = (ticket: number) => alive.current && ticket === folioTicket.current;
@@ -432,21 +517,16 @@ export function FrontDeskScreen({
   const pendingMeta = (request: PendingReservation, prefix: string) =>
     `${prefix}${request.rooms.map((room) => roomNumberOf(data, room.roomId)).join(", ")} · ${formatShortDate(request.arrivalDate)} → ${formatShortDate(request.departureDate)}`;
 
-  const pendingRows = (filterText: (request: PendingReservation) => string, prefix: string, conflictText: string) =>
-    pending
-      .filter((request) => matches(filterText(request), search))
-      .map((request) => (
-        <QueueRow
-          key={request.operationId}
-          name={fullName(request.guest)}
-          number={localReference(request.operationId)}
-          meta={pendingMeta(request, prefix)}
-          status={request.status === "CONFLICT" ? "SYNC_CONFLICT" : "PENDING_SYNC"}
-          actions={
-            <span className="text-xs text-muted-foreground">{request.status === "CONFLICT" ? conflictText : "Awaiting cloud"}</span>
-          }
-        />
-      ));
+  const pendingRow = (request: PendingReservation, prefix: string, conflictText: string, placement: QueueRowPlacement) => (
+    <QueueRow
+      placement={placement}
+      name={fullName(request.guest)}
+      number={localReference(request.operationId)}
+      meta={pendingMeta(request, prefix)}
+      status={request.status === "CONFLICT" ? "SYNC_CONFLICT" : "PENDING_SYNC"}
+      actions={<span className="text-xs text-muted-foreground">{request.status === "CONFLICT" ? conflictText : "Awaiting cloud"}</span>}
+    />
+  );
 
   const checkInButton = (reservation: Reservation) =>
     can("stays.check_in") ? (
@@ -471,32 +551,52 @@ export function FrontDeskScreen({
       : `${rooms} · ${dates}`;
   };
 
-  const stayRows = (stays: typeof inHouse, dueOutTab: boolean) =>
-    stays
-      .filter((stay) => matches(`${stay.stayNumber} ${stay.room.number} ${fullName(stay.primaryGuest)}`, search))
-      .map((stay) => (
-        <QueueRow
-          key={stay.id}
-          name={fullName(stay.primaryGuest)}
-          number={stay.stayNumber}
-          meta={`Room ${stay.room.number} · Departs ${formatShortDate(stay.scheduledDeparture)}`}
-          status={dueOutTab ? "DUE_OUT" : stay.status}
-          actions={
-            <>
-              <Button variant="outline" size="sm" disabled={!live} onClick={() => void openFolio(stay.id)}>
-                <Receipt aria-hidden="true" />
-                Folio
-              </Button>
-              {can("stays.check_out") && (
-                <Button size="sm" disabled={!live} onClick={() => void openFolio(stay.id, "CHECK_OUT")}>
-                  <LogOut aria-hidden="true" />
-                  Check out
-                </Button>
-              )}
-            </>
-          }
-        />
-      ));
+  const reservationRow = (reservation: Reservation, withAmount: boolean, placement: QueueRowPlacement) => (
+    <QueueRow
+      placement={placement}
+      name={fullName(reservation.primaryGuest)}
+      number={reservation.confirmationCode}
+      meta={reservationMeta(reservation, withAmount)}
+      status={reservation.status}
+      actions={withAmount ? (reservation.status === "CONFIRMED" ? checkInButton(reservation) : undefined) : checkInButton(reservation)}
+    />
+  );
+
+  const stayRow = (stay: Stay, dueOutTab: boolean, placement: QueueRowPlacement) => (
+    <QueueRow
+      placement={placement}
+      name={fullName(stay.primaryGuest)}
+      number={stay.stayNumber}
+      meta={`Room ${stay.room.number} · Departs ${formatShortDate(stay.scheduledDeparture)}`}
+      status={dueOutTab ? "DUE_OUT" : stay.status}
+      actions={
+        <>
+          <Button variant="outline" size="sm" disabled={!live} onClick={() => void openFolio(stay.id)}>
+            <Receipt aria-hidden="true" />
+            Folio
+          </Button>
+          {can("stays.check_out") && (
+            <Button size="sm" disabled={!live} onClick={() => void openFolio(stay.id, "CHECK_OUT")}>
+              <LogOut aria-hidden="true" />
+              Check out
+            </Button>
+          )}
+        </>
+      }
+    />
+  );
+
+  /** The selected queue tab's rows, drawn as the list scrolls to them. */
+  const queueList = (label: string, emptyTitle: string, icon: LucideIcon, renderEntry: (entry: QueueEntry, placement: QueueRowPlacement) => ReactNode) => (
+    <QueueList
+      label={label}
+      emptyTitle={emptyTitle}
+      icon={icon}
+      count={queueEntries.length}
+      rowKey={(index) => entryKey(queueEntries[index]!)}
+      renderRow={(index, placement) => renderEntry(queueEntries[index]!, placement)}
+    />
+  );
 
   const tabCounts: Record<FrontDeskTab, number> = {
     CALENDAR: data.reservations.length + inHouse.length,
@@ -535,35 +635,12 @@ export function FrontDeskScreen({
           </section>
         );
       case "RESERVATIONS":
-        return (
-          <QueueList label="Reservations" emptyTitle="No reservations found." icon={ListChecks}>
-            {[
-              ...pendingRows((request) => fullName(request.guest), "Room ", "Needs review").map((row) => row),
-              ...data.reservations
-                .filter((reservation) =>
-                  matches(
-                    [
-                      reservation.confirmationCode,
-                      fullName(reservation.primaryGuest),
-                      reservation.primaryGuest.phone ?? "",
-                      reservation.primaryGuest.email ?? "",
-                      ...roomNumbers(reservation),
-                    ].join(" "),
-                    search,
-                  ),
-                )
-                .map((reservation) => (
-                  <QueueRow
-                    key={reservation.id}
-                    name={fullName(reservation.primaryGuest)}
-                    number={reservation.confirmationCode}
-                    meta={reservationMeta(reservation, true)}
-                    status={reservation.status}
-                    actions={reservation.status === "CONFIRMED" ? checkInButton(reservation) : undefined}
-                  />
-                )),
-            ]}
-          </QueueList>
+        return queueList("Reservations", "No reservations found.", ListChecks, (entry, placement) =>
+          entry.kind === "PENDING"
+            ? pendingRow(entry.request, "Room ", "Needs review", placement)
+            : entry.kind === "RESERVATION"
+              ? reservationRow(entry.reservation, true, placement)
+              : null,
         );
       case "ROOMS":
         return (
@@ -581,43 +658,20 @@ export function FrontDeskScreen({
           />
         );
       case "ARRIVALS":
-        return (
-          <QueueList label="Arrivals" emptyTitle="No confirmed arrivals found." icon={LogIn}>
-            {[
-              ...pendingRows(
-                (request) =>
-                  [fullName(request.guest), request.operationId, ...request.rooms.flatMap((room) => data.rooms.filter((r) => r.id === room.roomId).map((r) => r.number))].join(" "),
-                "Rooms ",
-                "Review in Overview",
-              ),
-              ...arrivals
-                .filter((reservation) =>
-                  matches([reservation.confirmationCode, fullName(reservation.primaryGuest), ...roomNumbers(reservation)].join(" "), search),
-                )
-                .map((reservation) => (
-                  <QueueRow
-                    key={reservation.id}
-                    name={fullName(reservation.primaryGuest)}
-                    number={reservation.confirmationCode}
-                    meta={reservationMeta(reservation, false)}
-                    status={reservation.status}
-                    actions={checkInButton(reservation)}
-                  />
-                )),
-            ]}
-          </QueueList>
+        return queueList("Arrivals", "No confirmed arrivals found.", LogIn, (entry, placement) =>
+          entry.kind === "PENDING"
+            ? pendingRow(entry.request, "Rooms ", "Review in Overview", placement)
+            : entry.kind === "RESERVATION"
+              ? reservationRow(entry.reservation, false, placement)
+              : null,
         );
       case "IN_HOUSE":
-        return (
-          <QueueList label="In-house guests" emptyTitle="No guests are currently in house." icon={UserCheck}>
-            {stayRows(inHouse, false)}
-          </QueueList>
+        return queueList("In-house guests", "No guests are currently in house.", UserCheck, (entry, placement) =>
+          entry.kind === "STAY" ? stayRow(entry.stay, false, placement) : null,
         );
       case "DEPARTURES":
-        return (
-          <QueueList label="Departures" emptyTitle="No departures are due today." icon={DoorOpen}>
-            {stayRows(dueOut, true)}
-          </QueueList>
+        return queueList("Departures", "No departures are due today.", DoorOpen, (entry, placement) =>
+          entry.kind === "STAY" ? stayRow(entry.stay, true, placement) : null,
         );
     }
   }
@@ -655,7 +709,7 @@ export function FrontDeskScreen({
         </div>
       )}
       <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
-        <KpiTile label="Available rooms" value={data.rooms.filter((room) => room.currentStatus === "AVAILABLE").length} />
+        <KpiTile label="Available rooms" value={availableRooms} />
         <KpiTile label="Arrivals" value={arrivals.length + pending.length} />
         <KpiTile label="In house" value={inHouse.length} />
         <KpiTile label="Due out today" value={dueOut.length} />
@@ -801,7 +855,7 @@ function RoomBoard({ data, search, live, saving, canChange, chosen, onChoose, on
     matches([room.number, room.name ?? "", room.floor ?? "", room.roomType.name, room.currentStatus].join(" "), search),
   );
   if (rooms.length === 0)
-    return <QueueList label="Rooms" emptyTitle="No rooms match." icon={BedDouble}>{[]}</QueueList>;
+    return <QueueList label="Rooms" emptyTitle="No rooms match." icon={BedDouble} count={0} rowKey={String} renderRow={() => null} />;
   return (
     <div role="list" aria-label="Rooms" className="grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-3 xl:grid-cols-4">
       {rooms.map((room) => {

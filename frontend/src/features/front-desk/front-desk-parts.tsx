@@ -1,5 +1,6 @@
 import type { LucideIcon } from "lucide-react";
-import type { ReactNode } from "react";
+import { useWindowVirtualizer } from "@tanstack/react-virtual";
+import { Fragment, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { Badge, type BadgeVariant } from "../../components/ui/Badge";
 import { EmptyState } from "../../components/ui/EmptyState";
 import { statusText } from "./front-desk-format";
@@ -28,15 +29,68 @@ export interface QueueListProps {
   emptyTitle: string;
   icon: LucideIcon;
   label: string;
-  children: ReactNode[];
+  /** How many rows the list holds. */
+  count: number;
+  /** A stable key per row, so rows keep their state while the list scrolls. */
+  rowKey: (index: number) => string;
+  /** One row (a `QueueRow`), given the placement props it must pass on. */
+  renderRow: (index: number, placement: QueueRowPlacement) => ReactNode;
 }
 
-export function QueueList({ emptyTitle, icon, label, children }: QueueListProps) {
-  if (children.length === 0)
-    return <EmptyState icon={icon} title={emptyTitle} description="Refresh after the next cloud update." />;
+/** What the list needs on a row's element to place and measure it. */
+export interface QueueRowPlacement {
+  rowRef: (element: Element | null) => void;
+  index: number;
+}
+
+// A row is one or two lines of text with small buttons; rows wrap on narrow
+// windows, so each drawn row is measured.
+const ESTIMATED_ROW_HEIGHT = 66;
+const ROWS_BEYOND_VIEW = 6;
+
+/**
+ * The queue as one bordered list in the page's own scroll: only the rows near
+ * the view are in the document, the rest are kept as padding above and below.
+ */
+export function QueueList({ emptyTitle, icon, label, count, rowKey, renderRow }: QueueListProps) {
+  if (count === 0) return <EmptyState icon={icon} title={emptyTitle} description="Refresh after the next cloud update." />;
+  return <VirtualQueue label={label} count={count} rowKey={rowKey} renderRow={renderRow} />;
+}
+
+function VirtualQueue({ label, count, rowKey, renderRow }: Omit<QueueListProps, "emptyTitle" | "icon">) {
+  const listRef = useRef<HTMLDivElement>(null);
+  const [listTop, setListTop] = useState(0);
+  // Where the list starts in the page; banners and notices above it move it.
+  useLayoutEffect(() => {
+    const element = listRef.current;
+    if (element === null) return;
+    const top = element.getBoundingClientRect().top + window.scrollY;
+    if (top !== listTop) setListTop(top);
+  });
+  const virtualizer = useWindowVirtualizer({
+    count,
+    estimateSize: () => ESTIMATED_ROW_HEIGHT,
+    overscan: ROWS_BEYOND_VIEW,
+    scrollMargin: listTop,
+    getItemKey: rowKey,
+    useFlushSync: false,
+  });
+  const rows = virtualizer.getVirtualItems();
+  const first = rows[0];
+  const last = rows[rows.length - 1];
+  const paddingTop = first === undefined ? 0 : first.start - listTop;
+  const paddingBottom = last === undefined ? 0 : Math.max(0, virtualizer.getTotalSize() - (last.end - listTop));
   return (
-    <div role="list" aria-label={label} className="divide-y overflow-hidden rounded-lg border bg-card text-card-foreground">
-      {children}
+    <div
+      ref={listRef}
+      role="list"
+      aria-label={label}
+      className="divide-y overflow-hidden rounded-lg border bg-card text-card-foreground"
+      style={{ paddingTop, paddingBottom }}
+    >
+      {rows.map((row) => (
+        <Fragment key={row.key}>{renderRow(row.index, { rowRef: virtualizer.measureElement, index: row.index })}</Fragment>
+      ))}
     </div>
   );
 }
@@ -47,11 +101,19 @@ export interface QueueRowProps {
   meta: string;
   status: string;
   actions?: ReactNode;
+  /** Given by `QueueList`. */
+  placement?: QueueRowPlacement;
 }
 
-export function QueueRow({ name, number, meta, status, actions }: QueueRowProps) {
+export function QueueRow({ name, number, meta, status, actions, placement }: QueueRowProps) {
   return (
-    <article role="listitem" aria-label={`${name} ${number}`} className="flex flex-wrap items-center gap-3 border-l-4 border-l-primary px-4 py-3">
+    <article
+      ref={placement?.rowRef}
+      data-index={placement?.index}
+      role="listitem"
+      aria-label={`${name} ${number}`}
+      className="flex flex-wrap items-center gap-3 border-l-4 border-l-primary px-4 py-3"
+    >
       <div className="min-w-0 flex-1">
         <p className="truncate text-sm font-medium">{name}</p>
         <p className="truncate text-xs text-muted-foreground" title={`${number} · ${meta}`}>

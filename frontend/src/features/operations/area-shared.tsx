@@ -1,7 +1,7 @@
 import type { ComponentProps, ReactNode } from "react";
 import { Badge, type BadgeVariant } from "../../components/ui/Badge";
 import { mergeClassNames } from "../../lib/merge-class-names";
-import { parseDayOrInstant } from "./calendar-days";
+import { localWallClockInUtc, parseDayOrInstant } from "./calendar-days";
 
 export function matchesSearch(text: string, query: string): boolean {
   return text.toLowerCase().includes(query.toLowerCase());
@@ -26,18 +26,24 @@ export function operationsErrorText(error: unknown, fallback: string): string {
   return fallback;
 }
 
+// Made once: a register formats a date per row.
+let areaDateFormat: Intl.DateTimeFormat | undefined;
+let clockTimeFormat: Intl.DateTimeFormat | undefined;
+
 /** Day, short month and year in the user's locale; a date-only text shows its own day. */
 export function formatAreaDate(text: string): string {
   const date = parseDayOrInstant(text);
   if (date === null) return text;
-  return new Intl.DateTimeFormat(undefined, { day: "numeric", month: "short", year: "numeric" }).format(date);
+  areaDateFormat ??= new Intl.DateTimeFormat(undefined, { day: "numeric", month: "short", year: "numeric", timeZone: "UTC" });
+  return areaDateFormat.format(localWallClockInUtc(date));
 }
 
 export function formatClockTime(text?: string | null): string {
   if (text === undefined || text === null || text === "") return "—";
   const date = new Date(text);
   if (Number.isNaN(date.getTime())) return text;
-  return new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute: "2-digit" }).format(date);
+  clockTimeFormat ??= new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute: "2-digit", timeZone: "UTC" });
+  return clockTimeFormat.format(localWallClockInUtc(date));
 }
 
 export function AreaKpiTile({ label, value }: { label: string; value: ReactNode }) {

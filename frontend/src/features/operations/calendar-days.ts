@@ -43,17 +43,36 @@ export function dayKeyOf(text: string): string {
   return Number.isNaN(date.getTime()) ? "" : localDayKey(date);
 }
 
+// One formatter per zone: the overview reads the day of every reservation.
+const zonedDayFormats = new Map<string, Intl.DateTimeFormat>();
+function zonedDayFormat(timeZone: string): Intl.DateTimeFormat {
+  let format = zonedDayFormats.get(timeZone);
+  if (format === undefined) {
+    format = new Intl.DateTimeFormat("en-CA", { timeZone, year: "numeric", month: "2-digit", day: "2-digit" });
+    zonedDayFormats.set(timeZone, format);
+  }
+  return format;
+}
+
+/**
+ * The same wall-clock reading as `date` in the workstation's zone, placed in
+ * UTC: a formatter made once with the zone "UTC" then shows the local day and
+ * time of any instant, whatever zone the workstation is set to at the time.
+ */
+export function localWallClockInUtc(date: Date): Date {
+  const moved = new Date(0);
+  // setUTCFullYear, unlike Date.UTC, keeps the years 0 to 99 as they are.
+  moved.setUTCFullYear(date.getFullYear(), date.getMonth(), date.getDate());
+  moved.setUTCHours(date.getHours(), date.getMinutes(), date.getSeconds(), 0);
+  return moved;
+}
+
 /** The calendar day of a date or date text in a named time zone; a date-only text is its own day. */
 export function zonedDayKey(value: Date | string, timeZone: string): string {
   if (typeof value === "string" && isDateOnly(value)) return value;
   const date = typeof value === "string" ? new Date(value) : value;
   if (Number.isNaN(date.getTime())) return "";
-  const parts = new Intl.DateTimeFormat("en-CA", {
-    timeZone,
-    year: "numeric",
-    month: "2-digit",
-    day: "2-digit",
-  }).formatToParts(date);
+  const parts = zonedDayFormat(timeZone).formatToParts(date);
   const part = (type: string) => parts.find((entry) => entry.type === type)?.value ?? "";
   return `${part("year")}-${part("month")}-${part("day")}`;
 }

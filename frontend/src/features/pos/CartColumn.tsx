@@ -9,6 +9,7 @@ import type { PosBootstrap, PosOrderInput, PosOrderType, PosOutlet } from "./pos
 type PosOrderAction = PosOrderInput["action"];
 import { moneyText, numberText, SELECT_CLASSES } from "./pos-format";
 import { SettlementPanel, type SettlementPanelProps } from "./SettlementPanel";
+import { NO_STAYS, StayOptions, stayLabel } from "./stay-options";
 
 export interface CartColumnProps {
   outlet: PosOutlet;
@@ -36,9 +37,6 @@ const ORDER_TYPES: { type: PosOrderType; label: string }[] = [
   { type: "ROOM_SERVICE", label: "To room" },
 ];
 
-function stayLabel(stay: PosBootstrap["stays"][number]): string {
-  return `Room ${stay.room.number} · ${stay.primaryGuest.firstName} ${stay.primaryGuest.lastName}`;
-}
 
 export function CartColumn(props: CartColumnProps) {
   const { outlet, bootstrap, cart, currency, total, orderType, tableId, stayId, saving, printable } = props;
@@ -95,11 +93,7 @@ export function CartColumn(props: CartColumnProps) {
         {orderType === "ROOM_SERVICE" && (
           <select aria-label="In-house room" className={SELECT_CLASSES} value={stayId} onChange={(event) => props.onStay(event.target.value)}>
             <option value="">Select in-house room</option>
-            {(bootstrap?.stays ?? []).map((entry) => (
-              <option key={entry.id} value={entry.id}>
-                {stayLabel(entry)}
-              </option>
-            ))}
+            <StayOptions stays={bootstrap?.stays ?? NO_STAYS} />
           </select>
         )}
       </div>

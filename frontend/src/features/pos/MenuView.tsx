@@ -1,5 +1,5 @@
 import { Plus, RefreshCw, Search } from "lucide-react";
-import type { CSSProperties } from "react";
+import { memo, useCallback, useDeferredValue, useMemo, useRef, type CSSProperties } from "react";
 import { Badge } from "../../components/ui/Badge";
 import { Button } from "../../components/ui/Button";
 import { Input } from "../../components/ui/Input";
@@ -43,7 +43,14 @@ export function MenuView(props: MenuViewProps) {
   const { outlet, bootstrap, fromCache, loading, error, notice, search, category, cart, currency } = props;
   const categories = bootstrap?.categories ?? [];
   const allCount = categories.reduce((sum, entry) => sum + entry.items.length, 0);
-  const items = visibleItems(bootstrap, category, search);
+  // The field shows each key at once; the tiles follow the deferred text.
+  const tileSearch = useDeferredValue(search);
+  const items = useMemo(() => visibleItems(bootstrap, category, tileSearch), [bootstrap, category, tileSearch]);
+  // Tiles keep one add handler for the life of the view, so a tile redraws
+  // only when its own item or count changes.
+  const onAdd = useRef(props.onAdd);
+  onAdd.current = props.onAdd;
+  const add = useCallback((item: PosMenuItem) => onAdd.current(item), []);
   const destination = outlet === "BAR" ? "Order → Bar" : "Order → Kitchen";
 
   return (
@@ -110,42 +117,62 @@ export function MenuView(props: MenuViewProps) {
         ))}
       </div>
       <ul aria-label="Menu items" className="grid grid-cols-2 gap-3 md:grid-cols-4">
-        {items.map(({ item, colour }) => {
-          const inCart = cartQuantity(cart, item.id);
-          const soldOut = isSoldOut(item);
-          return (
-            <li key={item.id}>
-              <button
-                type="button"
-                disabled={soldOut}
-                onClick={() => props.onAdd(item)}
-                aria-label={`${item.name}, ${moneyText(currency, toNumber(item.price))}`}
-                style={categoryColourStyle(colour) as CSSProperties}
-                className="relative flex h-full min-h-32 w-full flex-col gap-1 overflow-hidden rounded-xl border border-black/10 bg-white p-3 pt-4 text-left shadow-xs transition active:scale-[0.98] disabled:opacity-45 dark:border-white/10 dark:bg-white/5"
-              >
-                <span aria-hidden="true" className={mergeClassNames("absolute inset-x-0 top-0 h-1.5", TILE_COLOURS)} />
-                <span className="flex items-center justify-between gap-1">
-                  <span className="truncate text-[0.7rem] font-medium whitespace-nowrap opacity-60">{destination}</span>
-                  {inCart > 0 ? (
-                    <span className="flex size-7 items-center justify-center rounded-full bg-[#d97824] text-sm font-bold text-white">
-                      {numberText(inCart)}
-                    </span>
-                  ) : (
-                    <Plus className="size-4 shrink-0 opacity-60" aria-hidden="true" />
-                  )}
-                </span>
-                <span className="line-clamp-2 text-base leading-snug font-semibold">{item.name}</span>
-                <span className="mt-auto text-sm font-medium">{moneyText(currency, toNumber(item.price))}</span>
-                {item.stockControlled && (
-                  <span className={mergeClassNames("text-xs", soldOut ? "font-semibold text-[#a62c24]" : "opacity-70")}>
-                    {soldOut ? "Out of stock" : `${numberText(toNumber(item.availableQuantity))} available`}
-                  </span>
-                )}
-              </button>
-            </li>
-          );
-        })}
+        {items.map(({ item, colour }) => (
+          <MenuTile
+            key={item.id}
+            item={item}
+            colour={colour}
+            inCart={cartQuantity(cart, item.id)}
+            currency={currency}
+            destination={destination}
+            onAdd={add}
+          />
+        ))}
       </ul>
     </section>
   );
 }
+
+interface MenuTileProps {
+  item: PosMenuItem;
+  colour: number;
+  inCart: number;
+  currency: string;
+  destination: string;
+  onAdd: (item: PosMenuItem) => void;
+}
+
+const MenuTile = memo(function MenuTile({ item, colour, inCart, currency, destination, onAdd }: MenuTileProps) {
+  const soldOut = isSoldOut(item);
+  return (
+    <li>
+      <button
+        type="button"
+        disabled={soldOut}
+        onClick={() => onAdd(item)}
+        aria-label={`${item.name}, ${moneyText(currency, toNumber(item.price))}`}
+        style={categoryColourStyle(colour) as CSSProperties}
+        className="relative flex h-full min-h-32 w-full flex-col gap-1 overflow-hidden rounded-xl border border-black/10 bg-white p-3 pt-4 text-left shadow-xs transition active:scale-[0.98] disabled:opacity-45 dark:border-white/10 dark:bg-white/5"
+      >
+        <span aria-hidden="true" className={mergeClassNames("absolute inset-x-0 top-0 h-1.5", TILE_COLOURS)} />
+        <span className="flex items-center justify-between gap-1">
+          <span className="truncate text-[0.7rem] font-medium whitespace-nowrap opacity-60">{destination}</span>
+          {inCart > 0 ? (
+            <span className="flex size-7 items-center justify-center rounded-full bg-[#d97824] text-sm font-bold text-white">
+              {numberText(inCart)}
+            </span>
+          ) : (
+            <Plus className="size-4 shrink-0 opacity-60" aria-hidden="true" />
+          )}
+        </span>
+        <span className="line-clamp-2 text-base leading-snug font-semibold">{item.name}</span>
+        <span className="mt-auto text-sm font-medium">{moneyText(currency, toNumber(item.price))}</span>
+        {item.stockControlled && (
+          <span className={mergeClassNames("text-xs", soldOut ? "font-semibold text-[#a62c24]" : "opacity-70")}>
+            {soldOut ? "Out of stock" : `${numberText(toNumber(item.availableQuantity))} available`}
+          </span>
+        )}
+      </button>
+    </li>
+  );
+});

@@ -3,6 +3,7 @@ import type { ReactNode } from "react";
 import { Button } from "../../components/ui/Button";
 import { Input } from "../../components/ui/Input";
 import { mergeClassNames } from "../../lib/merge-class-names";
+import { StayOptions } from "./stay-options";
 import type { PaymentMethod, PosBootstrap } from "./pos-commands";
 import { moneyText, SELECT_CLASSES } from "./pos-format";
 import {
@@ -171,11 +172,7 @@ export function SettlementPanel(props: SettlementPanelProps) {
           {mode === "ROOM" && (
             <select aria-label="Guest room" className={SELECT_CLASSES} value={props.roomStayId} onChange={(event) => props.onRoomStay(event.target.value)}>
               <option value="">Select guest room</option>
-              {stays.map((stay) => (
-                <option key={stay.id} value={stay.id}>
-                  Room {stay.room.number} · {stay.primaryGuest.firstName} {stay.primaryGuest.lastName}
-                </option>
-              ))}
+              <StayOptions stays={stays} />
             </select>
           )}
 
