@@ -50,6 +50,9 @@ export default defineConfig(({ mode }) => {
       include: ["src/**/*.test.{ts,tsx}", "config/**/*.test.ts"],
       setupFiles: ["./src/test/setup.ts"],
       restoreMocks: true,
+      // A file's first render pays for jsdom and React starting; on a busy
+      // 2-core machine that alone can pass the 5 s default.
+      testTimeout: 20_000,
     },
   };
 });
