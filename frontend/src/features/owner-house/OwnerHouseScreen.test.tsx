@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { DesktopAuthError } from "../../lib/desktop-auth-error";
-import { REPLY_INVALID_CODE, REPLY_INVALID_MESSAGE } from "../../lib/define-command";
+import { REPLY_INVALID_CODE } from "../../lib/define-command";
 import { deferred } from "../../test/fixtures";
 import { loadOwnerHouse, reverseOwnerHouse, settleOwnerHouse, type OwnerHouseReport } from "./owner-house-commands";
 import { OWNER_HOUSE_FAILURE, currentUtcMonth, formatMoney } from "./owner-house-format";
@@ -132,10 +132,11 @@ describe("OwnerHouseScreen statement", () => {
     expect(screen.getByRole("alert")).toHaveTextContent(OWNER_HOUSE_FAILURE);
     expect(tile("Outstanding from Owner")).toBe(formatMoney("EUR", 1250.5));
 
-    load.mockRejectedValueOnce(new DesktopAuthError(REPLY_INVALID_CODE, REPLY_INVALID_MESSAGE));
+    const validatorText = '[{"code":"invalid_type","path":["balance"],"message":"Invalid input"}]';
+    load.mockRejectedValueOnce(new DesktopAuthError(REPLY_INVALID_CODE, validatorText));
     fireEvent.change(screen.getByLabelText("Reporting month"), { target: { value: "2025-05" } });
     await act(async () => {});
-    expect(screen.getByRole("alert")).toHaveTextContent(REPLY_INVALID_MESSAGE);
+    expect(screen.getByRole("alert")).toHaveTextContent(validatorText);
   });
 });
 
