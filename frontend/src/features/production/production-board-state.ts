@@ -66,7 +66,6 @@ export function useProductionBoard(outlet: PosOutlet): ProductionBoardState {
   const inFlight = useRef(0);
   const latest = useRef(0);
   const mounted = useRef(true);
-  const updating = useRef(false);
 
   const load = useCallback(
     async (silent: boolean) => {
@@ -104,9 +103,8 @@ export function useProductionBoard(outlet: PosOutlet): ProductionBoardState {
 
   const advance = useCallback(
     async (order: ProductionOrder) => {
-      // One ticket moves at a time: the buttons stay disabled until it is done.
-      if (updating.current) return;
-      updating.current = true;
+      // One mark for the board: a second update moves it to its own ticket,
+      // so an update that hangs holds only its own button.
       setUpdatingId(order.id);
       try {
         await updateProductionStatus(API_BASE_URL, outlet, order.id, nextProductionStatus(order.status));
@@ -115,8 +113,8 @@ export function useProductionBoard(outlet: PosOutlet): ProductionBoardState {
       } catch (failure) {
         if (mounted.current) setError(boardFailure(failure, UPDATE_FAILED_MESSAGE));
       } finally {
-        updating.current = false;
-        if (mounted.current) setUpdatingId(null);
+        // A later update that took the mark keeps it until it ends itself.
+        if (mounted.current) setUpdatingId((marked) => (marked === order.id ? null : marked));
       }
     },
     [load, outlet],
