@@ -318,6 +318,40 @@ describe("OwnerHouseScreen settlement", () => {
   });
 });
 
+describe("OwnerHouseScreen after it closed", () => {
+  it.each([
+    ["a statement", "load"],
+    ["a reversal", "reverse"],
+    ["a settlement", "settle"],
+  ] as const)("does nothing with %s answered after the screen closed", async (_label, answered) => {
+    const late = deferred<unknown>();
+    load.mockResolvedValue(report("2025-07"));
+    if (answered === "load") load.mockReturnValueOnce(late.promise as Promise<OwnerHouseReport>);
+    reverse.mockReturnValue(late.promise as Promise<void>);
+    settle.mockReturnValue(late.promise as Promise<void>);
+    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const view = render(<OwnerHouseScreen canManage canReverse currentUserId={MANAGER_ID} />);
+    await act(async () => {});
+    const user = userEvent.setup({ delay: null });
+    if (answered === "reverse") {
+      await user.click(screen.getByRole("button", { name: "Reverse" }));
+      await user.type(screen.getByPlaceholderText("Reversal reason"), "wrong room");
+      await user.click(within(row("Stay t1")).getByRole("button", { name: "Reverse" }));
+    } else if (answered === "settle") {
+      await openForm(user);
+      await fill(user);
+      await user.click(screen.getByRole("button", { name: "Post settlement" }));
+    }
+    const loadsBefore = load.mock.calls.length;
+    view.unmount();
+    await act(async () => late.resolve(answered === "load" ? report("2025-07") : undefined));
+    // No reload is started for a screen that is gone, and nothing complains.
+    expect(load).toHaveBeenCalledTimes(loadsBefore);
+    expect(errors).not.toHaveBeenCalled();
+    errors.mockRestore();
+  });
+});
+
 describe("transaction fixture", () => {
   it("is a valid statement row", async () => {
     const { ownerHouseTransactionSchema } = await import("./owner-house-commands");
