@@ -80,7 +80,7 @@ std::string expected_name(const ValueType& type) {
     case ValueKind::Choice:
       return choice_list(type.choices);
     case ValueKind::Record:
-      return "a " + std::string(type.record->name) + " object";
+      return "struct " + std::string(type.record->name);
     case ValueKind::RecordList:
       return "an array of " + std::string(type.record->name) + " objects";
   }
@@ -113,9 +113,12 @@ std::expected<json, Reason> decode_record(const ValueType& type, const json& val
   const RecordShape& shape = *type.record;
   const bool as_array = value.is_array();
   if (!value.is_object() && !as_array) return mismatch(type, value);
-  if (as_array && value.size() != shape.fields.size()) {
-    return failure("invalid length " + std::to_string(value.size()) + ", expected " + std::string(shape.name) +
-                   " with " + std::to_string(shape.fields.size()) + " fields");
+  if (as_array && value.size() < shape.fields.size()) {
+    return failure("invalid length " + std::to_string(value.size()) + ", expected struct " + std::string(shape.name) +
+                   " with " + std::to_string(shape.fields.size()) + " elements");
+  }
+  if (as_array && value.size() > shape.fields.size()) {
+    return failure("invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
   }
 
   json decoded = json::object();
@@ -205,6 +208,23 @@ std::string_view read_error_reason(common::JsonReadError error) {
   return "the arguments are not one well-formed JSON value";
 }
 
+struct DuplicateMember {
+  std::string argument;  // the argument the repeated member belongs to
+  std::string reason;
+};
+
+// A member given twice is reported against the argument that holds it, as
+// "duplicate field `key`" and where inside the argument it sits.
+std::optional<DuplicateMember> duplicate_member(std::string_view text) {
+  std::vector<std::string> steps = common::locate_duplicate_key(text);
+  if (steps.empty() || steps.front().starts_with('[')) return std::nullopt;
+  DuplicateMember member{steps.front(), "duplicate field `" + steps.back() + "`"};
+  std::string inside;
+  for (std::size_t i = 1; i + 1 < steps.size(); ++i) inside = inside.empty() ? steps[i] : join_path(inside, steps[i]);
+  if (!inside.empty()) member.reason += " at `" + inside + "`";
+  return member;
+}
+
 // Strings of parsed arguments may be passwords; clear them before the memory
 // goes back.
 void wipe_strings(json& value) noexcept {
@@ -234,7 +254,13 @@ std::expected<CommandArguments, std::string> decode_arguments(const CommandSigna
                                             std::string(first.key) + " but the IPC call used a bytes payload"));
   }
 
-  auto parsed = common::read_json(std::get<std::string>(payload));
+  const std::string& text = std::get<std::string>(payload);
+  auto parsed = common::read_json(text);
+  if (!parsed && parsed.error() == common::JsonReadError::DuplicateKey) {
+    if (auto duplicate = duplicate_member(text)) {
+      return std::unexpected(invalid_args(duplicate->argument, signature.name, duplicate->reason));
+    }
+  }
   if (!parsed) return std::unexpected(invalid_args(first.key, signature.name, read_error_reason(parsed.error())));
   WipeOnExit wipe{*parsed};
 

@@ -92,6 +92,74 @@ class StrictBuilder {
   JsonReadError error_ = JsonReadError::Syntax;
 };
 
+// Walks the text without building it, keeping only the keys of the objects
+// still open, and stops at the first key an object already holds.
+class DuplicateFinder {
+ public:
+  std::vector<std::string> take() { return std::move(found_); }
+
+  bool null() { return value(); }
+  bool boolean(bool /*value*/) { return value(); }
+  bool number_integer(json::number_integer_t /*value*/) { return value(); }
+  bool number_unsigned(json::number_unsigned_t /*value*/) { return value(); }
+  bool number_float(json::number_float_t /*value*/, const json::string_t& /*text*/) { return value(); }
+  bool string(json::string_t& /*value*/) { return value(); }
+  bool binary(json::binary_t& /*value*/) { return false; }
+
+  bool start_object(std::size_t /*size*/) {
+    frames_.push_back(Frame{true, {}, {}, 0});
+    return true;
+  }
+  bool key(json::string_t& name) {
+    Frame& object = frames_.back();
+    for (const std::string& seen : object.keys) {
+      if (seen == name) {
+        for (std::size_t i = 0; i + 1 < frames_.size(); ++i) found_.push_back(step(frames_[i]));
+        found_.push_back(name);
+        return false;
+      }
+    }
+    object.keys.push_back(name);
+    object.current = std::move(name);
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t /*size*/) {
+    frames_.push_back(Frame{false, {}, {}, 0});
+    return true;
+  }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t /*position*/, const std::string& /*last_token*/,
+                   const nlohmann::detail::exception& /*ex*/) {
+    return false;
+  }
+
+ private:
+  struct Frame {
+    bool object;
+    std::vector<std::string> keys;
+    std::string current;  // the member being read
+    std::size_t index;    // the element being read
+  };
+
+  static std::string step(const Frame& frame) {
+    return frame.object ? frame.current : "[" + std::to_string(frame.index) + "]";
+  }
+
+  // One value of the enclosing array is done.
+  bool value() {
+    if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+    return true;
+  }
+  bool close() {
+    frames_.pop_back();
+    return value();
+  }
+
+  std::vector<Frame> frames_;
+  std::vector<std::string> found_;
+};
+
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
@@ -114,6 +182,17 @@ std::expected<nlohmann::json, JsonReadError> read_json(std::string_view text,
   // follows it must not be dropped unread.
   if (text.find('\0') != std::string_view::npos) return std::unexpected(JsonReadError::Syntax);
   return builder.take();
+}
+
+std::vector<std::string> locate_duplicate_key(std::string_view text) {
+  DuplicateFinder finder;
+  try {
+    const char* begin = text.data();
+    json::sax_parse(begin, begin + text.size(), &finder);
+  } catch (const json::exception&) {
+    return {};
+  }
+  return finder.take();
 }
 
 }  // namespace korvane::common

@@ -3,6 +3,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,12 @@ enum class JsonReadError {
 // form in which held JSON (payloads, cloud bodies) is written again.
 [[nodiscard]] std::expected<nlohmann::json, JsonReadError> read_json(
     std::string_view text, std::size_t max_depth = kJsonMaxDepth);
+
+// Where the first key named twice in one object sits in `text`: the steps
+// from the outermost value down to that key (member names, and "[i]" for
+// array elements), the repeated key last. Empty when no object repeats a key
+// before the text stops parsing.
+[[nodiscard]] std::vector<std::string> locate_duplicate_key(std::string_view text);
 
 // JSON text that passed check_json: carried on as it is (a cloud reply the
 // page gets unchanged) instead of being parsed into a tree and written again.

@@ -126,6 +126,7 @@ test("a clerk checks in, books, works a folio, checks out and turns the room rou
   // Check-in with a deposit.
   await press(session, `${row("Adaeze Obi")}//button[normalize-space(.)='Check in']`, "Check in for Adaeze Obi");
   await located(session, `${DIALOG}[@aria-label='Check in guest']`);
+  await choose(session, field(DIALOG, "Booked room"), await optionValue(session, field(DIALOG, "Booked room"), "^Room 103$"));
   await type(session, field(DIALOG, "Deposit (NGN)"), "20000");
   await choose(session, field(DIALOG, "Payment method"), await optionValue(session, field(DIALOG, "Payment method"), "^Cash$"));
   await saveScreenshot(session, "front-desk-03-check-in-dialog");

@@ -103,7 +103,7 @@ TEST(ArgumentDecoding, ArgumentTextThatIsNoSingleJsonValueIsRejectedAtTheFirstKe
   const Case cases[] = {
       {"{\"operationId\":", "the arguments are not one well-formed JSON value"},
       {"", "the arguments are not one well-formed JSON value"},
-      {R"({"operationId":"a","operationId":"b"})", "the arguments give one key twice"},
+      {R"({"operationId":"a","operationId":"b"})", "duplicate field `operationId`"},
       {"{\"operationId\":\"a\",\"x\":" + std::string(200, '[') + std::string(200, ']') + "}",
        "the arguments nest arrays and objects too deeply"},
   };
@@ -160,7 +160,7 @@ TEST(ArgumentDecoding, TheTypeMismatchTextsOfTheTopLevelKinds) {
        invalid("area", "load_operational_snapshot",
                "invalid type: an integer, expected one of `FRONT_DESK`, `INVENTORY`, `ATTENDANCE`, `ASSETS`")},
       {"print_thermal_receipt", json{{"input", "lines"}},
-       invalid("input", "print_thermal_receipt", "invalid type: a string, expected a ThermalPrintInput object")},
+       invalid("input", "print_thermal_receipt", "invalid type: a string, expected struct ThermalPrintInput")},
       {"check_cloud_health", json{{"apiBaseUrl", 1.5}},
        invalid("apiBaseUrl", "check_cloud_health", "invalid type: a floating-point number, expected a string")},
   };
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"submit_pos_order", "order", order_with("items", json::object()),
                    "invalid type: an object, expected an array of PosOrderItemInput objects at `items`"},
         RecordCase{"submit_pos_order", "order", json::array({"DESKTOP-1", "DINE_IN"}),
-                   "invalid length 2, expected PosOrderInput with 9 fields"},
+                   "invalid length 2, expected struct PosOrderInput with 9 elements"},
         RecordCase{"print_thermal_receipt", "input", json{{"lines", json::array({"a", 1})}},
                    "invalid type: an integer, expected a string at `lines[1]`"},
         RecordCase{"print_thermal_receipt", "input", json{{"printerName", nullptr}, {"lines", json::array()}},
@@ -264,9 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"print_thermal_receipt", "input", json::array({"Kitchen", json::array({"a"})}),
                    R"(={"lines":["a"],"printerName":"Kitchen"})"},
         RecordCase{"print_thermal_receipt", "input", json::array({json::array({"a"})}),
-                   "invalid length 1, expected ThermalPrintInput with 2 fields"},
+                   "invalid length 1, expected struct ThermalPrintInput with 2 elements"},
         RecordCase{"print_thermal_receipt", "input", json::array({"Kitchen", json::array({"a"}), "x"}),
-                   "invalid length 3, expected ThermalPrintInput with 2 fields"},
+                   "invalid length 3, expected fewer elements in array"},
         RecordCase{"submit_operational_mutation", "mutation",
                    json{{"kind", "RESERVATION"}, {"aggregateId", "r-1"}, {"payload", 1}},
                    "unknown variant `RESERVATION`, expected one of `RESERVATION_CREATE`, `ATTENDANCE_RECORD`, "
@@ -308,7 +308,75 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"create_communication_conversation", "input", json{{"title", "Night shift"}},
                    "missing field `participantIds`"},
         RecordCase{"send_communication_message", "input", json{{"conversationId", "c-1"}, {"body", "hi"}},
-                   "missing field `clientReference`"}));
+                   "missing field `clientReference`"},
+        RecordCase{"create_communication_conversation", "input", json::array({json::array({"u-1"})}),
+                   "invalid length 1, expected struct CreateConversationInput with 2 elements"},
+        RecordCase{"send_communication_message", "input", json::array({"c-1", "hi"}),
+                   "invalid length 2, expected struct SendMessageInput with 3 elements"},
+        RecordCase{"submit_pos_order", "order", order_with("items", json::array({json::array({"m-1"})})),
+                   "invalid length 1, expected struct PosOrderItemInput with 3 elements at `items[0]`"},
+        RecordCase{"submit_pos_order", "order", "DINE_IN", "invalid type: a string, expected struct PosOrderInput"},
+        RecordCase{"complete_pos_order", "completion", json::array({true, nullptr, nullptr, nullptr, nullptr}),
+                   "invalid length 5, expected fewer elements in array"}));
+
+// The two records of hotel operations: three elements in the array form, an
+// identifier that is text.
+INSTANTIATE_TEST_SUITE_P(
+    OperationsRecords, RecordDecoding,
+    ::testing::Values(
+        RecordCase{"submit_operational_mutation", "mutation", json::array({"ATTENDANCE_RECORD", "e-1", json::object()}),
+                   R"(={"aggregateId":"e-1","kind":"ATTENDANCE_RECORD","payload":{}})"},
+        RecordCase{"submit_operational_mutation", "mutation", json::array({"ATTENDANCE_RECORD", "e-1"}),
+                   "invalid length 2, expected struct OperationalMutationInput with 3 elements"},
+        RecordCase{"submit_operational_mutation", "mutation",
+                   json::array({"ATTENDANCE_RECORD", "e-1", json::object(), 1}),
+                   "invalid length 4, expected fewer elements in array"},
+        RecordCase{"submit_operational_mutation", "mutation",
+                   json{{"kind", "ASSET_CHECK_IN"}, {"aggregateId", 7}, {"payload", json::object()}},
+                   "invalid type: an integer, expected a string at `aggregateId`"},
+        RecordCase{"submit_operational_mutation", "mutation", 7,
+                   "invalid type: an integer, expected struct OperationalMutationInput"},
+        RecordCase{"submit_front_desk_action", "action", json::array({"CHECK_OUT", "s-1", json::object()}),
+                   R"(={"kind":"CHECK_OUT","payload":{},"resourceId":"s-1"})"},
+        RecordCase{"submit_front_desk_action", "action", json::array({"CHECK_OUT", "s-1"}),
+                   "invalid length 2, expected struct FrontDeskActionInput with 3 elements"},
+        RecordCase{"submit_front_desk_action", "action", json::array({"CHECK_OUT", "s-1", json::object(), nullptr}),
+                   "invalid length 4, expected fewer elements in array"},
+        RecordCase{"submit_front_desk_action", "action", json::array({"CHECK_OUT", 12, json::object()}),
+                   "invalid type: an integer, expected a string at `resourceId`"}));
+
+// A member given twice is refused against the argument that holds it, and
+// named, wherever it sits.
+TEST(ArgumentDecoding, AMemberGivenTwiceIsNamedAgainstItsArgument) {
+  struct Case {
+    std::string_view command;
+    std::string text;
+    std::string key;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"submit_operational_mutation",
+       R"({"apiBaseUrl":"https://c.test/api/v1","mutation":{"kind":"ASSET_CHECK_IN","kind":"ASSET_CHECK_OUT",)"
+       R"("aggregateId":"a-1","payload":{}}})",
+       "mutation", "duplicate field `kind`"},
+      {"submit_front_desk_action",
+       R"({"apiBaseUrl":"https://c.test/api/v1","action":{"kind":"CHECK_OUT","resourceId":"s-1",)"
+       R"("payload":{"notes":"a","notes":"b"}}})",
+       "action", "duplicate field `notes` at `payload`"},
+      {"submit_pos_order",
+       R"({"apiBaseUrl":"https://c.test/api/v1","outlet":"BAR","order":{"items":[{"menuItemId":"m-1"},)"
+       R"({"quantity":1,"quantity":2}]}})",
+       "order", "duplicate field `quantity` at `items[1]`"},
+      {"submit_operational_mutation",
+       R"({"apiBaseUrl":"https://c.test/api/v1","mutation":{},"apiBaseUrl":"https://d.test/api/v1"})",
+       "apiBaseUrl", "duplicate field `apiBaseUrl`"},
+  };
+  for (const auto& c : cases) {
+    auto decoded = decode_arguments(signature_of(c.command), CallPayload(c.text));
+    ASSERT_FALSE(decoded) << c.text;
+    EXPECT_EQ(decoded.error(), invalid(c.key, c.command, c.reason));
+  }
+}
 
 TEST(ArgumentDecoding, StateNotManagedText) {
   EXPECT_EQ(state_not_managed_message("get_desktop_outbox"),

@@ -127,6 +127,20 @@ TEST(JsonChecker, FindsDuplicatesInLargeObjects) {
   EXPECT_TRUE(check_json(R"({"a":{"b":1},"b":{"a":2},"c":[{"a":1},{"a":2}]})"));
 }
 
+TEST(JsonReader, LocatesTheFirstRepeatedKey) {
+  using Steps = std::vector<std::string>;
+  const std::pair<std::string_view, Steps> cases[] = {
+      {R"({"a":1,"a":2})", Steps{"a"}},
+      {R"({"a":{"b":1,"c":[1,{"d":1,"d":2}]}})", Steps{"a", "c", "[1]", "d"}},
+      {R"({"a":[{"x":1},{"x":1}],"b":{"x":1,"y":2,"x":3}})", Steps{"b", "x"}},
+      {R"([0,[1,2],{"k":1,"k":1}])", Steps{"[2]", "k"}},
+      {R"({"a":{"b":1},"b":{"a":2}})", Steps{}},
+      {R"({"a":1,"a")", Steps{"a"}},
+      {R"({"a":)", Steps{}},
+  };
+  for (const auto& [text, steps] : cases) EXPECT_EQ(locate_duplicate_key(text), steps) << text;
+}
+
 TEST(JsonWriter, HeldJsonSortsKeysByBytesAndRecordsKeepTheirOrder) {
   auto held = read_json(R"({"b":1,"a":{"z":true,"Z":false},"\u00e9":0,"A":null})");
   ASSERT_TRUE(held);

@@ -39,9 +39,12 @@ describe("defineCommand", () => {
     expect(error).toMatchObject({ code, message });
   });
 
-  it("refuses a reply of the wrong shape", async () => {
+  it("refuses a reply of the wrong shape with the validator's text", async () => {
     installChannel(async () => ({ balance: "12.50" }));
-    await expect(echo({ apiBaseUrl: "a", month: "b" })).rejects.toMatchObject({ code: REPLY_INVALID_CODE });
+    const expected = z.object({ balance: z.number() }).safeParse({ balance: "12.50" }).error?.message;
+    const error = await echo({ apiBaseUrl: "a", month: "b" }).catch((e: unknown) => e);
+    expect(error).toMatchObject({ code: REPLY_INVALID_CODE, message: expected });
+    expect((error as Error).message).toContain("balance");
   });
 
   it("never calls the backend with arguments that do not match", async () => {

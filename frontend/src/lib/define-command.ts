@@ -9,7 +9,6 @@ import { cloudRequestTicket, reportCloudAnswered, reportCloudUnreachable } from 
 export const COMMAND_FAILED_CODE = "DESKTOP_COMMAND_FAILED";
 /** Code of a reply that does not have the shape the page expects. */
 export const REPLY_INVALID_CODE = "DESKTOP_REPLY_INVALID";
-export const REPLY_INVALID_MESSAGE = "The desktop backend answered in a form this screen does not understand.";
 const UNKNOWN_FAILURE_MESSAGE = "The desktop command could not be completed.";
 
 export interface CommandDeclaration<Args extends z.ZodType, Reply extends z.ZodType> {
@@ -29,14 +28,15 @@ export interface CommandDeclaration<Args extends z.ZodType, Reply extends z.ZodT
 /**
  * Turns whatever a command call rejected with into one DesktopAuthError: the
  * backend's {code, message} record as it is, its bare-text errors under
- * COMMAND_FAILED_CODE, a reply of the wrong shape under REPLY_INVALID_CODE.
+ * COMMAND_FAILED_CODE, a reply of the wrong shape under REPLY_INVALID_CODE
+ * with the validator's own text, which the screens show as it is.
  */
 export function toCommandError(failure: unknown): DesktopAuthError {
   if (failure instanceof DesktopAuthError) return failure;
   const record = commandErrorSchema.safeParse(failure);
   if (record.success) return new DesktopAuthError(record.data.code, record.data.message);
   if (typeof failure === "string" && failure.trim() !== "") return new DesktopAuthError(COMMAND_FAILED_CODE, failure);
-  if (failure instanceof z.ZodError) return new DesktopAuthError(REPLY_INVALID_CODE, REPLY_INVALID_MESSAGE);
+  if (failure instanceof z.ZodError) return new DesktopAuthError(REPLY_INVALID_CODE, failure.message);
   return new DesktopAuthError(COMMAND_FAILED_CODE, UNKNOWN_FAILURE_MESSAGE);
 }
 

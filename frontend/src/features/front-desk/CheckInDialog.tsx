@@ -54,7 +54,7 @@ export function CheckInDialog({ reservation, rooms, paymentMethods, currency, er
           <OptionSelect
             name="roomId"
             required
-            defaultValue={reservation.rooms.length === 1 ? (reservation.rooms[0]?.room.id ?? "") : ""}
+            defaultValue=""
             placeholder="Select room"
             options={reservation.rooms.map((entry) => [entry.room.id, `Room ${entry.room.number}`] as const)}
           />

@@ -10,7 +10,7 @@ import {
   submitOperationalMutation,
 } from "../operations/operations-commands";
 import type { FrontDeskDetail, SnapshotSource, Stay } from "../operations/operations-schemas";
-import { allowSlowForms, folioDetail, frontDeskData, reservation, stay } from "../operations/test-fixtures";
+import { allowSlowForms, folioDetail, frontDeskData, guest, reservation, stay } from "../operations/test-fixtures";
 import { printGuestBill, printReservationAcknowledgement } from "../printing";
 import { FrontDeskScreen } from "./FrontDeskScreen";
 
@@ -103,7 +103,9 @@ describe("FrontDeskScreen folio actions", () => {
     });
     const { onNotice } = renderScreen("CLOUD", onReload);
     await user.click(screen.getByRole("button", { name: "Check in" }));
-    await user.click(within(screen.getByRole("dialog", { name: "Check in guest" })).getByRole("button", { name: "Complete check-in" }));
+    const checkIn = screen.getByRole("dialog", { name: "Check in guest" });
+    await user.selectOptions(within(checkIn).getByLabelText("Booked room"), "r101");
+    await user.click(within(checkIn).getByRole("button", { name: "Complete check-in" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
     expect(onNotice).toHaveBeenCalledWith("Guest checked in and room opened.");
     expect(screen.queryByRole("alert")).toBeNull();
@@ -451,5 +453,118 @@ describe("FrontDeskScreen offline and reservations", () => {
     await user.click(save);
     expect(submitFrontDeskAction).toHaveBeenCalledWith(expect.any(String), { kind: "ROOM_STATUS", resourceId: "r101", payload: { status: "OUT_OF_ORDER" } });
     await waitFor(() => expect(onNotice).toHaveBeenCalledWith("Room 101 status updated."));
+  });
+});
+
+describe("FrontDeskScreen lists, counts and search", () => {
+  const PENDING_ID = "aaaa1111-0000-4000-8000-000000000001";
+  const CONFLICT_ID = "bbbb2222-0000-4000-8000-000000000002";
+  const today = new Date().toISOString();
+
+  function busyData() {
+    return frontDeskData({
+      reservations: [
+        reservation("res-1", [["r101", "101"]]),
+        reservation("res-2", [["r102", "102"]], { status: "PENDING", primaryGuest: { ...guest("Yaw", "Mensah"), phone: "0559999999" } }),
+        reservation("res-3", [["r103", "103"]], { status: "CANCELLED", primaryGuest: guest("Ama", "Boateng") }),
+      ],
+      stays: [
+        stay("s1", "r102", "102", { scheduledDeparture: today }),
+        stay("s2", "r103", "103", { scheduledDeparture: "2099-01-01T11:00:00.000Z", primaryGuest: guest("Esi", "Darko") }),
+        stay("s3", "r101", "101", { status: "CHECKED_OUT", primaryGuest: guest("Old", "Guest") }),
+      ],
+    });
+  }
+
+  function outbox() {
+    const payload = (firstName: string, lastName: string, roomIds: string[]) => ({
+      guest: { firstName, lastName },
+      rooms: roomIds.map((roomId) => ({ roomId, adults: 1, children: 0 })),
+      arrivalDate: "2026-12-17",
+      departureDate: "2026-12-18",
+    });
+    return [
+      operation(PENDING_ID, "PENDING", { payload: payload("Kofi", "Tetteh", ["r101", "r102"]) }),
+      operation(CONFLICT_ID, "CONFLICT", { payload: payload("Abena", "Sarpong", ["r103"]) }),
+    ];
+  }
+
+  async function renderBusy(search = "") {
+    vi.mocked(getDesktopOutbox).mockResolvedValue(outbox());
+    const view = render(
+      <FrontDeskScreen
+        data={busyData()}
+        source="CLOUD"
+        search={search}
+        permissions={ALL_PERMISSIONS}
+        currency="GHS"
+        currentUserId="user-1"
+        propertyName="Harbour View"
+        onNotice={vi.fn()}
+        onReload={vi.fn(async () => undefined)}
+      />,
+    );
+    // The pending rows arrive with the outbox answer.
+    await waitFor(() => expect(tab(/^arrivals/)).toHaveTextContent("arrivals4"));
+    return view;
+  }
+
+  const rowNames = () => screen.queryAllByRole("listitem").map((item) => item.getAttribute("aria-label"));
+  const kpi = (label: string) => screen.getByText(label, { selector: "p" }).nextElementSibling?.textContent;
+
+  it("counts tiles and tabs from the lists, pending reservations included, whatever the search", async () => {
+    await renderBusy("no such guest");
+    expect([kpi("Available rooms"), kpi("Arrivals"), kpi("In house"), kpi("Due out today")]).toEqual(["2", "4", "2", "1"]);
+    const tabs = within(screen.getByRole("group", { name: "Front desk queues" })).getAllByRole("button");
+    expect(tabs.map((button) => button.textContent)).toEqual([
+      "calendar5",
+      "reservations5",
+      "rooms3",
+      "arrivals4",
+      "in house2",
+      "departures1",
+    ]);
+    // The labels are shown as written, lower case, without a capitalising style.
+    for (const button of tabs) expect(button.querySelector("span")?.className ?? "").not.toMatch(/capitalize/);
+  });
+
+  it("lists each pending room as \"Room \" and its number, a conflict as a sync conflict", async () => {
+    const user = userEvent.setup();
+    await renderBusy();
+    await user.click(tab(/^reservations/));
+    const pendingRow = screen.getByRole("listitem", { name: "Kofi Tetteh LOCAL-AAAA1111" });
+    expect(pendingRow).toHaveTextContent(/LOCAL-AAAA1111 · Room 101, Room 102 · /);
+    expect(pendingRow).toHaveTextContent("pending sync");
+    expect(pendingRow).toHaveTextContent("Awaiting cloud");
+    const conflictRow = screen.getByRole("listitem", { name: "Abena Sarpong LOCAL-BBBB2222" });
+    expect(conflictRow).toHaveTextContent("sync conflict");
+    expect(conflictRow).toHaveTextContent("Needs review");
+
+    await user.click(tab(/^arrivals/));
+    expect(screen.getByRole("listitem", { name: "Kofi Tetteh LOCAL-AAAA1111" })).toHaveTextContent(/LOCAL-AAAA1111 · Rooms 101, 102 · /);
+    expect(screen.getByRole("listitem", { name: "Abena Sarpong LOCAL-BBBB2222" })).toHaveTextContent("Review in Overview");
+  });
+
+  it.each([
+    ["rooms", "suite", ["Room 102"]],
+    ["rooms", "DIRTY", ["Room 103"]],
+    ["rooms", "deluxe", ["Room 101", "Room 103"]],
+    ["reservations", "res-res-2", ["Yaw Mensah RES-res-2"]],
+    ["reservations", "0559999999", ["Yaw Mensah RES-res-2"]],
+    ["reservations", "kofi", ["Kofi Tetteh LOCAL-AAAA1111"]],
+    ["reservations", "103", ["Ama Boateng RES-res-3"]],
+    ["arrivals", "aaaa1111", ["Kofi Tetteh LOCAL-AAAA1111"]],
+    ["arrivals", "102", ["Kofi Tetteh LOCAL-AAAA1111", "Yaw Mensah RES-res-2"]],
+    ["arrivals", "103", ["Abena Sarpong LOCAL-BBBB2222"]],
+    ["arrivals", "OWUSU", ["Efua Owusu RES-res-1"]],
+    ["in house", "sty-s2", ["Esi Darko STY-s2"]],
+    ["in house", "102", ["Kwame Asante STY-s1"]],
+    ["departures", "kwame", ["Kwame Asante STY-s1"]],
+    ["departures", "esi", []],
+  ])("on %s, the search %j shows %j", async (tabName, search, expected) => {
+    const user = userEvent.setup();
+    await renderBusy(search);
+    await user.click(tab(new RegExp(`^${tabName}`)));
+    expect(rowNames()).toEqual(expected);
   });
 });

@@ -514,10 +514,15 @@ export function FrontDeskScreen({
     );
   }
 
-  const pendingMeta = (request: PendingReservation, prefix: string) =>
-    `${prefix}${request.rooms.map((room) => roomNumberOf(data, room.roomId)).join(", ")} · ${formatShortDate(request.arrivalDate)} → ${formatShortDate(request.departureDate)}`;
+  // "Room 101, Room 102" on the reservations list, "Rooms 101, 102" on arrivals.
+  const pendingRoomsText = (request: PendingReservation, prefix: "Room " | "Rooms ") => {
+    const numbers = request.rooms.map((room) => roomNumberOf(data, room.roomId));
+    return prefix === "Room " ? numbers.map((number) => `Room ${number}`).join(", ") : `Rooms ${numbers.join(", ")}`;
+  };
+  const pendingMeta = (request: PendingReservation, prefix: "Room " | "Rooms ") =>
+    `${pendingRoomsText(request, prefix)} · ${formatShortDate(request.arrivalDate)} → ${formatShortDate(request.departureDate)}`;
 
-  const pendingRow = (request: PendingReservation, prefix: string, conflictText: string, placement: QueueRowPlacement) => (
+  const pendingRow = (request: PendingReservation, prefix: "Room " | "Rooms ", conflictText: string, placement: QueueRowPlacement) => (
     <QueueRow
       placement={placement}
       name={fullName(request.guest)}
@@ -727,7 +732,7 @@ export function FrontDeskScreen({
                 onClick={() => setTab(entry)}
               >
                 <Icon aria-hidden="true" />
-                <span className="capitalize">{entry.replaceAll("_", " ").toLowerCase()}</span>
+                <span>{entry.replaceAll("_", " ").toLowerCase()}</span>
                 <Badge variant="outline" className="h-5 px-1.5 tabular-nums">
                   {tabCounts[entry]}
                 </Badge>
@@ -861,9 +866,9 @@ function RoomBoard({ data, search, live, saving, canChange, chosen, onChoose, on
       {rooms.map((room) => {
         const shown = chosen[room.id] ?? room.currentStatus;
         return (
-          <article role="listitem" aria-label={`Room ${room.number}`} key={room.id} className="flex flex-col gap-2 rounded-lg border bg-card p-4 text-card-foreground">
+          <article role="listitem" aria-label={`Room ${room.number}`} key={room.id} className="flex min-w-0 flex-col gap-2 rounded-lg border bg-card p-4 text-card-foreground wrap-anywhere">
             <div className="flex items-start justify-between gap-2">
-              <div>
+              <div className="min-w-0">
                 <p className="text-lg font-semibold">Room {room.number}</p>
                 <p className="text-xs text-muted-foreground">
                   {room.roomType.name}

@@ -209,7 +209,10 @@ describe("the other folio forms", () => {
     const { onAction } = renderFolio("MANAGE");
     const date = screen.getByLabelText("New departure");
     expect(date).toHaveAttribute("min", new Date("2026-12-18T11:00:00.000Z").toLocaleDateString("en-CA"));
-    await userEvent.setup().clear(date);
+    // No date is put in for the clerk: an untouched form sends nothing.
+    expect(date).toHaveValue("");
+    await submit("Extend stay");
+    expect(onAction).not.toHaveBeenCalled();
     await userEvent.setup().type(date, "2026-12-21");
     await submit("Extend stay");
     expect(onAction).toHaveBeenCalledWith({ kind: "EXTEND_STAY", resourceId: "s1", payload: { departureDate: "2026-12-21" } }, "Stay departure updated.");

@@ -412,7 +412,7 @@ export function ManageStayForm({
         }}
       >
         <Field label="New departure">
-          <Input name="departureDate" type="date" required min={earliest === "" ? undefined : earliest} defaultValue={earliest} />
+          <Input name="departureDate" type="date" required min={earliest === "" ? undefined : earliest} />
         </Field>
         <Field label="Reason">
           <Input name="reason" />

@@ -139,9 +139,20 @@ describe("CheckInDialog", () => {
     expect(within(methods).getAllByRole("option").map((o) => o.textContent)).toEqual(["No deposit", "Cash", "Card"]);
   });
 
+  it("starts the booked room at \"Select room\" and sends nothing until one is chosen", async () => {
+    const user = userEvent.setup();
+    const onSubmit = renderCheckIn();
+    const booked = screen.getByLabelText("Booked room") as HTMLSelectElement;
+    expect(booked.value).toBe("");
+    expect(within(booked).getAllByRole("option").map((o) => o.textContent)).toEqual(["Select room", "Room 101"]);
+    await user.click(screen.getByRole("button", { name: "Complete check-in" }));
+    expect(onSubmit).not.toHaveBeenCalled();
+  });
+
   it("blocks a room change without a reason of at least 4 characters", async () => {
     const user = userEvent.setup();
     const onSubmit = renderCheckIn();
+    await user.selectOptions(screen.getByLabelText("Booked room"), "r101");
     await user.selectOptions(screen.getByLabelText("Room to assign at check-in"), "r102");
     await user.type(screen.getByLabelText("Room-change reason"), "AC");
     await user.click(screen.getByRole("button", { name: "Complete check-in" }));
@@ -158,6 +169,7 @@ describe("CheckInDialog", () => {
   it("sends no deposit or method for a zero deposit but keeps the reference", async () => {
     const user = userEvent.setup();
     const onSubmit = renderCheckIn();
+    await user.selectOptions(screen.getByLabelText("Booked room"), "r101");
     await user.selectOptions(screen.getByLabelText("Payment method"), "pm-cash");
     await user.type(screen.getByLabelText("Payment reference"), " RCPT-9 ");
     await user.click(screen.getByRole("button", { name: "Complete check-in" }));
@@ -167,6 +179,7 @@ describe("CheckInDialog", () => {
   it("sends a deposit with its method", async () => {
     const user = userEvent.setup();
     const onSubmit = renderCheckIn();
+    await user.selectOptions(screen.getByLabelText("Booked room"), "r101");
     await user.clear(screen.getByLabelText("Deposit (GHS)"));
     await user.type(screen.getByLabelText("Deposit (GHS)"), "5000");
     await user.selectOptions(screen.getByLabelText("Payment method"), "pm-card");

@@ -200,6 +200,29 @@ describe("StaffMessagesScreen conversation", () => {
     expect(markCommand.mock.calls).toEqual([["c-kitchen"]]);
   });
 
+  // Below the wide breakpoint a pane marked "hidden" is not shown; from it on,
+  // "lg:flex" shows both side by side.
+  it("shows one pane at a time on a narrow window, the back button returning to the list", async () => {
+    const { user } = await renderScreen();
+    const list = () => document.querySelector<HTMLElement>('[data-pane="list"]')!;
+    const pane = () => document.querySelector<HTMLElement>('[data-pane="conversation"]')!;
+    const shownNarrow = (element: HTMLElement) => !element.classList.contains("hidden");
+    const shownWide = (element: HTMLElement) => element.classList.contains("lg:flex");
+    expect([shownNarrow(list()), shownNarrow(pane())]).toEqual([true, false]);
+    expect([shownWide(list()), shownWide(pane())]).toEqual([true, true]);
+
+    await user.click(screen.getByRole("button", { name: /Kitchen/ }));
+    await flush();
+    expect([shownNarrow(list()), shownNarrow(pane())]).toEqual([false, true]);
+    const back = screen.getByRole("button", { name: "Back to conversations" });
+    expect(back).toHaveClass("lg:hidden");
+
+    await user.click(back);
+    await flush();
+    expect([shownNarrow(list()), shownNarrow(pane())]).toEqual([true, false]);
+    expect(screen.getByText("Select a conversation or start a new one.")).toBeInTheDocument();
+  });
+
   it("shows own messages on the right and others with their sender", async () => {
     messagesCommand.mockResolvedValue(page(message("m1", "Hello\nthere"), message("m2", "Hi", SESSION.user.id)));
     const { user } = await renderScreen();

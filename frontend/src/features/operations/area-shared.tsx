@@ -1,5 +1,6 @@
 import type { ComponentProps, ReactNode } from "react";
 import { Badge, type BadgeVariant } from "../../components/ui/Badge";
+import { REPLY_INVALID_CODE } from "../../lib/define-command";
 import { mergeClassNames } from "../../lib/merge-class-names";
 import { localWallClockInUtc, parseDayOrInstant } from "./calendar-days";
 
@@ -20,6 +21,8 @@ function textMember(value: unknown, key: string): string | undefined {
 export function operationsErrorText(error: unknown, fallback: string): string {
   const message = textMember(error, "message");
   const code = textMember(error, "code");
+  // A reply of the wrong shape shows the validator's text alone.
+  if (code === REPLY_INVALID_CODE && message !== undefined && message !== "") return message;
   if (message !== undefined && code !== undefined && message !== "") return `${code}: ${message}`;
   if (error instanceof Error) return error.message !== "" ? error.message : fallback;
   if (message !== undefined) return message;

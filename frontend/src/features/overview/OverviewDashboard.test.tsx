@@ -149,6 +149,52 @@ describe("OverviewDashboard sections", () => {
   });
 });
 
+describe("OverviewDashboard navigation", () => {
+  const WAITER = ["RESTAURANT_WAITER"];
+  const BARTENDER = ["BARTENDER"];
+  it.each([
+    ["Open front desk", ["rooms.view"], undefined, "FRONT_DESK"],
+    ["View all", ["rooms.view"], undefined, "FRONT_DESK"],
+    ["Open POS", ["pos.view"], WAITER, "RESTAURANT"],
+    ["Open POS", ["pos.view"], BARTENDER, "BAR"],
+    [/^Restaurant/, ["pos.view"], WAITER, "RESTAURANT"],
+    [/^Bar/, ["pos.view"], BARTENDER, "BAR"],
+    [/^Bar/, ["pos.view"], WAITER, "disabled"],
+    [/^Rooms needing service/, ["rooms.view"], undefined, "FRONT_DESK"],
+    [/^Rooms needing service/, ["inventory.view"], undefined, null],
+    [/^Low-stock products/, ["inventory.view"], undefined, "INVENTORY"],
+    [/^Low-stock products/, ["staff.view"], undefined, null],
+    [/^Attendance recorded today/, ["staff.view"], undefined, "ATTENDANCE"],
+    [/^Sync conflicts/, ["rooms.view", "inventory.view", "staff.view", "pos.view"], undefined, null],
+    ["Open front desk", ["inventory.view"], undefined, null],
+  ] as const)("%s with %j and the roles %j leads to %s", async (name, permissions, roles, target) => {
+    vi.mocked(loadOperationalSnapshot).mockRejectedValue(new DesktopAuthError("DESKTOP_OPERATIONAL_CACHE_EMPTY", "Connect once."));
+    vi.mocked(loadOutletBootstrap).mockRejectedValue(new DesktopAuthError("DESKTOP_OPERATIONAL_CACHE_EMPTY", "Connect once."));
+    const props = renderOverview([...permissions], roles === undefined ? undefined : [...roles]);
+    await waitFor(() => expect(screen.queryByRole("status", { name: "Loading hotel overview" })).toBeNull());
+    if (target === null) {
+      expect(screen.queryByRole("button", { name })).toBeNull();
+      return;
+    }
+    const button = screen.getByRole("button", { name });
+    if (target === "disabled") {
+      expect(button).toBeDisabled();
+      return;
+    }
+    await userEvent.setup().click(button);
+    expect(props.onNavigate).toHaveBeenCalledExactlyOnceWith(target);
+  });
+});
+
+describe("OverviewDashboard after it closed", () => {
+  it("never starts a load when it closes before its first run", async () => {
+    const { unmount } = renderOverview(["rooms.view"]);
+    unmount();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(loadOperationalSnapshot).not.toHaveBeenCalled();
+  });
+});
+
 describe("dashboard figures", () => {
   const sections = (data: AreaDataMap["FRONT_DESK"], attendance?: AreaDataMap["ATTENDANCE"]): DashboardSections => ({
     frontDesk: { data, source: "CLOUD", cachedAt: "" },

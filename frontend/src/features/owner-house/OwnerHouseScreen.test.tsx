@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { DesktopAuthError } from "../../lib/desktop-auth-error";
-import { REPLY_INVALID_CODE, REPLY_INVALID_MESSAGE } from "../../lib/define-command";
+import { REPLY_INVALID_CODE } from "../../lib/define-command";
 import { deferred } from "../../test/fixtures";
 import { loadOwnerHouse, reverseOwnerHouse, settleOwnerHouse, type OwnerHouseReport } from "./owner-house-commands";
 import { OWNER_HOUSE_FAILURE, currentUtcMonth, formatMoney } from "./owner-house-format";
@@ -132,10 +132,11 @@ describe("OwnerHouseScreen statement", () => {
     expect(screen.getByRole("alert")).toHaveTextContent(OWNER_HOUSE_FAILURE);
     expect(tile("Outstanding from Owner")).toBe(formatMoney("EUR", 1250.5));
 
-    load.mockRejectedValueOnce(new DesktopAuthError(REPLY_INVALID_CODE, REPLY_INVALID_MESSAGE));
+    const validatorText = '[{"code":"invalid_type","path":["balance"],"message":"Invalid input"}]';
+    load.mockRejectedValueOnce(new DesktopAuthError(REPLY_INVALID_CODE, validatorText));
     fireEvent.change(screen.getByLabelText("Reporting month"), { target: { value: "2025-05" } });
     await act(async () => {});
-    expect(screen.getByRole("alert")).toHaveTextContent(REPLY_INVALID_MESSAGE);
+    expect(screen.getByRole("alert")).toHaveTextContent(validatorText);
   });
 });
 
@@ -343,6 +344,40 @@ describe("OwnerHouseScreen settlement", () => {
     fireEvent.change(screen.getByLabelText("Date"), { target: { value: tomorrow } });
     await user.click(screen.getByRole("button", { name: "Post settlement" }));
     expect(settle).not.toHaveBeenCalled();
+  });
+});
+
+describe("OwnerHouseScreen after it closed", () => {
+  it.each([
+    ["a statement", "load"],
+    ["a reversal", "reverse"],
+    ["a settlement", "settle"],
+  ] as const)("does nothing with %s answered after the screen closed", async (_label, answered) => {
+    const late = deferred<unknown>();
+    load.mockResolvedValue(report("2025-07"));
+    if (answered === "load") load.mockReturnValueOnce(late.promise as Promise<OwnerHouseReport>);
+    reverse.mockReturnValue(late.promise as Promise<void>);
+    settle.mockReturnValue(late.promise as Promise<void>);
+    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const view = render(<OwnerHouseScreen canManage canReverse currentUserId={MANAGER_ID} />);
+    await act(async () => {});
+    const user = userEvent.setup({ delay: null });
+    if (answered === "reverse") {
+      await user.click(screen.getByRole("button", { name: "Reverse" }));
+      await user.type(screen.getByPlaceholderText("Reversal reason"), "wrong room");
+      await user.click(within(row("Stay t1")).getByRole("button", { name: "Reverse" }));
+    } else if (answered === "settle") {
+      await openForm(user);
+      await fill(user);
+      await user.click(screen.getByRole("button", { name: "Post settlement" }));
+    }
+    const loadsBefore = load.mock.calls.length;
+    view.unmount();
+    await act(async () => late.resolve(answered === "load" ? report("2025-07") : undefined));
+    // No reload is started for a screen that is gone, and nothing complains.
+    expect(load).toHaveBeenCalledTimes(loadsBefore);
+    expect(errors).not.toHaveBeenCalled();
+    errors.mockRestore();
   });
 });
 

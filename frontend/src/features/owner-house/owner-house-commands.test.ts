@@ -3,7 +3,7 @@ import { API_BASE_URL } from "../../lib/api-base-url";
 import { REPLY_INVALID_CODE } from "../../lib/define-command";
 import { DesktopAuthError } from "../../lib/desktop-auth-error";
 import { installFakeBackend } from "../../test/fixtures";
-import { loadOwnerHouse, reverseOwnerHouse, settleOwnerHouse } from "./owner-house-commands";
+import { loadOwnerHouse, reportNumberSchema, reverseOwnerHouse, settleOwnerHouse } from "./owner-house-commands";
 import { report, transaction } from "./owner-house-test-data";
 
 describe("owner-house command wrappers", () => {
@@ -24,7 +24,25 @@ describe("owner-house command wrappers", () => {
   });
 
   it.each([
-    ["an amount that is not a number", { ...report("x"), summary: { ...report("x").summary, discounts: "abc" } }],
+    ["", 0],
+    ["   ", 0],
+    [" 12.5 ", 12.5],
+    ["1e3", 1000],
+    ["abc", Number.NaN],
+    [7, 7],
+  ])("converts the amount %j by the plain number conversion to %s", (given, expected) => {
+    expect(reportNumberSchema.parse(given)).toBe(expected);
+  });
+
+  it("keeps the statement when one amount is blank", async () => {
+    const answer = { ...report("x"), transactions: [{ ...transaction("t1"), discountAmount: "" }, transaction("t2")] };
+    installFakeBackend({ load_owner_house: () => answer });
+    const loaded = await loadOwnerHouse("2025-07");
+    expect(loaded.transactions.map((row) => row.discountAmount)).toEqual([0, transaction("t2").discountAmount]);
+  });
+
+  it.each([
+    ["an amount that is neither number nor text", { ...report("x"), summary: { ...report("x").summary, discounts: null } }],
     ["an unknown status", { ...report("x"), transactions: [{ ...transaction("t"), status: "VOID" }] }],
     ["a missing reference list", { ...report("x"), references: { approvers: [] } }],
   ])("refuses a statement with %s", async (_case, answer) => {

@@ -3,7 +3,9 @@ import { API_BASE_URL } from "../../lib/api-base-url";
 import { defineCommand } from "../../lib/define-command";
 
 /** An amount as the cloud writes it: a number, or decimal text such as "1250.50". */
-export const reportNumberSchema = z.union([z.number(), z.string().trim().min(1).pipe(z.coerce.number())]);
+// A text goes through the plain number conversion: a blank amount reads as 0
+// and a word as not-a-number, neither failing the whole statement.
+export const reportNumberSchema = z.union([z.number(), z.string().transform((text) => Number(text))]);
 
 export const ownerHouseApproverSchema = z.object({
   id: z.string(),

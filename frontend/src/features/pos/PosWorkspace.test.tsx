@@ -356,6 +356,70 @@ describe("PosWorkspace: settlement", () => {
     expect(bootstrapCalls).toBe(2);
   });
 
+  it("posts to a guest room only once a room is chosen, and offers no room without in-house stays", async () => {
+    const { backend, user } = await openSettlement({ complete_pos_order: () => ({ ...SERVED, status: "COMPLETED" }) });
+    await user.click(screen.getByRole("radio", { name: "Post to room" }));
+    const rooms = within(screen.getByLabelText("Guest room")).getAllByRole("option").map((option) => option.textContent);
+    expect(rooms).toEqual(["Select guest room", "Room 204 · Adaeze Obi"]);
+    await user.click(screen.getByRole("button", { name: "Post charge to room" }));
+    expect(screen.getByRole("alert")).toHaveTextContent("Select an in-house room for this charge.");
+    expect(backend.commandsCalled()).not.toContain("complete_pos_order");
+
+    await user.selectOptions(screen.getByLabelText("Guest room"), "stay-1");
+    await user.click(screen.getByRole("button", { name: "Post charge to room" }));
+    expect(await screen.findByText("Order R-1007 completed and payment confirmed.")).toBeInTheDocument();
+    const call = backend.calls.find((entry) => entry.command === "complete_pos_order")!;
+    expect(call.args.completion).toEqual({ postToRoom: true, stayId: "stay-1" });
+    expect(document.getElementById("pos-print-receipt")).toHaveTextContent("Posted to room");
+
+    installFakeBackend({ load_pos_bootstrap: () => envelope("CLOUD", bootstrap({ stays: [] })) });
+    const empty = await renderWorkspace();
+    await empty.user.click(within(empty.view.container).getByRole("button", { name: /Tables/ }));
+    await empty.user.click(within(empty.view.container).getByRole("button", { name: /Table 2/ }));
+    expect(within(empty.view.container).getByRole("radio", { name: "Post to room" })).toBeDisabled();
+  });
+
+  it("charges the Owner/MD account only with every field, the classification setting the recovery", async () => {
+    const { backend, user } = await openSettlement({ complete_pos_order: () => ({ ...SERVED, status: "COMPLETED" }) });
+    await user.click(screen.getByRole("radio", { name: "Owner/MD" }));
+    const fill = async (beneficiary: string, purpose: string, reference: string, approver: string) => {
+      for (const [label, text] of [["Beneficiary", beneficiary], ["Purpose", purpose], ["Approval reference", reference]] as const) {
+        await user.clear(screen.getByLabelText(label));
+        if (text !== "") await user.type(screen.getByLabelText(label), text);
+      }
+      await user.selectOptions(screen.getByLabelText("Independent approver"), approver);
+    };
+    const refusal = "Enter the beneficiary, purpose, approval reference, and independent approver.";
+    for (const [beneficiary, purpose, reference, approver] of [
+      ["", "Lunch with the board", "MD-77", "user-2"],
+      ["Chief Okafor", "Tea", "MD-77", "user-2"],
+      ["Chief Okafor", "Lunch with the board", "   ", "user-2"],
+      ["Chief Okafor", "Lunch with the board", "MD-77", ""],
+    ]) {
+      await fill(beneficiary!, purpose!, reference!, approver!);
+      await user.click(screen.getByRole("button", { name: "Charge Owner/MD account" }));
+      expect(screen.getByRole("alert")).toHaveTextContent(refusal);
+    }
+    expect(backend.commandsCalled()).not.toContain("complete_pos_order");
+
+    await user.selectOptions(screen.getByLabelText("Classification"), "OWNER_CREDIT_PURCHASE");
+    await fill("Chief Okafor", "Lunch with the board", "MD-77", "user-2");
+    await user.click(screen.getByRole("button", { name: "Charge Owner/MD account" }));
+    expect(await screen.findByText("Order R-1007 completed and payment confirmed.")).toBeInTheDocument();
+    const posting = (backend.calls.find((entry) => entry.command === "complete_pos_order")!.args.completion as { ownerHouse: Record<string, unknown> })
+      .ownerHouse;
+    expect(posting).toMatchObject({
+      type: "OWNER_CREDIT_PURCHASE",
+      beneficiary: "Chief Okafor",
+      purpose: "Lunch with the board",
+      approvalReference: "MD-77",
+      approvedById: "user-2",
+      recoverable: true,
+    });
+    expect(posting.clientReference).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(document.getElementById("pos-print-receipt")).toHaveTextContent("Owner/MD House Account");
+  });
+
   const NOT_CONFIRMED = {
     code: "DESKTOP_POS_COMPLETION_REQUIRES_CLOUD",
     message: "Payment and room posting require the cloud. The payment was not confirmed: check the order before taking payment again.",

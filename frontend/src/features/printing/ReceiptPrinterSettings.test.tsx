@@ -73,6 +73,23 @@ describe("receipt printer settings", () => {
     expect(window.localStorage.getItem(RECEIPT_PRINTER_STORAGE_KEY)).toBe("Gone");
   });
 
+  it("shows Printing… and keeps the test button disabled until the print answers", async () => {
+    const printed = deferred();
+    const backend = installFakeBackend({ list_thermal_printers: () => LIST, print_thermal_receipt: () => printed.promise });
+    const user = await openDialog();
+    await waitFor(() => expect(screen.getByRole("button", { name: "Test print" })).toBeEnabled());
+
+    await user.click(screen.getByRole("button", { name: "Test print" }));
+    const busy = screen.getByRole("button", { name: "Printing…" });
+    expect(busy).toBeDisabled();
+    await user.click(busy);
+    expect(backend.calls.filter((entry) => entry.command === "print_thermal_receipt")).toHaveLength(1);
+
+    printed.resolve(null);
+    expect(await screen.findByText("Test receipt sent to the printer.")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Test print" })).toBeEnabled();
+  });
+
   it("prints the six-line test page with no printer name for the default and confirms it", async () => {
     const backend = installFakeBackend({
       list_thermal_printers: () => ({ ...LIST, defaultPrinter: null }),

@@ -102,7 +102,7 @@ describe("ProductionBoard", () => {
     expect(column("Ready").getByText("No ready orders")).toBeInTheDocument();
   });
 
-  it("moves one ticket at a time and reloads after it, also after a failure", async () => {
+  it("disables only the ticket being updated and reloads after it, also after a failure", async () => {
     const { loads, updates } = controlledBackend();
     render(<ProductionBoard outlet="RESTAURANT" />);
     await tick(0);
@@ -112,8 +112,8 @@ describe("ProductionBoard", () => {
     await flush();
     expect(updates.map((update) => update.args.status)).toEqual(["PREPARING"]);
     expect(screen.getByRole("button", { name: "Start preparing" })).toBeDisabled();
-    expect(screen.getByRole("button", { name: "Mark served" })).toBeDisabled();
-    fireEvent.click(screen.getByRole("button", { name: "Mark served" }));
+    expect(screen.getByRole("button", { name: "Mark served" })).toBeEnabled();
+    fireEvent.click(screen.getByRole("button", { name: "Start preparing" }));
     expect(updates).toHaveLength(1);
 
     await act(async () => updates[0]!.resolve(order(ID_1, "PREPARING")));
@@ -134,12 +134,39 @@ describe("ProductionBoard", () => {
     expect(updates[1]!.args).toMatchObject({ outlet: "RESTAURANT", orderId: ID_2, status: "SERVED" });
   });
 
+  it("lets a second ticket move while the first update hangs, the mark following the newest", async () => {
+    const { loads, updates } = controlledBackend();
+    render(<ProductionBoard outlet="RESTAURANT" />);
+    await tick(0);
+    await act(async () => loads[0]!.resolve([order(ID_1, "SENT"), order(ID_2, "READY")]));
+
+    fireEvent.click(screen.getByRole("button", { name: "Start preparing" }));
+    await flush();
+    fireEvent.click(screen.getByRole("button", { name: "Mark served" }));
+    await flush();
+    expect(updates.map((update) => update.args.orderId)).toEqual([ID_1, ID_2]);
+    // One mark for the board: it moved to the second ticket.
+    expect(screen.getByRole("button", { name: "Start preparing" })).toBeEnabled();
+    expect(screen.getByRole("button", { name: "Mark served" })).toBeDisabled();
+
+    // The first update ending does not take the second ticket's mark away.
+    await act(async () => updates[0]!.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "x" }));
+    expect(screen.getByRole("button", { name: "Mark served" })).toBeDisabled();
+    await act(async () => updates[1]!.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "x" }));
+    // An unanswered update frees its ticket once the board has been read again.
+    for (const reload of loads.slice(1)) await act(async () => reload.resolve([order(ID_1, "SENT"), order(ID_2, "READY")]));
+    expect(screen.getByRole("button", { name: "Mark served" })).toBeEnabled();
+  });
+
   it("shows the reply check's own message for a list it cannot read", async () => {
     const { loads } = controlledBackend();
     render(<ProductionBoard outlet="RESTAURANT" />);
     await tick(0);
     await act(async () => loads[0]!.resolve([{ ...order(ID_1, "SENT"), orderNumber: 12 }]));
-    expect(screen.getByRole("alert")).toHaveTextContent("The desktop backend answered in a form this screen does not understand.");
+    // The validator's own text, which names the member it could not read.
+    const alert = screen.getByRole("alert");
+    expect(alert).toHaveTextContent("orderNumber");
+    expect(alert).toHaveTextContent("expected string");
   });
 });
 

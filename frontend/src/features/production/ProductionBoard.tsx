@@ -56,7 +56,7 @@ export function ProductionBoard({ outlet }: ProductionBoardProps) {
           {PRODUCTION_COLUMNS.map((column) => {
             const tickets = board.orders.filter((order) => order.status === column.status);
             return (
-              <section key={column.status} aria-label={column.label} className="flex flex-col gap-3 rounded-lg border bg-muted/40 p-3">
+              <section key={column.status} aria-label={column.label} className="flex min-w-0 flex-col gap-3 rounded-lg border bg-muted/40 p-3">
                 <h3 className="flex items-center gap-2 px-1 text-base font-semibold">
                   {COLUMN_ICONS[column.status]}
                   {column.label}
@@ -76,7 +76,6 @@ export function ProductionBoard({ outlet }: ProductionBoardProps) {
                       label={ADVANCE_LABELS[column.status]}
                       ready={column.status === "READY"}
                       updating={board.updatingId === order.id}
-                      locked={board.updatingId !== null}
                       onAdvance={() => board.advance(order)}
                     />
                   ))
@@ -95,16 +94,15 @@ interface TicketProps {
   label: string;
   ready: boolean;
   updating: boolean;
-  locked: boolean;
   onAdvance: () => void;
 }
 
-function Ticket({ order, label, ready, updating, locked, onAdvance }: TicketProps) {
+function Ticket({ order, label, ready, updating, onAdvance }: TicketProps) {
   const lines = order.items.length;
   return (
-    <article aria-label={`Order ${order.orderNumber}`} className="flex flex-col gap-3 rounded-lg border bg-card p-4 text-card-foreground shadow-xs">
+    <article aria-label={`Order ${order.orderNumber}`} className="flex min-w-0 flex-col gap-3 rounded-lg border bg-card p-4 text-card-foreground shadow-xs wrap-anywhere">
       <div className="flex items-start justify-between gap-2">
-        <div>
+        <div className="min-w-0">
           <p className="text-lg font-semibold">#{order.orderNumber}</p>
           <p className="text-sm text-muted-foreground">{ticketLabel(order)}</p>
         </div>
@@ -123,7 +121,7 @@ function Ticket({ order, label, ready, updating, locked, onAdvance }: TicketProp
       {order.notes && (
         <p className="rounded-md border border-warning/25 bg-warning/10 px-3 py-2 text-sm text-warning">Note: {order.notes}</p>
       )}
-      <Button variant={ready ? "outline" : "default"} className="h-12 w-full text-base" disabled={locked} onClick={onAdvance}>
+      <Button variant={ready ? "outline" : "default"} className="h-12 w-full text-base" disabled={updating} onClick={onAdvance}>
         {updating && <LoaderCircle className="animate-spin" aria-hidden="true" />}
         {label}
       </Button>

@@ -73,7 +73,6 @@ export function useProductionBoard(outlet: PosOutlet): ProductionBoardState {
   const inFlight = useRef(0);
   const latest = useRef(0);
   const mounted = useRef(true);
-  const updating = useRef(false);
 
   const load = useCallback(
     async (silent: boolean, keepError = false) => {
@@ -111,9 +110,8 @@ export function useProductionBoard(outlet: PosOutlet): ProductionBoardState {
 
   const advance = useCallback(
     async (order: ProductionOrder) => {
-      // One ticket moves at a time: the buttons stay disabled until it is done.
-      if (updating.current) return;
-      updating.current = true;
+      // One mark for the board: a second update moves it to its own ticket,
+      // so an update that hangs holds only its own button.
       setUpdatingId(order.id);
       try {
         await updateProductionStatus(API_BASE_URL, outlet, order.id, nextProductionStatus(order.status));
@@ -126,8 +124,8 @@ export function useProductionBoard(outlet: PosOutlet): ProductionBoardState {
         // come back: the board read again shows where the ticket really is.
         await load(true, true);
       } finally {
-        updating.current = false;
-        if (mounted.current) setUpdatingId(null);
+        // A later update that took the mark keeps it until it ends itself.
+        if (mounted.current) setUpdatingId((marked) => (marked === order.id ? null : marked));
       }
     },
     [load, outlet],
