@@ -1,8 +1,8 @@
-import { addDays, localDayKey, localMidnight, parseDayOrInstant } from "../operations/calendar-days";
+import { addDays, localDayKey, localMidnight } from "../operations/calendar-days";
 import type { FrontDeskData } from "../operations/operations-schemas";
 import { formatShortDate, fullName } from "./front-desk-format";
 import type { PendingReservation } from "./pending-reservations";
-import { HOLDING_RESERVATION_STATUSES } from "./room-availability";
+import { HOLDING_RESERVATION_STATUSES, overlaps } from "./room-availability";
 
 export const CALENDAR_DAYS = 14;
 
@@ -11,11 +11,9 @@ interface CalendarCell {
   title: string;
 }
 
-function overlapsDay(start: string, end: string, dayStart: Date, nextMidnight: Date): boolean {
-  const from = parseDayOrInstant(start);
-  const to = parseDayOrInstant(end);
-  return from !== null && to !== null && from < nextMidnight && to > dayStart;
-}
+// The availability rule, so that a room the calendar shows free is one the
+// reservation dialog offers (a same-day booking fills its one night).
+const overlapsDay = overlaps;
 
 /** What the calendar shows for one room on one day: a reservation, else a stay, else a local request. */
 export function calendarCell(

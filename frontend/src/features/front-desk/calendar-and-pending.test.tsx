@@ -25,6 +25,7 @@ describe("calendar cells", () => {
     reservations: [
       reservation("a", [["r101", "101"]], { arrivalDate: "2026-12-17", departureDate: "2026-12-19" }),
       reservation("x", [["r102", "102"]], { status: "CANCELLED", arrivalDate: "2026-12-17", departureDate: "2026-12-19" }),
+      reservation("d", [["r103", "103"]], { arrivalDate: "2026-12-20", departureDate: "2026-12-20", primaryGuest: { firstName: "Same", lastName: "Day" } }),
     ],
     stays: [stay("s1", "r101", "101", { scheduledArrival: "2026-12-10", scheduledDeparture: "2026-12-18" })],
   });
@@ -36,6 +37,8 @@ describe("calendar cells", () => {
     ["a stay where no reservation holds the room", "r101", "2026-12-16", "Kwame Asante"],
     ["a local request, skipping cancelled reservations and conflicts", "r102", "2026-12-17", "Tolu Local"],
     ["nothing on a free day", "r103", "2026-12-17", null],
+    ["a same-day booking on its one night", "r103", "2026-12-20", "Same Day"],
+    ["nothing the day after a same-day booking", "r103", "2026-12-21", null],
   ])("shows %s", (_label, roomId, day, name) => {
     expect(calendarCell(data, requests, roomId, day)?.name ?? null).toBe(name);
   });

@@ -348,10 +348,12 @@ export function PosWorkspace({
   // only when the cloud itself shows it still served and unpaid.
   const recheckBeforeSettlement = async (order: PosOrder, warning: string) => {
     setCheckingOrder(true);
+    setNotice(`Checking order ${order.orderNumber} with the cloud before taking payment again.`);
     try {
       const state = await liveOrderState(order.id);
       if (!mounted.current) return;
       if (state === null || state === "CACHE") {
+        setNotice(null);
         setError(warning);
         return;
       }
