@@ -3,7 +3,8 @@
 // strip, the front desk's badge and the POS rail offline, without waiting for
 // the next periodic check; the first one answered turns them back. A walk-in
 // booked while offline is listed once after the sync, under its cloud
-// reference. A housekeeper's overview shows no false zeros, and a read-only
+// reference, and an order the cloud refuses during that sync is told on the
+// POS that took it. A housekeeper's overview shows no false zeros, and a read-only
 // stakeholder's overview finishes loading. TZ and LANG are pinned.
 process.env.TZ = "Africa/Lagos";
 process.env.LANG = "C.UTF-8";
@@ -15,7 +16,7 @@ import assert from "node:assert/strict";
 import { By, until } from "selenium-webdriver";
 import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
 import { saveScreenshot } from "./support/desktop-app.mjs";
-import { apiBaseUrl, cloudAccessCookie, manager } from "./support/sample-cloud.mjs";
+import { apiBaseUrl, clearCloudFaults, cloudAccessCookie, manager, setCloudFault } from "./support/sample-cloud.mjs";
 import {
   click,
   clickInView,
@@ -213,6 +214,45 @@ test("a walk-in booked offline is listed once after the sync, under its cloud re
     const labels = await Promise.all(rows.map((row) => row.getAttribute("aria-label")));
     assert.deepEqual(labels, [`Wale Walkin ${reference}`], "listed once, under the cloud's reference");
     await saveScreenshot(session, "offline-06-walk-in-after-sync");
+  }));
+
+test("an order queued offline that the sync's cloud refuses is told on the POS that took it", () =>
+  recorded("pos-refusal", async () => {
+    const { session } = running.app;
+    await navigate(session, "Restaurant");
+    await waitForRail(session, "Cloud connected");
+    // The cloud will refuse the order once it is back.
+    await setCloudFault({
+      method: "POST",
+      path: "pos/RESTAURANT/orders",
+      fault: "fail",
+      status: 409,
+      body: { code: "POS_KITCHEN_CLOSED", message: "The kitchen is closed for the night." },
+      times: 1,
+    });
+    try {
+      await running.cloud.goOffline();
+      await click(session, "Takeaway");
+      const tile = await session.wait(
+        until.elementLocated(By.css('ul[aria-label="Menu items"] button:not([disabled])')),
+        SCREEN_LIMIT_MS,
+        "no menu item to add",
+      );
+      await tile.click();
+      await click(session, "Send to kitchen");
+      await waitForText(session, "Order saved locally and will sync automatically.");
+      await waitForRail(session, "Offline data");
+
+      await running.cloud.goOnline();
+      await click(session, "Refresh menu");
+      const alert = await located(session, "//*[@role='alert'][contains(., 'refused by the cloud during sync')]", "the refusal");
+      assert.match(await alert.getText(), /^Order P-[0-9A-F]{6} was refused by the cloud during sync\. Review it in Pending and conflicted work on the Overview\.$/);
+      assert.equal(await pageHasText(session, "Order saved locally and will sync automatically."), false, "no success notice beside the refusal");
+      assert.equal(await pageHasText(session, "Print last invoice"), false, "no invoice for an order that does not exist");
+      await saveScreenshot(session, "offline-07-pos-refused-after-sync");
+    } finally {
+      await clearCloudFaults();
+    }
     await signOut(session);
   }));
 
@@ -237,7 +277,7 @@ test("a housekeeper's overview shows what rooms tell and no false zeros", () =>
         .trim(),
     );
     assert.equal(occupied, "Occupied — —");
-    await saveScreenshot(session, "offline-07-housekeeper-overview");
+    await saveScreenshot(session, "offline-08-housekeeper-overview");
     await signOut(session);
   }));
 
@@ -250,6 +290,6 @@ test("a read-only stakeholder's overview finishes loading", () =>
     assert.equal(await pageHasText(session, "Loading data"), false);
     assert.deepEqual(await metric(session, "Occupancy"), ["—", "Not available"]);
     assert.equal((await statusTiles(session))["Cloud connection"] !== undefined, true);
-    await saveScreenshot(session, "offline-08-stakeholder-overview");
+    await saveScreenshot(session, "offline-09-stakeholder-overview");
     await signOut(session);
   }));

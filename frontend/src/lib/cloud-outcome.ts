@@ -17,9 +17,6 @@ export const CLOUD_UNREACHABLE_CODES: ReadonlySet<string> = new Set([
   "DESKTOP_OPERATIONAL_CACHE_EMPTY",
 ]);
 
-// The workstation's codes for an answer the cloud gave in a form it could not use.
-const CLOUD_ANSWER_CODES: ReadonlySet<string> = new Set(["DESKTOP_API_REQUEST_FAILED", "DESKTOP_API_RESPONSE_INVALID"]);
-
 /**
  * Commands that always ask the cloud before they answer, so a success means
  * the cloud answered. The snapshot and submission commands tell it in their
@@ -69,11 +66,12 @@ export function outcomeOfReply(name: CommandName, reply: unknown): CloudOutcome 
 /**
  * A failure: an unreachable code says so whatever the command; a code of the
  * cloud's own (not one of the workstation's "DESKTOP_" codes) is an answer.
+ * A reply without a code or with an unreadable body says nothing: a gateway's
+ * 502 or a network's sign-in page looks like that too.
  */
 export function outcomeOfFailure(failure: unknown): CloudOutcome {
   const code = member(failure, "code");
   if (typeof code !== "string") return "UNKNOWN";
   if (CLOUD_UNREACHABLE_CODES.has(code)) return "UNREACHABLE";
-  if (CLOUD_ANSWER_CODES.has(code)) return "ANSWERED";
   return code.startsWith("DESKTOP_") ? "UNKNOWN" : "ANSWERED";
 }

@@ -34,7 +34,8 @@ describe("what a command's outcome says about the cloud", () => {
     [{ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "x" }, "UNREACHABLE"],
     [{ code: "DESKTOP_OPERATIONAL_CACHE_EMPTY", message: "x" }, "UNREACHABLE"],
     [{ code: "ROOM_NOT_AVAILABLE", message: "taken" }, "ANSWERED"],
-    [{ code: "DESKTOP_API_REQUEST_FAILED", message: "x" }, "ANSWERED"],
+    [{ code: "DESKTOP_API_REQUEST_FAILED", message: "Bad gateway" }, "UNKNOWN"],
+    [{ code: "DESKTOP_API_RESPONSE_INVALID", message: "x" }, "UNKNOWN"],
     [{ code: "DESKTOP_PERMISSION_DENIED", message: "x" }, "UNKNOWN"],
     ["Argument apiBaseUrl is missing", "UNKNOWN"],
   ] as const)("failure %j", (failure, expected) => {

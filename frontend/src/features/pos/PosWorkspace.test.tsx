@@ -233,6 +233,8 @@ describe("PosWorkspace: hold and send", () => {
     act(() => announceOutboxSynced([operation("op-q", "CONFLICT", { operationType: "POS_ORDER_CREATE" })]));
     expect(screen.getByRole("alert")).toHaveTextContent(queuedOrdersRefusedText([reference]));
     expect(screen.queryByRole("status")).toBeNull();
+    // Its invoice is no longer offered: the order does not exist.
+    expect(screen.queryByRole("button", { name: "Print last invoice" })).toBeNull();
   });
 
   it("says offline on the rail and menu as soon as any command finds the cloud unreachable, and live again once answered", async () => {

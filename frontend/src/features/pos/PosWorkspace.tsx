@@ -185,8 +185,9 @@ export function PosWorkspace({
           }
         }
         if (refused.length === 0) return;
-        // The "saved locally" notice no longer holds for these orders.
+        // The "saved locally" notice, and the invoice of a refused order, no longer hold.
         setNotice(null);
+        setPrintable((current) => (current?.kind === "INVOICE" && refused.includes(current.reference) ? null : current));
         setError(queuedOrdersRefusedText(refused));
       }),
     [],
