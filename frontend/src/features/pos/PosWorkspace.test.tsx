@@ -387,7 +387,11 @@ describe("PosWorkspace: settlement", () => {
     const fill = async (beneficiary: string, purpose: string, reference: string, approver: string) => {
       for (const [label, text] of [["Beneficiary", beneficiary], ["Purpose", purpose], ["Approval reference", reference]] as const) {
         await user.clear(screen.getByLabelText(label));
-        if (text !== "") await user.type(screen.getByLabelText(label), text);
+        // Pasted rather than typed key by key: the refusals do not depend on typing, and a busy machine is slow at it.
+        if (text !== "") {
+          await user.click(screen.getByLabelText(label));
+          await user.paste(text);
+        }
       }
       await user.selectOptions(screen.getByLabelText("Independent approver"), approver);
     };
