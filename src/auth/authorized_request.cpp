@@ -20,6 +20,16 @@ namespace {
 
 DesktopAuthError invalid_response() { return map_cloud_error(CloudInvalidResponse{}); }
 
+// A refresh failing before the request: whatever became of the refresh, the
+// request itself never left. A failing server stays one (the run that met it
+// stops rather than turning its changes into conflicts).
+DesktopAuthError before_request(DesktopAuthError error) {
+  if (error.delivery == CloudDelivery::Unanswered || error.delivery == CloudDelivery::UnreadableSuccess) {
+    error.delivery = CloudDelivery::NotSent;
+  }
+  return error;
+}
+
 // Wipes a token copy when the request is done with it.
 struct TokenHolder {
   std::string token;
@@ -67,15 +77,18 @@ std::mutex& session_refresh_lock() {
   return lock;
 }
 
-std::optional<cloud::CloudReply> send_with_access_token(cloud::CloudClient& client, cloud::HttpMethod method, const std::string& address,
-                                                 std::string_view access_token, const nlohmann::json* body) {
+std::expected<cloud::CloudReply, cloud::NoReply> send_with_access_token(cloud::CloudClient& client,
+                                                                       cloud::HttpMethod method,
+                                                                       const std::string& address,
+                                                                       std::string_view access_token,
+                                                                       const nlohmann::json* body) {
   std::optional<std::string> encoded;
   if (body != nullptr) {
     encoded = common::write_json(*body);
-    if (!encoded) return std::nullopt;
+    if (!encoded) return std::unexpected(cloud::NoReply::NotSent);
   }
   auto cookie = cloud::cookie_header_value(kAccessCookie, access_token);
-  if (!cookie) return std::nullopt;
+  if (!cookie) return std::unexpected(cloud::NoReply::NotSent);
   cloud::CloudRequest request{method, address, std::move(cookie), std::nullopt};
   if (encoded) request.json_body = *encoded;
   auto reply = cloud::send_cloud_request(client, request);
@@ -110,20 +123,21 @@ std::expected<common::CheckedJson, DesktopAuthError> send_authorized_request(
     access.token = std::move(*cached);
   } else {
     auto refreshed = refresh_after_unauthorized(database, vault, *client, api, *device_id, std::nullopt);
-    if (!refreshed) return std::unexpected(std::move(refreshed.error()));
+    if (!refreshed) return std::unexpected(before_request(std::move(refreshed.error())));
     access.token = std::move(*refreshed);
   }
 
   auto reply = send_with_access_token(*client, method, address, access.token, body);
-  if (!reply) return std::unexpected(map_cloud_error(CloudUnreachable{}));
+  if (!reply) return std::unexpected(map_cloud_error(CloudUnreachable{reply.error()}));
   if (reply->status == 401) {
-    reply.reset();
+    // Refused unread: the request is sent again after the refresh.
+    reply = std::unexpected(cloud::NoReply::NotSent);
     auto refreshed = refresh_after_unauthorized(database, vault, *client, api, *device_id, access.token);
-    if (!refreshed) return std::unexpected(std::move(refreshed.error()));
+    if (!refreshed) return std::unexpected(before_request(std::move(refreshed.error())));
     crypto::wipe(access.token);
     access.token = std::move(*refreshed);
     reply = send_with_access_token(*client, method, address, access.token, body);
-    if (!reply) return std::unexpected(map_cloud_error(CloudUnreachable{}));
+    if (!reply) return std::unexpected(map_cloud_error(CloudUnreachable{reply.error()}));
   }
 
   if (reply->status >= 200 && reply->status <= 299) {

@@ -36,10 +36,10 @@ inline constexpr std::size_t kCloudBodyMaxDepth = 128;
 // user agent); DESKTOP_CLIENT_ERROR when it cannot be built.
 [[nodiscard]] std::expected<cloud::CloudClient, DesktopAuthError> open_cloud_client(std::string_view device_id);
 
-// One request with the access cookie; nullopt when no reply was obtained
-// (also for a body that cannot be encoded or a token that cannot be a
-// header value).
-[[nodiscard]] std::optional<cloud::CloudReply> send_with_access_token(cloud::CloudClient& client, cloud::HttpMethod method,
+// One request with the access cookie; NoReply when no reply was obtained
+// (NotSent also for a body that cannot be encoded or a token that cannot be
+// a header value).
+[[nodiscard]] std::expected<cloud::CloudReply, cloud::NoReply> send_with_access_token(cloud::CloudClient& client, cloud::HttpMethod method,
                                                                const std::string& address,
                                                                std::string_view access_token,
                                                                const nlohmann::json* body);

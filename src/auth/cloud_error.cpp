@@ -49,15 +49,23 @@ CloudApiError api_error_from_reply(std::uint16_t status, std::optional<std::stri
 }
 
 DesktopAuthError map_cloud_error(CloudRequestError error) {
-  if (std::holds_alternative<CloudUnreachable>(error)) {
-    return auth_error(kCloudUnreachableCode, "The cloud cannot be reached. Local data remains available.");
+  if (const auto* unreachable = std::get_if<CloudUnreachable>(&error)) {
+    DesktopAuthError mapped =
+        auth_error(kCloudUnreachableCode, "The cloud cannot be reached. Local data remains available.");
+    mapped.delivery =
+        unreachable->why == cloud::NoReply::NotSent ? CloudDelivery::NotSent : CloudDelivery::Unanswered;
+    return mapped;
   }
   if (std::holds_alternative<CloudInvalidResponse>(error)) {
-    return auth_error("DESKTOP_API_RESPONSE_INVALID", "The cloud returned an invalid response.");
+    DesktopAuthError mapped = auth_error("DESKTOP_API_RESPONSE_INVALID", "The cloud returned an invalid response.");
+    mapped.delivery = CloudDelivery::UnreadableSuccess;
+    return mapped;
   }
   auto& api = std::get<CloudApiError>(error);
-  if (api.code) return auth_error_with_message(*api.code, std::move(api.message));
-  return auth_error_with_message("DESKTOP_API_REQUEST_FAILED", std::move(api.message));
+  DesktopAuthError mapped = api.code ? auth_error_with_message(*api.code, std::move(api.message))
+                                     : auth_error_with_message("DESKTOP_API_REQUEST_FAILED", std::move(api.message));
+  if (api.status >= 500) mapped.delivery = CloudDelivery::ServerFailure;
+  return mapped;
 }
 
 }  // namespace korvane::auth

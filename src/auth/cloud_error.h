@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "auth/desktop_auth_error.h"
+#include "cloud/cloud_client.h"
 
 namespace korvane::auth {
 
@@ -16,6 +17,8 @@ inline constexpr std::string_view kCloudUnreachableCode = "DESKTOP_CLOUD_UNREACH
 // No HTTP reply: connection, name resolution, proxy, TLS, redirect or
 // time-out failure, or a request that could not be built.
 struct CloudUnreachable {
+  cloud::NoReply why = cloud::NoReply::MaybeSent;
+
   friend bool operator==(const CloudUnreachable&, const CloudUnreachable&) = default;
 };
 

@@ -12,6 +12,10 @@ DesktopAuthError auth_error_with_message(std::string_view code, std::string mess
   return DesktopAuthError{std::string(code), std::move(message)};
 }
 
+bool outcome_unknown(const DesktopAuthError& error) {
+  return error.delivery == CloudDelivery::Unanswered || error.delivery == CloudDelivery::ServerFailure;
+}
+
 DesktopAuthError local_error(std::string message) {
   return DesktopAuthError{std::string(kLocalErrorCode), std::move(message)};
 }

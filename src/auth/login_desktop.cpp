@@ -27,7 +27,8 @@ std::optional<cloud::CloudReply> post_login(cloud::CloudClient& client, std::str
   cloud::CloudRequest request{cloud::HttpMethod::Post, std::move(address), std::nullopt, *body};
   auto reply = cloud::send_cloud_request(client, request);
   crypto::wipe(*body);
-  return reply;
+  if (!reply) return std::nullopt;
+  return std::move(*reply);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ std::optional<cloud::CloudReply> post_with_refresh_cookie(cloud::CloudClient& cl
   cloud::CloudRequest request{cloud::HttpMethod::Post, std::move(address), std::move(cookie), std::nullopt};
   auto reply = cloud::send_cloud_request(client, request);
   crypto::wipe(*request.cookie);
-  return reply;
+  if (!reply) return std::nullopt;
+  return std::move(*reply);
 }
 
 }  // namespace

@@ -136,7 +136,13 @@ bool set(CURL* handle, CURLoption option, T value) {
   return curl_easy_setopt(handle, option, value) == CURLE_OK;
 }
 
-std::optional<Exchange> perform_exchange(CloudClient& client, const ExchangeInput& input) {
+// Failures libcurl reports before a byte of the request went out.
+bool never_left(CURLcode result) {
+  return result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
+         result == CURLE_COULDNT_RESOLVE_PROXY;
+}
+
+std::expected<Exchange, NoReply> perform_exchange(CloudClient& client, const ExchangeInput& input) {
   CURL* handle = client.handle.get();
   curl_easy_reset(handle);  // keeps the connection cache
 
@@ -179,10 +185,10 @@ std::optional<Exchange> perform_exchange(CloudClient& client, const ExchangeInpu
     }
   }
   if (headers) ok = ok && set(handle, CURLOPT_HTTPHEADER, headers.get());
-  if (!ok) return std::nullopt;
+  if (!ok) return std::unexpected(NoReply::NotSent);
 
   const CURLcode result = curl_easy_perform(handle);
-  if (!state.head_complete) return std::nullopt;
+  if (!state.head_complete) return std::unexpected(never_left(result) ? NoReply::NotSent : NoReply::MaybeSent);
 
   long status = 0;
   if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 200 || status > 999) {
@@ -272,10 +278,10 @@ std::optional<CloudClient> build_cloud_client(std::string_view device_id) {
 
 std::optional<CloudClient> build_anonymous_client() { return make_client(std::string()); }
 
-std::optional<CloudReply> send_cloud_request(CloudClient& client, const CloudRequest& request) {
-  if (!client.handle) return std::nullopt;
+std::expected<CloudReply, NoReply> send_cloud_request(CloudClient& client, const CloudRequest& request) {
+  if (!client.handle) return std::unexpected(NoReply::NotSent);
   auto url = common::parse_url(request.url);
-  if (!url || !uses_permitted_transport(*url)) return std::nullopt;
+  if (!url || !uses_permitted_transport(*url)) return std::unexpected(NoReply::NotSent);
   const Origin first_origin = origin_of(*url);
   HttpMethod method = request.method;
   std::optional<std::string_view> body = request.json_body;
@@ -285,14 +291,14 @@ std::optional<CloudReply> send_cloud_request(CloudClient& client, const CloudReq
   const auto deadline = Clock::now() + request.timeout;
   for (int redirects = 0;; ++redirects) {
     const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (remaining.count() <= 0) return std::nullopt;
+    if (remaining.count() <= 0) return std::unexpected(NoReply::MaybeSent);
     const std::string address = address_without_credentials(*url);
     const bool same_origin = origin_of(*url) == first_origin;
     auto exchange = perform_exchange(client, ExchangeInput{method, address, url->scheme,
                                                            same_origin ? request.cookie : no_cookie, body,
                                                            static_cast<long>(remaining.count()),
                                                            request.head_only});
-    if (!exchange) return std::nullopt;
+    if (!exchange) return std::unexpected(exchange.error());
 
     std::optional<common::Url> target;
     if (request.follow_redirects && is_followed_redirect(exchange->status) && exchange->redirect_url) {
@@ -301,7 +307,7 @@ std::optional<CloudReply> send_cloud_request(CloudClient& client, const CloudReq
     if (!target) {
       return CloudReply{exchange->status, std::move(exchange->headers), std::move(exchange->body)};
     }
-    if (redirects == kMaxCloudRedirects || !may_redirect(*url, *target)) return std::nullopt;
+    if (redirects == kMaxCloudRedirects || !may_redirect(*url, *target)) return std::unexpected(NoReply::MaybeSent);
     // As browsers do: 303 turns anything into a GET, 301 and 302 turn a POST
     // into one; 307 and 308 repeat the request as it was.
     if (exchange->status == 303 || (method == HttpMethod::Post && exchange->status <= 302)) {
@@ -311,7 +317,9 @@ std::optional<CloudReply> send_cloud_request(CloudClient& client, const CloudReq
     // A body (a password, an order) or a session cookie stays with the origin
     // it was meant for: another origin, another port of the same host
     // included, gets no copy and gives no session.
-    if ((request.json_body || request.cookie) && origin_of(*target) != first_origin) return std::nullopt;
+    if ((request.json_body || request.cookie) && origin_of(*target) != first_origin) {
+      return std::unexpected(NoReply::MaybeSent);
+    }
     url = std::move(target);
   }
 }

@@ -69,14 +69,22 @@ struct CloudRequest {
   bool head_only = false;
 };
 
-// Sends the request and reads the reply. nullopt when no reply head was
+// Why a request got no reply. A request that never left cannot have been
+// applied; one that left may have been, and only the cloud knows.
+enum class NoReply {
+  NotSent,    // no connection could be made, a name could not be resolved, or
+              // the request could not be built
+  MaybeSent,  // time-out, dropped connection, TLS or redirect failure
+};
+
+// Sends the request and reads the reply. NoReply when no reply head was
 // obtained (connection, name resolution, proxy, TLS, time-out, a redirect
 // that may not be followed, more than ten redirects, or a request that
 // cannot be built). Redirects are followed only to https, or to plain http
 // on the same loopback host; a request carrying a body or a cookie follows
 // them only within its first origin (scheme, host and port), so a password
 // or a session never travels to another one.
-[[nodiscard]] std::optional<CloudReply> send_cloud_request(CloudClient& client, const CloudRequest& request);
+[[nodiscard]] std::expected<CloudReply, NoReply> send_cloud_request(CloudClient& client, const CloudRequest& request);
 
 // Wipes the values (Set-Cookie lines carry session tokens) and drops them.
 void wipe_header_values(std::vector<HttpHeader>& headers) noexcept;

@@ -66,6 +66,18 @@ bool takes_money_without_method(const FrontDeskActionInput& input) {
   }
 }
 
+// Where the clerk sees whether an unconfirmed change was made.
+std::string_view unconfirmed_message(FrontDeskActionKind kind) {
+  switch (kind) {
+    case FrontDeskActionKind::RoomStatus:
+      return "The cloud did not confirm this change. Check the room's status before trying it again.";
+    case FrontDeskActionKind::UpdateGuest:
+      return "The cloud did not confirm this change. Check the guest's details before trying it again.";
+    default:
+      return "The cloud did not confirm this change. Check the guest folio before trying it again.";
+  }
+}
+
 }  // namespace
 
 const FrontDeskAction& front_desk_action(FrontDeskActionKind kind) {
@@ -106,12 +118,13 @@ std::expected<common::CheckedJson, auth::DesktopAuthError> submit_front_desk_act
   auto reply = action.method == cloud::HttpMethod::Patch ? auth::cloud_patch(cloud, *path, input.payload)
                                                          : auth::cloud_post(cloud, *path, input.payload);
   if (!reply && is_unreachable(reply.error())) {
-    // The transport cannot tell a request that never left from one whose
-    // answer was lost (a time-out after sending): the cloud may have applied
-    // it, so saying it was not saved could make the clerk take a payment twice.
-    return std::unexpected(
-        auth::auth_error(kFrontDeskRequiresCloudCode,
-                         "The cloud did not confirm this change. Check the guest folio before trying it again."));
+    if (reply.error().delivery == auth::CloudDelivery::NotSent) {
+      return std::unexpected(auth::auth_error(
+          kFrontDeskRequiresCloudCode, "This confirmation needs a live cloud connection and was not saved."));
+    }
+    // Sent and not answered: the cloud may have applied it, so saying it was
+    // not saved could make the clerk take a payment twice.
+    return std::unexpected(auth::auth_error(kFrontDeskRequiresCloudCode, unconfirmed_message(input.kind)));
   }
   return reply;
 }

@@ -17,8 +17,8 @@ auth::DesktopAuthError order_not_selected() {
 
 // A request that got no readable answer may still have been applied (a
 // time-out after the cloud took the payment, a connection dropped before
-// the reply): telling the cashier the order is still open would invite a
-// second charge.
+// the reply, a gateway failing after the cloud committed): telling the
+// cashier the order is still open would invite a second charge.
 auth::DesktopAuthError unconfirmed(const auth::DesktopAuthError& error) {
   if (error.code == auth::kCloudUnreachableCode) {
     return auth::auth_error("DESKTOP_POS_COMPLETION_REQUIRES_CLOUD",
@@ -46,7 +46,8 @@ PosCloudAnswer complete_pos_order(database::Database& database, const PosCloudSe
   }
   auto answer = send(cloud::HttpMethod::Post, pos_complete_path(outlet, *segment), &body);
   if (answer) return answer;
-  if (answer.error().code == auth::kCloudUnreachableCode || answer.error().code == "DESKTOP_API_RESPONSE_INVALID") {
+  if (answer.error().code == auth::kCloudUnreachableCode || answer.error().code == "DESKTOP_API_RESPONSE_INVALID" ||
+      auth::outcome_unknown(answer.error())) {
     return std::unexpected(unconfirmed(answer.error()));
   }
   return std::unexpected(std::move(answer.error()));

@@ -71,9 +71,12 @@ std::expected<PosOrderResult, auth::DesktopAuthError> submit_pos_order(database:
     return synced(std::move(*operation_id), answer ? std::optional<nlohmann::json>(std::move(*answer)) : std::nullopt);
   }
   const auth::DesktopAuthError& error = answer.error();
-  if (error.code == auth::kCloudUnreachableCode || error.code == kUnreadableReplyCode) {
-    // Either never sent or sent without a readable answer: the row stays for
-    // the replay, which the cloud's idempotency makes safe.
+  if (error.code == auth::kCloudUnreachableCode || error.code == kUnreadableReplyCode || auth::outcome_unknown(error)) {
+    // Never sent, sent without a readable answer, or answered by a failing
+    // server (a gateway may answer 502 after the cloud took the order): the
+    // row stays for the replay, which the order's reference makes safe. A
+    // conflict would invite the waiter to send the order again under a new
+    // reference.
     return queued(std::move(*operation_id));
   }
   if (auto recorded = database::record_conflict(database, *operation_id, error.code, error.message); !recorded) {

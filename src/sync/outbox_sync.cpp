@@ -35,6 +35,9 @@ using RequestFor = std::optional<ReplayRequest> (*)(const OutboxOperation&);
 struct Phase {
   RequestFor request_for;
   std::span<const std::string_view> already_applied_codes;
+  // Whether a 2xx whose body cannot be read counts as the change applied.
+  // Otherwise the row stays queued and its repeat settles it.
+  bool unreadable_success_applied;
 };
 
 // Sends one row and settles it by the reply. A store failure ends the run.
@@ -43,8 +46,14 @@ std::expected<RowOutcome, auth::DesktopAuthError> replay_row(database::Database&
                                                              const ReplayRequest& request, const Phase& phase,
                                                              const ReplaySender& send) {
   auto reply = send(request);
-  if (!reply && reply.error().code == auth::kCloudUnreachableCode) return RowOutcome::StopPhase;
-  if (reply || is_already_applied(reply.error().code, phase.already_applied_codes)) {
+  // Not answered, or answered by a failing server: the cloud may hold the
+  // change, and the next run repeats it under the same client reference.
+  if (!reply && (reply.error().code == auth::kCloudUnreachableCode || auth::outcome_unknown(reply.error()))) {
+    return RowOutcome::StopPhase;
+  }
+  const bool unreadable = !reply && reply.error().delivery == auth::CloudDelivery::UnreadableSuccess;
+  if (unreadable && !phase.unreadable_success_applied) return RowOutcome::Next;
+  if (reply || unreadable || is_already_applied(reply.error().code, phase.already_applied_codes)) {
     // The reply body is not needed: the change is in the cloud either way.
     if (auto cleared = database::clear_synchronized_operation(database, operation.operation_id); !cleared) {
       return std::unexpected(auth::local_error(std::move(cleared.error())));
@@ -129,8 +138,12 @@ std::optional<ReplayRequest> operational_request(const OutboxOperation& operatio
 
 std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> replay_outbox(database::Database& database,
                                                                                   const ReplaySender& send) {
-  const Phase pos_orders{&pos_order_request, kPosAlreadyAppliedCodes};
-  const Phase operational{&operational_request, kOperationalAlreadyAppliedCodes};
+  // A repeated order is answered "already created"; a repeated reservation
+  // or stock movement is answered with the same 2xx, so for those an
+  // unreadable 2xx has to count as the cloud's yes or the row would never
+  // leave.
+  const Phase pos_orders{&pos_order_request, kPosAlreadyAppliedCodes, false};
+  const Phase operational{&operational_request, kOperationalAlreadyAppliedCodes, true};
 
   if (auto done = run_phase(database, pos_orders, send); !done) return std::unexpected(std::move(done.error()));
   // Read once more at the end of phase 1; only a failure of it matters.

@@ -2,7 +2,9 @@
 // The outbox replay: every pending point-of-sale order first, then every
 // pending operational change, each group in the order it was queued, one
 // request at a time. Accepted or already-applied changes leave the outbox,
-// refused ones become conflicts, an unreachable cloud ends the phase.
+// refused ones become conflicts; an unreachable cloud, or an answer that
+// leaves unknown whether the change was applied (no reply after sending, a
+// 5xx), keeps the row queued and ends the phase.
 #include <expected>
 #include <functional>
 #include <optional>

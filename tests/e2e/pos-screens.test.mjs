@@ -2,14 +2,23 @@
 // local sample cloud: a waiter sends a table order, the kitchen moves it to
 // served, a cashier settles it with a card and cash split, a manager voids
 // another order, a bar order taken while the cloud is away reaches the bar
-// board once, and a bartender never sees the restaurant or the kitchen.
+// board once, a waiter's order whose answer a failing gateway lost after the
+// cloud took it reaches the kitchen board once, and a bartender never sees
+// the restaurant or the kitchen.
 // The tests run in order on one workstation; TZ and LANG are pinned.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { By, until } from "selenium-webdriver";
 import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
 import { saveScreenshot } from "./support/desktop-app.mjs";
-import { apiBaseUrl, cloudAccessCookie, manager } from "./support/sample-cloud.mjs";
+import {
+  apiBaseUrl,
+  clearCloudFaults,
+  cloudAccessCookie,
+  cloudRequests,
+  manager,
+  setCloudFault,
+} from "./support/sample-cloud.mjs";
 import {
   buttonNamed,
   click,
@@ -368,5 +377,63 @@ test("a bar order sent with the cloud stopped is queued, waits in the outbox and
   const shown = (await boardTickets(session, "New")).filter((ticket) => ticket === `Order ${fresh[0].orderNumber}`);
   assert.equal(shown.length, 1, "one ticket on the bar board");
   await saveScreenshot(session, "pos-bar-board");
+  await signOut(session);
+  }));
+
+test("a waiter's order the cloud took before its gateway answered 502 reaches the kitchen board once", () =>
+  recorded("step-6", async () => {
+  const { session } = running.app;
+  const ordersPath = "/api/v1/pos/RESTAURANT/orders";
+  const before = new Set((await cloudGet("pos/RESTAURANT/orders")).map((order) => order.id));
+  const postsBefore = (await cloudRequests(ordersPath)).filter((request) => request.method === "POST").length;
+  await signInAs(session, waiter);
+  await click(session, "Restaurant");
+  await waitForText(session, "Live menu");
+  await click(session, "Takeaway");
+  await addFirstItem(session);
+
+  await setCloudFault({ method: "POST", path: "pos/RESTAURANT/orders", fault: "applied-fail", status: 502 });
+  try {
+    await click(session, "Send to kitchen");
+    // Not a refusal: the order waits under its own reference, so nothing
+    // invites the waiter to send it again as a new one.
+    await waitForText(session, "Order saved locally and will sync automatically.");
+  } finally {
+    await clearCloudFaults();
+  }
+  assert.equal(await pageHasText(session, "could not be completed"), false);
+  await saveScreenshot(session, "pos-waiter-gateway-502");
+  const taken = (await cloudGet("pos/RESTAURANT/orders")).filter((order) => !before.has(order.id));
+  assert.equal(taken.length, 1, "the cloud took the order before the gateway failed");
+  const sent = (await cloudRequests(ordersPath)).filter((request) => request.method === "POST").slice(postsBefore);
+  assert.equal(sent.length, 1);
+  const reference = JSON.parse(sent[0].body).clientReference;
+
+  // The replay sends it again under the same reference; the cloud knows it.
+  await click(session, "Overview");
+  await session.wait(
+    async () => {
+      const posts = (await cloudRequests(ordersPath)).filter(
+        (request) => request.method === "POST" && JSON.parse(request.body).clientReference === reference,
+      );
+      if (posts.length >= 2) return true;
+      const retry = await session.findElements(buttonNamed("Retry pending"));
+      if (retry.length > 0) await retry[0].click().catch(() => {});
+      return false;
+    },
+    SCREEN_LIMIT_MS,
+    "the queued order was never replayed",
+  );
+  await session.wait(async () => (await outboxRows(session)) === null, SCREEN_LIMIT_MS, "the order stayed in the outbox");
+  await signOut(session);
+
+  const fresh = (await cloudGet("pos/RESTAURANT/orders")).filter((order) => !before.has(order.id));
+  assert.equal(fresh.length, 1, "exactly one order in the cloud");
+  await signInAs(session, kitchen);
+  await click(session, "Kitchen orders");
+  await waitForTicket(session, "New", fresh[0].orderNumber);
+  const shown = (await boardTickets(session, "New")).filter((ticket) => ticket === `Order ${fresh[0].orderNumber}`);
+  assert.equal(shown.length, 1, "one ticket on the kitchen board");
+  await saveScreenshot(session, "pos-kitchen-after-gateway-502");
   await signOut(session);
   }));

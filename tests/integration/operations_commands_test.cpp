@@ -85,7 +85,7 @@ TEST_F(OperationsCommands, RepliesKeepTheirDeclaredKeyOrder) {
   EXPECT_EQ(envelope["source"], "CLOUD");
   EXPECT_EQ(envelope["data"].dump(), R"({"rooms":[],"stays":[]})");
 
-  answer("POST", "reservations/desktop", 503, {{"code", "MAINTENANCE"}, {"message", "Back soon."}});
+  answer("POST", "reservations/desktop", 409, {{"code", "MAINTENANCE"}, {"message", "Back soon."}});
   const auto mutation =
       call("submit_operational_mutation",
            {{"mutation", {{"kind", "RESERVATION_CREATE"}, {"aggregateId", "r-1"}, {"payload", json::object()}}}});

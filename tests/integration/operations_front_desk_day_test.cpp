@@ -109,6 +109,36 @@ TEST_F(FrontDeskDay, CheckInPayCheckOutAndTheOfflineCopy) {
   EXPECT_FALSE(visible.contains("guests"));
 }
 
+// The cloud takes a payment but answers after the client's time-out. The
+// clerk is told it was not confirmed, and the folio read next (what the
+// dialog reloads before its form may be sent again) already shows it.
+TEST_F(FrontDeskDay, APaymentAnsweredLateIsNotConfirmedAndTheReloadedFolioShowsIt) {
+  const auto payments_at_cloud = [&] {
+    std::size_t count = 0;
+    cloud_.with_hotel([&](testing::HotelModel& hotel) {
+      for (const auto& stay : hotel.stays) {
+        if (stay.id == seeded::kFolioStay) count = stay.payments.size();
+      }
+    });
+    return count;
+  };
+  const std::size_t before = payments_at_cloud();
+  EXPECT_EQ(folio(seeded::kFolioStay)["summary"]["balance"], "61500.00");
+
+  cloud_.answer_late("POST", testing::api_path(std::string("stays/") + seeded::kFolioStay + "/payments"),
+                     std::chrono::milliseconds(0));
+  auto reply = submit_front_desk_action(
+      cloud(), {FrontDeskActionKind::RecordPayment, seeded::kFolioStay, {{"amount", 1500}, {"paymentMethodId", seeded::kCash}}});
+  cloud_.release_hangs();
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error(),
+            (auth::DesktopAuthError{"DESKTOP_FRONT_DESK_REQUIRES_CLOUD",
+                                    "The cloud did not confirm this change. Check the guest folio before trying it again."}));
+
+  EXPECT_EQ(folio(seeded::kFolioStay)["summary"]["balance"], "60000.00");
+  EXPECT_EQ(payments_at_cloud(), before + 1);
+}
+
 TEST_F(FrontDeskDay, AReservationBookedOfflineIsListedOnceAfterTheReplay) {
   const auto listed_bookings = [&] {
     std::size_t found = 0;

@@ -127,6 +127,7 @@ TEST_F(FrontDeskActions, RefusalsComeBackAsTheCloudSaysAndAGoneCloudIsNamed) {
       offline(), FrontDeskActionInput{FrontDeskActionKind::ExtendStay, "stay-1", {{"departureDate", "2026-12-24"}}});
   ASSERT_FALSE(offline_reply);
   EXPECT_EQ(offline_reply.error().code, "DESKTOP_FRONT_DESK_REQUIRES_CLOUD");
+  EXPECT_EQ(offline_reply.error().message, "This confirmation needs a live cloud connection and was not saved.");
 
   cloud_.script("POST", testing::api_path("stays/stay-1/extend"),
                 testing::ScriptedAnswer{testing::ScriptedAnswer::Kind::Reply, 200, ""});
@@ -134,18 +135,66 @@ TEST_F(FrontDeskActions, RefusalsComeBackAsTheCloudSaysAndAGoneCloudIsNamed) {
             (auth::DesktopAuthError{"DESKTOP_API_RESPONSE_INVALID", "The cloud returned an invalid response."}));
 }
 
-// A payment whose answer never comes may still have been taken: the clerk is
-// told to look at the folio, not that nothing was saved.
-TEST_F(FrontDeskActions, ARequestThatHangsPastTheTimeOutIsNotCalledUnsaved) {
+constexpr std::string_view kNotSaved = "This confirmation needs a live cloud connection and was not saved.";
+constexpr std::string_view kFolioUnconfirmed =
+    "The cloud did not confirm this change. Check the guest folio before trying it again.";
+
+// A request that never left the workstation cannot have been applied: the
+// clerk is told it was not saved, whatever the action.
+TEST_F(FrontDeskActions, ARequestThatNeverLeftIsNotSaved) {
+  const std::pair<FrontDeskActionKind, const char*> kinds[] = {
+      {FrontDeskActionKind::RecordPayment, "stay-1"},
+      {FrontDeskActionKind::RoomStatus, "room-101"},
+      {FrontDeskActionKind::UpdateGuest, "guest-1"},
+  };
+  for (const auto& [kind, resource] : kinds) {
+    // Nothing listens on the port: the connection is refused.
+    auto reply = submit_front_desk_action(
+        offline(), FrontDeskActionInput{kind, resource, {{"amount", 40}, {"paymentMethodId", "pm-cash"}}});
+    ASSERT_FALSE(reply) << action_kind_name(kind);
+    EXPECT_EQ(reply.error(), (auth::DesktopAuthError{"DESKTOP_FRONT_DESK_REQUIRES_CLOUD", std::string(kNotSaved)}))
+        << action_kind_name(kind);
+  }
+}
+
+// A request that was sent and got no answer may still have been applied: the
+// clerk is told to look where the change would show, not that nothing was
+// saved. Room status and guest details have nothing to do with the folio.
+TEST_F(FrontDeskActions, ARequestSentButNotAnsweredIsNotConfirmed) {
+  struct Case {
+    FrontDeskActionKind kind;
+    const char* method;
+    const char* relative;
+    const char* resource;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {FrontDeskActionKind::RecordPayment, "POST", "stays/stay-1/payments", "stay-1", kFolioUnconfirmed},
+      {FrontDeskActionKind::AddCharge, "POST", "stays/stay-1/charges", "stay-1", kFolioUnconfirmed},
+      {FrontDeskActionKind::RoomStatus, "PATCH", "rooms/room-101/status", "room-101",
+       "The cloud did not confirm this change. Check the room's status before trying it again."},
+      {FrontDeskActionKind::UpdateGuest, "PATCH", "guests/guest-1", "guest-1",
+       "The cloud did not confirm this change. Check the guest's details before trying it again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(action_kind_name(c.kind));
+    cloud_.close_connection(c.method, testing::api_path(c.relative));
+    auto reply = act(c.kind, c.resource, {{"amount", 40}, {"paymentMethodId", "pm-cash"}});
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error(), (auth::DesktopAuthError{"DESKTOP_FRONT_DESK_REQUIRES_CLOUD", std::string(c.message)}));
+    EXPECT_EQ(reply.error().message.find("not saved"), std::string::npos);
+    EXPECT_EQ(cloud_.count(c.method, testing::api_path(c.relative)), 1u);
+  }
+  for (const Case& c : {cases[2], cases[3]}) {
+    EXPECT_EQ(std::string(c.message).find("folio"), std::string::npos);
+  }
+
+  // The same for an answer that never comes within the time-out.
   cloud_.hang("POST", testing::api_path("stays/stay-1/payments"));
   auto reply = act(FrontDeskActionKind::RecordPayment, "stay-1", {{"amount", 40}, {"paymentMethodId", "pm-cash"}});
   cloud_.release_hangs();
   ASSERT_FALSE(reply);
-  EXPECT_EQ(reply.error().code, "DESKTOP_FRONT_DESK_REQUIRES_CLOUD");
-  EXPECT_EQ(reply.error().message,
-            "The cloud did not confirm this change. Check the guest folio before trying it again.");
-  EXPECT_EQ(reply.error().message.find("not saved"), std::string::npos);
-  EXPECT_EQ(cloud_.count("POST", testing::api_path("stays/stay-1/payments")), 1u);
+  EXPECT_EQ(reply.error(), (auth::DesktopAuthError{"DESKTOP_FRONT_DESK_REQUIRES_CLOUD", std::string(kFolioUnconfirmed)}));
 }
 
 // ---------------------------------------------------------------------------

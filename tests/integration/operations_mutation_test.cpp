@@ -168,7 +168,7 @@ TEST_F(OperationalMutation, RefusedReservationBecomesAConflictToRetryOrDiscard) 
   EXPECT_EQ(testing::requests_with_client_reference(cloud_, discarded.operation_id), 1u);
 }
 
-TEST_F(OperationalMutation, RefusalsWithoutACodeAndInvalidRepliesAreConflictsToo) {
+TEST_F(OperationalMutation, ARefusalWithoutACodeIsAConflictAndAnUnreadableSuccessIsTaken) {
   cloud_.fail_with_status("POST", testing::api_path("assets/check-in"), 409, "{}");
   const MutationResult plain =
       submit_ok(cloud(), {OperationalMutationKind::AssetCheckIn, "QR-1", json{{"qrCode", "QR-1"}}});
@@ -176,16 +176,101 @@ TEST_F(OperationalMutation, RefusalsWithoutACodeAndInvalidRepliesAreConflictsToo
   EXPECT_EQ(plain.message, "The cloud request could not be completed.");
   EXPECT_EQ(row(plain.operation_id)->last_error_code, "DESKTOP_API_REQUEST_FAILED");
 
+  // The cloud said yes and its body got lost: a repeat would be answered the
+  // same way, so the change counts as made rather than staying queued.
   cloud_.script("POST", testing::api_path("staff/attendance"),
                 testing::ScriptedAnswer{testing::ScriptedAnswer::Kind::Reply, 200, "not json"});
   const json attendance = {
       {"employeeId", "emp-3"}, {"workDate", "2026-12-17"}, {"status", "ABSENT"}, {"clientReference", "kept"}};
-  const MutationResult invalid =
+  const MutationResult taken =
       submit_ok(cloud(), {OperationalMutationKind::AttendanceRecord, "emp-3-2026-12-17", attendance});
-  EXPECT_EQ(invalid.state, SubmissionState::Conflict);
-  EXPECT_EQ(invalid.message, "The cloud returned an invalid response.");
+  EXPECT_EQ(taken.state, SubmissionState::Synced);
+  EXPECT_EQ(taken.message, "Saved to the cloud.");
+  EXPECT_TRUE(taken.data.is_null());
+  EXPECT_FALSE(row(taken.operation_id));
   // Attendance keeps whatever the page sent.
-  EXPECT_EQ(common::read_json(row(invalid.operation_id)->payload.text()).value(), attendance);
+  const auto sent = cloud_.requests_to("POST", testing::api_path("staff/attendance"));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(json::parse(sent[0].body), attendance);
+}
+
+// A gateway answering 5xx, or no answer after sending, leaves unknown whether
+// the cloud took the change: it stays queued under its reference, and the
+// form pressed again with the same reference (the page passes the earlier
+// result's operation id) cannot make a second one.
+TEST_F(OperationalMutation, AReservationAndAStockMovementAnswered503ArePressedAgainAndRetriedIntoOneEach) {
+  const json movement = {{"storeId", "store-1"}, {"productId", "prod-2"}, {"movementType", "WASTAGE"},
+                         {"quantity", 3},        {"unitCost", 0},         {"referenceType", "DESKTOP_OPERATION"},
+                         {"referenceId", "DESKTOP-1"}};
+  struct Kind {
+    const char* label;
+    OperationalMutationInput input;
+    std::string route;
+  };
+  const Kind kinds[] = {
+      {"reservation", reservation(), kReservations},
+      {"stock movement", {OperationalMutationKind::InventoryMovement, "store-1-prod-2", movement},
+       testing::api_path("inventory/movements")},
+  };
+  std::vector<std::string> references;
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.label);
+    cloud_.fail_with_status("POST", kind.route, 503,
+                            R"({"code":"SERVICE_UNAVAILABLE","message":"The service is temporarily unavailable."})");
+    const MutationResult first = submit_ok(cloud(), kind.input);
+    EXPECT_EQ(first.state, SubmissionState::Queued);
+    EXPECT_EQ(first.message, "Saved locally and waiting to sync.");
+    EXPECT_TRUE(first.data.is_null());
+    ASSERT_TRUE(row(first.operation_id));
+    EXPECT_EQ(row(first.operation_id)->status, "PENDING");
+    EXPECT_EQ(row(first.operation_id)->attempts, 0);
+
+    // Pressed again as it stood: the cloud takes it under the first reference.
+    OperationalMutationInput again = kind.input;
+    again.payload["clientReference"] = first.operation_id;
+    const MutationResult second = submit_ok(cloud(), again);
+    EXPECT_EQ(second.state, SubmissionState::Synced);
+    EXPECT_NE(second.operation_id, first.operation_id);
+    EXPECT_EQ(second.data["clientReference"], first.operation_id);
+    references.push_back(first.operation_id);
+  }
+
+  // "Retry mine": the user's conflicts go back to the queue (there are none)
+  // and a run sends what is queued.
+  for (const auto& operation : outbox()) {
+    if (operation.status == "CONFLICT") {
+      ASSERT_TRUE(database::retry_conflicted_operation(db(), operation.operation_id));
+    }
+  }
+  EXPECT_TRUE(sync().empty());
+
+  cloud_.with_hotel([&](testing::HotelModel& hotel) {
+    std::size_t reservations = 0;
+    for (const auto& reservation : hotel.reservations) reservations += reservation.client_reference == references[0];
+    std::size_t movements = 0;
+    for (const auto& entry : hotel.movements) movements += entry.client_reference == references[1];
+    EXPECT_EQ(reservations, 1u);
+    EXPECT_EQ(movements, 1u);
+  });
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, references[0]), 3u);
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, references[1]), 3u);
+}
+
+// A reference is the page's only when it is one the workstation could have
+// drawn; anything else is replaced by the operation id as before.
+TEST_F(OperationalMutation, OnlyAUuidIsKeptAsThePagesOwnReference) {
+  const std::string own = common::new_uuid_v4().value();
+  const std::pair<json, bool> cases[] = {
+      {own, true}, {"page-chose-this", false}, {json(7), false}, {json(nullptr), false}};
+  for (const auto& [given, kept] : cases) {
+    SCOPED_TRACE(given.dump());
+    OperationalMutationInput input = reservation();
+    input.payload["clientReference"] = given;
+    const MutationResult queued = submit_ok(offline(), input);
+    ASSERT_EQ(queued.state, SubmissionState::Queued);
+    const json stored = common::read_json(row(queued.operation_id)->payload.text()).value();
+    EXPECT_EQ(stored["clientReference"], kept ? given : json(queued.operation_id));
+  }
 }
 
 TEST_F(OperationalMutation, InputAndPermissionChecksWriteNothing) {

@@ -226,36 +226,48 @@ TEST_F(OutboxSync, AnUnreachableCloudStopsEachPhaseAtItsFirstRowAndTheRunIsStill
 }
 
 TEST_F(OutboxSync, EachReplySettlesTheRowByItsPhase) {
+  // What becomes of the row: it leaves the outbox, it stays queued for the
+  // next run (the cloud may hold it), or it waits for the user as a conflict.
+  enum class Fate { Leaves, StaysPending, Conflict };
   struct Case {
     const char* label;
     std::string_view operation_type;
     std::string route;
     int status;
     std::string body;
-    std::optional<std::string> conflict_code;  // none: the row leaves the outbox
+    Fate fate;
+    std::string conflict_code;
     std::string message;
   };
   const std::vector<Case> cases = {
       {"order already created", kPosOrderCreate, kRestaurantOrders, 409,
-       R"({"code":"POS_ORDER_ALREADY_CREATED","message":"Already there."})", std::nullopt, ""},
+       R"({"code":"POS_ORDER_ALREADY_CREATED","message":"Already there."})", Fate::Leaves, "", ""},
       {"reservation told an order code", "RESERVATION_CREATE", kReservations, 409,
-       R"({"code":"POS_ORDER_ALREADY_CREATED","message":"Already there."})", "POS_ORDER_ALREADY_CREATED",
-       "Already there."},
+       R"({"code":"POS_ORDER_ALREADY_CREATED","message":"Already there."})", Fate::Conflict,
+       "POS_ORDER_ALREADY_CREATED", "Already there."},
       {"reservation told an asset code", "RESERVATION_CREATE", kReservations, 409,
-       R"({"code":"ASSET_ALREADY_ON_PREMISES","message":"Already in."})", std::nullopt, ""},
+       R"({"code":"ASSET_ALREADY_ON_PREMISES","message":"Already in."})", Fate::Leaves, "", ""},
       {"order told an asset code", kPosOrderCreate, kRestaurantOrders, 409,
-       R"({"code":"ASSET_ALREADY_OFF_PREMISES","message":"Already out."})", "ASSET_ALREADY_OFF_PREMISES",
-       "Already out."},
+       R"({"code":"ASSET_ALREADY_OFF_PREMISES","message":"Already out."})", Fate::Conflict,
+       "ASSET_ALREADY_OFF_PREMISES", "Already out."},
       {"order code in lower case", kPosOrderCreate, kRestaurantOrders, 409,
-       R"({"code":"pos_order_already_created","message":"Already there."})", "pos_order_already_created",
-       "Already there."},
+       R"({"code":"pos_order_already_created","message":"Already there."})", Fate::Conflict,
+       "pos_order_already_created", "Already there."},
       {"refusal with a code", "RESERVATION_CREATE", kReservations, 409,
-       R"({"code":"RESERVATION_ROOM_TAKEN","message":"Room 101 is no longer free."})", "RESERVATION_ROOM_TAKEN",
-       "Room 101 is no longer free."},
-      {"refusal without a code", kPosOrderCreate, kRestaurantOrders, 500, R"({"message":"Down for maintenance."})",
-       "DESKTOP_API_REQUEST_FAILED", "Down for maintenance."},
-      {"accepted without a body", "RESERVATION_CREATE", kReservations, 204, "", "DESKTOP_API_RESPONSE_INVALID",
-       "The cloud returned an invalid response."},
+       R"({"code":"RESERVATION_ROOM_TAKEN","message":"Room 101 is no longer free."})", Fate::Conflict,
+       "RESERVATION_ROOM_TAKEN", "Room 101 is no longer free."},
+      {"refusal without a code", kPosOrderCreate, kRestaurantOrders, 422, R"({"message":"Check the items."})",
+       Fate::Conflict, "DESKTOP_API_REQUEST_FAILED", "Check the items."},
+      // A failing server may have committed the change before failing.
+      {"order met a server failure", kPosOrderCreate, kRestaurantOrders, 500, R"({"message":"Down for maintenance."})",
+       Fate::StaysPending, "", ""},
+      {"reservation met a gateway failure with the cloud's code", "RESERVATION_CREATE", kReservations, 503,
+       R"({"code":"SERVICE_UNAVAILABLE","message":"Try later."})", Fate::StaysPending, "", ""},
+      // A 2xx is the cloud's yes: a reservation's repeat would be answered
+      // with the same unreadable 2xx, an order's repeat "already created".
+      {"reservation accepted without a body", "RESERVATION_CREATE", kReservations, 204, "", Fate::Leaves, "", ""},
+      {"order accepted without a body", kPosOrderCreate, kRestaurantOrders, 201, "<html>", Fate::StaysPending, "",
+       ""},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -273,11 +285,21 @@ TEST_F(OutboxSync, EachReplySettlesTheRowByItsPhase) {
 
     EXPECT_EQ(testing::requests_with_client_reference(cloud_, reference), 1u);
     const auto left = row(id);
-    if (!c.conflict_code) {
+    if (c.fate == Fate::Leaves) {
       EXPECT_FALSE(left);
       continue;
     }
     ASSERT_TRUE(left);
+    if (c.fate == Fate::StaysPending) {
+      EXPECT_EQ(left->status, "PENDING");
+      EXPECT_EQ(left->attempts, 0);
+      EXPECT_FALSE(left->last_error_code);
+      // The next run repeats it under the same reference and settles it.
+      run_ok();
+      EXPECT_FALSE(row(id));
+      EXPECT_EQ(testing::requests_with_client_reference(cloud_, reference), 2u);
+      continue;
+    }
     EXPECT_EQ(left->status, "CONFLICT");
     EXPECT_EQ(left->attempts, 1);
     EXPECT_EQ(left->last_error_code, c.conflict_code);
@@ -288,6 +310,37 @@ TEST_F(OutboxSync, EachReplySettlesTheRowByItsPhase) {
     auto answer = crypto::unprotect_value(db_->key, *sealed, crypto::conflict_server_context(id));
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(*answer, (json{{"message", c.message}}));
+  }
+}
+
+// One passing 503 used to turn every queued row into a conflict no later run
+// would send. The run stops as for an unreachable cloud, and the next run
+// sends everything once.
+TEST_F(OutboxSync, AServerFailureStopsThePhaseAndLeavesEveryRowForTheNextRun) {
+  queue_pos("pos-1", "RESTAURANT", "DESKTOP-pos-1");
+  queue_pos("pos-2", "BAR", "DESKTOP-pos-2");
+  queue("res-1", "RESERVATION_CREATE", reservation_payload("ref-res-1"));
+  queue("mov-1", "INVENTORY_MOVEMENT", movement_payload("ref-mov-1"));
+  const auto before = outbox();
+  cloud_.fail_with_status("POST", kRestaurantOrders, 503,
+                          R"({"code":"SERVICE_UNAVAILABLE","message":"The service is temporarily unavailable."})");
+  cloud_.fail_with_status("POST", kReservations, 502, "<html><body>Bad Gateway</body></html>");
+
+  EXPECT_EQ(run_ok(), before);
+  EXPECT_EQ(cloud_.count("POST", kBarOrders), 0u);
+  EXPECT_EQ(cloud_.count("POST", kMovements), 0u);
+  for (const auto& operation : outbox()) {
+    EXPECT_EQ(operation.status, "PENDING") << operation.operation_id;
+    EXPECT_EQ(operation.attempts, 0) << operation.operation_id;
+  }
+  EXPECT_TRUE(last_sync());
+
+  EXPECT_TRUE(run_ok().empty());
+  // The two that met the failure went twice, under their own references.
+  const std::pair<const char*, std::size_t> sends[] = {
+      {"DESKTOP-pos-1", 2}, {"DESKTOP-pos-2", 1}, {"ref-res-1", 2}, {"ref-mov-1", 1}};
+  for (const auto& [reference, times] : sends) {
+    EXPECT_EQ(testing::requests_with_client_reference(cloud_, reference), times) << reference;
   }
 }
 

@@ -157,6 +157,13 @@ TEST_F(PosCloudCommands, ACompletionWithoutAnAnswerNeverSaysTheOrderIsStillOpen)
                         "The cloud's answer could not be read, so the payment was not confirmed. Check the order "
                         "before taking payment again."));
 
+  // A gateway failing with its own page, maybe after the cloud took it.
+  cloud_.fail_with_status("POST", path, 502, "<html><body>Bad Gateway</body></html>");
+  EXPECT_EQ(call("complete_pos_order", complete_args(kOrderId, cash(10))),
+            error_reply("DESKTOP_API_REQUEST_FAILED",
+                        "The cloud's answer could not be read, so the payment was not confirmed. Check the order "
+                        "before taking payment again."));
+
   // Sent, taken by the cloud, answered after the client gave up.
   cloud_.serve_json("POST", path, 200, R"({"status":"COMPLETED"})");
   cloud_.hold("POST", path);

@@ -1,6 +1,7 @@
 // Point-of-sale orders reach the kitchen exactly once: queued first, posted,
 // replayed after an outage, raced by a sync run, answered late by the cloud,
 // refused, or accepted while the local clear fails.
+#include <functional>
 #include <thread>
 
 #include "common/json_writer.h"
@@ -199,6 +200,38 @@ TEST_F(PosOrders, AnUnreadableSuccessAnswerLeavesTheRowQueuedForTheReplay) {
   EXPECT_TRUE(outbox().empty());
   EXPECT_EQ(conflicts(), 0);
   EXPECT_EQ(orders_at_cloud(reference), 1u);
+}
+
+// A gateway in front of the cloud fails after the cloud took the order (or
+// the connection drops on the way back). The waiter is told the order is
+// queued, not refused, so the cart is not sent again under a new reference;
+// a second Send from the same cart and the replay both end in the one order.
+TEST_F(PosOrders, AnOrderTheCloudCommitsBeforeTheAnswerIsLostEndsAsOneOrder) {
+  const std::pair<const char*, std::function<void()>> faults[] = {
+      {"502", [&] { cloud_.fail_after_applying("POST", kBarOrders, 502); }},
+      {"504", [&] { cloud_.fail_after_applying("POST", kBarOrders, 504); }},
+      {"dropped connection", [&] { cloud_.close_after_applying("POST", kBarOrders); }},
+  };
+  for (const auto& [label, fault] : faults) {
+    SCOPED_TRACE(label);
+    const std::string reference = new_reference();
+    fault();
+    const ordered_json first = submitted(call("submit_pos_order", submit_args(order(reference))));
+    EXPECT_EQ(first["state"], "QUEUED");
+    EXPECT_EQ(first["message"], "Order saved locally and will sync automatically.");
+    EXPECT_EQ(orders_at_cloud(reference), 1u);
+    ASSERT_EQ(outbox().size(), 1u);
+    EXPECT_EQ(outbox()[0].status, "PENDING");
+
+    // Send again from the same cart: the cloud knows the reference.
+    const ordered_json second = submitted(call("submit_pos_order", submit_args(order(reference))));
+    EXPECT_EQ(second["state"], "SYNCED");
+    run_sync();
+    EXPECT_TRUE(outbox().empty());
+    EXPECT_EQ(conflicts(), 0);
+    EXPECT_EQ(orders_at_cloud(reference), 1u);
+    EXPECT_EQ(requests_with_client_reference(cloud_, reference), 3u);
+  }
 }
 
 TEST_F(PosOrders, TheSameReferenceSubmittedTwiceOfflineMakesTwoRows) {

@@ -67,5 +67,33 @@ TEST(MapCloudError, CodesAndMessagesByVariant) {
   }
 }
 
+// Whether a failed request may have been applied: what decides between a
+// change kept queued under its reference and one told it was not saved.
+TEST(MapCloudError, TellsHowFarTheRequestGot) {
+  struct Case {
+    const char* label;
+    CloudRequestError error;
+    CloudDelivery delivery;
+    bool unknown;
+  };
+  const Case cases[] = {
+      {"never left", CloudUnreachable{cloud::NoReply::NotSent}, CloudDelivery::NotSent, false},
+      {"no reply after sending", CloudUnreachable{cloud::NoReply::MaybeSent}, CloudDelivery::Unanswered, true},
+      {"unreadable 2xx", CloudInvalidResponse{}, CloudDelivery::UnreadableSuccess, false},
+      {"gateway 502", api_error_from_reply(502, "<html>Bad gateway</html>"), CloudDelivery::ServerFailure, true},
+      {"503 with the cloud's code", api_error_from_reply(503, R"({"code":"DOWN","message":"m"})"),
+       CloudDelivery::ServerFailure, true},
+      {"refusal", api_error_from_reply(409, R"({"code":"ROOM_TAKEN","message":"m"})"), CloudDelivery::Known, false},
+      {"499", api_error_from_reply(499, std::nullopt), CloudDelivery::Known, false},
+  };
+  for (const Case& test : cases) {
+    const DesktopAuthError mapped = map_cloud_error(test.error);
+    EXPECT_EQ(mapped.delivery, test.delivery) << test.label;
+    EXPECT_EQ(outcome_unknown(mapped), test.unknown) << test.label;
+  }
+  // The code the page reads does not change with it.
+  EXPECT_EQ(map_cloud_error(CloudUnreachable{cloud::NoReply::NotSent}).code, "DESKTOP_CLOUD_UNREACHABLE");
+}
+
 }  // namespace
 }  // namespace korvane::auth

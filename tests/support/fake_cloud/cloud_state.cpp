@@ -86,4 +86,14 @@ std::string new_cloud_token() {
   return token;
 }
 
+ScriptedAnswer applied_then_failed(int status, std::string body) {
+  ScriptedAnswer answer{ScriptedAnswer::Kind::AppliedReply, status, std::move(body)};
+  if (answer.body.empty()) {
+    answer.body = "<html><head><title>" + std::to_string(status) + " Bad Gateway</title></head><body><h1>" +
+                  std::to_string(status) + " Bad Gateway</h1></body></html>";
+    answer.content_type = "text/html";
+  }
+  return answer;
+}
+
 }  // namespace korvane::testing

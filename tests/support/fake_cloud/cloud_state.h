@@ -45,6 +45,12 @@ struct ScriptedAnswer {
     // the answer waits `delay` (or until hangs are released): the change is
     // made although the client gave up waiting.
     Late,
+    // The route does its work, then the answer is replaced by status, body
+    // and content type as given: a gateway failing after the cloud
+    // committed.
+    AppliedReply,
+    // The route does its work, then the connection is dropped unanswered.
+    AppliedClose,
   };
   Kind kind = Kind::Reply;
   int status = 500;
@@ -53,6 +59,10 @@ struct ScriptedAnswer {
   std::vector<std::pair<std::string, std::string>> headers;  // e.g. Location
   std::chrono::milliseconds delay{0};  // Late: how long (0: until hangs are released)
 };
+
+// An AppliedReply answer: `status` with `body`, or, when `body` is empty, the
+// HTML page a gateway sends in front of a failing cloud.
+[[nodiscard]] ScriptedAnswer applied_then_failed(int status, std::string body);
 
 // A signed-in session at the cloud: tokens rotate on every refresh.
 struct TokenSession {

@@ -10,6 +10,9 @@
 //                           (well past the client's 12-second time-out)
 //            fault "close": drop the connection without an answer
 //            fault "late":  do the route's work, then hold the answer `delayMs` (default 15000)
+//            fault "applied-fail":  do the route's work, then answer `status` (default 502) with
+//                           `body` (default a gateway's HTML page) instead of the route's answer
+//            fault "applied-close": do the route's work, then drop the connection unanswered
 //            fault "hold":  keep requests waiting before the route runs until released
 //            `path` is the full path ("/api/v1/pos/BAR/orders") or relative to the API
 //            prefix ("pos/BAR/orders"); `times` is how many requests (default 1, -1: all).
@@ -65,6 +68,17 @@ void add_fault(CloudState& state, const httplib::Request& request, httplib::Resp
       send_error(response, 400, "CONTROL_INVALID", "status must be an HTTP status.");
       return;
     }
+  } else if (*fault == "applied-fail") {
+    const auto given = body->find("body");
+    scripted = applied_then_failed(body->value("status", 502),
+                                   given == body->end() ? std::string()
+                                                        : (given->is_string() ? given->get<std::string>() : given->dump()));
+    if (scripted.status < 100 || scripted.status > 599) {
+      send_error(response, 400, "CONTROL_INVALID", "status must be an HTTP status.");
+      return;
+    }
+  } else if (*fault == "applied-close") {
+    scripted.kind = ScriptedAnswer::Kind::AppliedClose;
   } else if (*fault == "hang") {
     scripted.kind = ScriptedAnswer::Kind::Hang;
   } else if (*fault == "close") {
@@ -73,7 +87,7 @@ void add_fault(CloudState& state, const httplib::Request& request, httplib::Resp
     scripted.kind = ScriptedAnswer::Kind::Late;
     scripted.delay = std::chrono::milliseconds(body->value("delayMs", 15000));
   } else if (*fault != "hold") {
-    send_error(response, 400, "CONTROL_INVALID", "fault must be fail, hang, close, late or hold.");
+    send_error(response, 400, "CONTROL_INVALID", "fault must be fail, applied-fail, applied-close, hang, close, late or hold.");
     return;
   }
   {

@@ -154,6 +154,14 @@ void FakeCloud::answer_late(std::string method, std::string path, std::chrono::m
   script(std::move(method), std::move(path), std::move(answer), times);
 }
 
+void FakeCloud::fail_after_applying(std::string method, std::string path, int status, std::string body, int times) {
+  script(std::move(method), std::move(path), applied_then_failed(status, std::move(body)), times);
+}
+
+void FakeCloud::close_after_applying(std::string method, std::string path, int times) {
+  script(std::move(method), std::move(path), ScriptedAnswer{ScriptedAnswer::Kind::AppliedClose}, times);
+}
+
 void FakeCloud::release_hangs() {
   {
     std::lock_guard guard(state_.mutex);

@@ -74,6 +74,12 @@ class FakeCloud {
   // The route does its work, then its answer waits `delay` (0: until
   // release_hangs): the change is made though the client has given up.
   void answer_late(std::string method, std::string path, std::chrono::milliseconds delay, int times = 1);
+  // The route does its work (the order is created), then the client gets
+  // `status` with `body` (default: a gateway's HTML page) or, for
+  // close_after_applying, a dropped connection: the cloud holds the change
+  // although the answer says nothing of it.
+  void fail_after_applying(std::string method, std::string path, int status, std::string body = {}, int times = 1);
+  void close_after_applying(std::string method, std::string path, int times = 1);
   // Lets every hanging request go (it answers 503) and every late answer out.
   void release_hangs();
 

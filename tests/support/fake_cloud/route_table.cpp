@@ -119,6 +119,18 @@ void apply(CloudState& state, const TakenScript& taken, const httplib::Request& 
       drop_connection(request);
       response.status = 500;
       return;
+    case ScriptedAnswer::Kind::AppliedReply:
+      // The route's own answer is thrown away, headers and all.
+      response.headers.clear();
+      response.status = answer.status;
+      response.body = answer.body;
+      if (!answer.content_type.empty()) response.set_header("Content-Type", answer.content_type);
+      for (const auto& [name, value] : answer.headers) response.headers.emplace(name, value);
+      return;
+    case ScriptedAnswer::Kind::AppliedClose:
+      drop_connection(request);
+      response.status = 500;
+      return;
     case ScriptedAnswer::Kind::Late:
       return;  // handled around the route's own body, in wrap()
   }
@@ -136,6 +148,11 @@ httplib::Server::Handler wrap(CloudState& state, RouteHandler handler) {
         handler(request, response);
         wait_for_release(state, scripted->generation, scripted->answer.delay);
         return;
+      }
+      if (scripted->answer.kind == ScriptedAnswer::Kind::AppliedReply ||
+          scripted->answer.kind == ScriptedAnswer::Kind::AppliedClose) {
+        // The work is done; the answer is lost on the way back.
+        handler(request, response);
       }
       apply(state, *scripted, request, response);
       return;
