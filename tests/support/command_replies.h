@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -91,6 +92,20 @@ inline std::optional<shell::CommandReply> call_sync(const app::Dispatcher& dispa
   if (!app::invoke_handler(dispatcher, call, sink)) return std::nullopt;
   if (got.size() != 1) return std::nullopt;
   return got.front();
+}
+
+// Dispatches a call of either mode and waits for its one answer (nullopt
+// when the name is not handled or no answer came within the hang guard).
+inline std::optional<shell::CommandReply> call_and_wait(const app::Dispatcher& dispatcher, std::string command,
+                                                        std::string args_json) {
+  // Shared with the sink: an answer arriving after the hang guard gave up
+  // must still find its recorder.
+  auto recorder = std::make_shared<ReplyRecorder>();
+  shell::ReplySink sink = [recorder](shell::CommandReply reply) { recorder->sink()(std::move(reply)); };
+  app::CommandCall call{std::move(command), app::CallPayload(std::move(args_json))};
+  if (!app::invoke_handler(dispatcher, call, sink)) return std::nullopt;
+  if (!recorder->wait_for(1)) return std::nullopt;
+  return recorder->replies().front();
 }
 
 }  // namespace korvane::testing
