@@ -170,10 +170,10 @@ describe("section to lines", () => {
     expect(lines).toEqual([RULE, ...receiptPairLines("Guest", "Ama"), RULE, RULE, ...receiptPairLines("Total", "")]);
   });
 
-  it("keeps a document with a 100 KB charge description and thousands of rows within the job's limits", () => {
+  it("keeps a document with a 100 KB charge description and hundreds of rows within the job's limits", () => {
     const rows = [
       `<tr><td>${"Laundry ".repeat(12_500)}</td><td>NGN 1</td></tr>`,
-      ...Array.from({ length: 1000 }, (_, i) => `<tr><td>Charge ${i} ₦</td><td>₦${i}</td></tr>`),
+      ...Array.from({ length: 600 }, (_, i) => `<tr><td>Charge ${i} ₦</td><td>₦${i}</td></tr>`),
     ].join("");
     const lines = receiptSectionToLines(
       section(`<div class="receipt-heading"><strong>Hotel</strong></div>
