@@ -30,6 +30,6 @@ struct PrinterList {
 // {"supported", "defaultPrinter", "printers"} in that order.
 [[nodiscard]] nlohmann::ordered_json printer_list_json(const PrinterList& list);
 
-inline constexpr const char* kListFailedMessage = "Windows could not list the installed printers.";
+inline constexpr const char* kListFailedMessage = "The print service could not list the installed printers.";
 
 }  // namespace korvane::printer

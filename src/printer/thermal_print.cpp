@@ -12,15 +12,15 @@ namespace {
 std::string job_failure_message(platform::RawJobStep step) {
   switch (step) {
     case platform::RawJobStep::Open:
-      return "Windows could not open the selected receipt printer.";
+      return "The print service could not open the selected receipt printer.";
     case platform::RawJobStep::CreateJob:
-      return "Windows could not start the receipt print job.";
+      return "The print service could not start the receipt print job.";
     case platform::RawJobStep::StartDocument:
-      return "Windows could not start the receipt page.";
+      return "The print service could not start the receipt page.";
     case platform::RawJobStep::Write:
       break;
   }
-  return "Windows did not send the complete receipt to the printer.";
+  return "The print service did not send the complete receipt to the printer.";
 }
 
 }  // namespace
@@ -30,10 +30,13 @@ std::expected<void, std::string> print_thermal_receipt(platform::PrintSpooler& s
   std::string chosen;
   if (input.printer_name && !common::trim_white_space(*input.printer_name).empty()) {
     chosen = *input.printer_name;
-  } else if (auto fallback = default_printer_name(spooler)) {
-    chosen = std::move(*fallback);
   } else {
-    return std::unexpected("No Windows default printer is configured.");
+    // A spooler that could not be asked is not one without a default: the
+    // clerk is told the print service failed, not to set a default printer.
+    auto destinations = spooler.list_destinations();
+    if (!destinations) return std::unexpected(kListFailedMessage);
+    if (!destinations->default_name) return std::unexpected("No default printer is configured.");
+    chosen = with_replacement_characters(*destinations->default_name);
   }
   // Counted before trimming: surrounding spaces count toward the limit.
   if (decode_code_points(chosen).size() > PRINTER_NAME_MAX_CHARS) {

@@ -38,14 +38,14 @@ test("printer settings from the sign-in screen show the default queue and print 
   await click(session, "Receipt printer settings");
   await session.wait(until.elementLocated(By.css('[role="dialog"]')), SCREEN_LIMIT_MS, "no printer dialog");
 
-  const field = await session.wait(until.elementLocated(By.xpath('//select[@id=//label[normalize-space(.)="Windows printer"]/@for]')), SCREEN_LIMIT_MS);
+  const field = await session.wait(until.elementLocated(By.xpath('//select[@id=//label[normalize-space(.)="System printer"]/@for]')), SCREEN_LIMIT_MS);
   await session.wait(async () => (await field.getAttribute("value")) === "Front-Desk-Receipt", SCREEN_LIMIT_MS);
   const options = await session.executeScript(
     (select) => Array.from(select.options).map((option) => [option.value, option.text]),
     field,
   );
   assert.deepEqual(options, [
-    ["", "Windows default (Front-Desk-Receipt)"],
+    ["", "System default (Front-Desk-Receipt)"],
     ["Front-Desk-Receipt", "Front-Desk-Receipt"],
   ]);
   console.log(`# screenshot of the printer settings: ${await saveScreenshot(session, "printer-settings")}`);
@@ -75,7 +75,7 @@ test("a queue removed since it was saved shows the open failure in the dialog", 
   const { session } = app;
   await cups.removeQueue("Front-Desk-Receipt");
   await click(session, "Test print");
-  await waitForText(session, "Windows could not open the selected receipt printer.");
+  await waitForText(session, "The print service could not open the selected receipt printer.");
   assert.equal(printer.jobs.length, 1, "nothing more reached the printer");
   await click(session, "Close printer settings");
   await session.wait(async () => (await session.findElements(By.css('[role="dialog"]'))).length === 0, SCREEN_LIMIT_MS);

@@ -11,8 +11,8 @@ delete process.env.LANGUAGE;
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { By, until } from "selenium-webdriver";
-import { startDesktopApp, saveScreenshot } from "./support/desktop-app.mjs";
-import { RECEIPT_PREAMBLE, RECEIPT_RULE, RECEIPT_TRAILER, startDefaultReceiptQueue } from "./support/private-cupsd.mjs";
+import { invokeFromPage, startDesktopApp, saveScreenshot } from "./support/desktop-app.mjs";
+import { RECEIPT_PREAMBLE, RECEIPT_RULE, RECEIPT_TRAILER, startDefaultReceiptQueue, startHungPrintServer } from "./support/private-cupsd.mjs";
 import { apiBaseUrl, cloudAccessCookie, manager, startSampleCloud } from "./support/sample-cloud.mjs";
 import { click, pageHasText, setFieldValue, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
 
@@ -25,6 +25,7 @@ let cups;
 let printer;
 let cloud;
 let app;
+let hung;
 
 before(async () => {
   // The app inherits the driver's environment: it reaches only this scheduler.
@@ -39,6 +40,7 @@ after(async () => {
     await app?.stop();
   } finally {
     await cloud?.stop();
+    await hung?.close();
     await queue?.stop();
   }
 });
@@ -224,4 +226,28 @@ test("a reservation taken with the cloud stopped prints its acknowledgement with
     // The footer, wrapped to the paper's width.
     const text = lines.map((line) => line.trim()).filter(Boolean).join(" ");
     assert.ok(text.includes("We will confirm room availability when this workstation reconnects."), "the queued footer");
+  }));
+
+test("with the print server hung, printing leaves the window answering and shows the failure in the error line", () =>
+  recorded("hung-print-server", async () => {
+    const { session } = app;
+    // The scheduler dies and something at its address accepts and never answers.
+    await cups.stop();
+    hung = await startHungPrintServer(cups.socket);
+
+    await press(session, button("//div[@role='status']", "Print acknowledgement"), "Print acknowledgement");
+    // While the print waits on the server, the window still answers: a command
+    // the window's own thread serves comes back, and the page has no failure yet.
+    const status = await invokeFromPage(session, "get_desktop_status");
+    assert.equal(status.ok, true, `the status answered: ${JSON.stringify(status)}`);
+    assert.equal(await pageHasText(session, "The print service could not"), false, "the print is still waiting");
+    await saveScreenshot(session, "screen-printing-hung-print-server-waiting");
+
+    await waitForText(session, "The print service could not list the installed printers.");
+    assert.ok(hung.accepted() > 0, "the print service was asked and did not answer");
+    const line = await located(session, "//*[@role='alert'][contains(., 'The print service could not list the installed printers.')]", "the error line");
+    assert.ok(await line.isDisplayed(), "the failure shows in the screen's error line");
+    assert.equal(printer.jobs.length, 2, "nothing more reached the printer");
+    console.log(`# screenshot of the print failure: ${await saveScreenshot(session, "screen-printing-hung-print-server")}`);
+    assert.equal(await pageHasText(session, "Windows"), false, "no screen names Windows");
   }));

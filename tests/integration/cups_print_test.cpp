@@ -19,7 +19,6 @@ namespace korvane::printer {
 namespace {
 
 using nlohmann::json;
-using testing::on_fresh_thread;
 using testing::rejected_with_text;
 using namespace std::string_literals;
 
@@ -37,11 +36,10 @@ class CupsPrint : public ::testing::Test {
     ASSERT_TRUE(cupsd_.add_raw_queue(name, device.device_uri())) << cupsd_.error_log();
   }
 
-  // Each call on a thread of its own: libcups reads HOME once per thread.
+  // Both commands run as tasks on the fixture's own worker pool, whose
+  // threads start with the test (libcups reads HOME once per thread).
   shell::CommandReply call(const std::string& command, const json& args) {
-    auto reply = on_fresh_thread([&] {
-      return testing::call_sync(app::Dispatcher{table_, workers_, state_}, command, args.dump());
-    });
+    auto reply = testing::call_and_wait(app::Dispatcher{table_, workers_, state_}, command, args.dump());
     EXPECT_TRUE(reply) << command;
     return reply.value_or(shell::CommandReply{});
   }
@@ -132,7 +130,7 @@ TEST_F(CupsPrint, PrinterNamesBlankPaddedUnknownOverLongAndUnaddressable) {
   ASSERT_TRUE(bytes);
   EXPECT_EQ(*bytes, job_bytes("padded\r\n"));
 
-  const std::string open_failed = "Windows could not open the selected receipt printer.";
+  const std::string open_failed = "The print service could not open the selected receipt printer.";
   for (const std::string name : {"Missing", "Bar/extra", "../classes/Bar", "Ba r", "Bar#1"}) {
     EXPECT_EQ(print(json{{"printerName", name}, {"lines", {"x"}}}), rejected_with_text(open_failed)) << name;
   }
@@ -147,7 +145,7 @@ TEST_F(CupsPrint, AQueueThatRejectsJobsCannotStartOne) {
   add_queue("Receipt", device);
   ASSERT_TRUE(cupsd_.run_tool("cupsreject", {"Receipt"}));
   EXPECT_EQ(print(json{{"printerName", "Receipt"}, {"lines", {"A"}}}),
-            rejected_with_text("Windows could not start the receipt print job."));
+            rejected_with_text("The print service could not start the receipt print job."));
 }
 
 TEST_F(CupsPrint, ARemovedQueueCannotBeOpened) {
@@ -155,7 +153,7 @@ TEST_F(CupsPrint, ARemovedQueueCannotBeOpened) {
   add_queue("Receipt", device);
   ASSERT_TRUE(cupsd_.run_tool("lpadmin", {"-x", "Receipt"}));
   EXPECT_EQ(print(json{{"printerName", "Receipt"}, {"lines", {"A"}}}),
-            rejected_with_text("Windows could not open the selected receipt printer."));
+            rejected_with_text("The print service could not open the selected receipt printer."));
 }
 
 TEST_F(CupsPrint, WithTheSchedulerStoppedNothingIsListedOrOpened) {
@@ -163,16 +161,16 @@ TEST_F(CupsPrint, WithTheSchedulerStoppedNothingIsListedOrOpened) {
   add_queue("Receipt", device);
   ASSERT_TRUE(cupsd_.set_server_default("Receipt"));
   cupsd_.stop();
-  EXPECT_EQ(list(), rejected_with_text("Windows could not list the installed printers."));
+  EXPECT_EQ(list(), rejected_with_text("The print service could not list the installed printers."));
   EXPECT_EQ(print(json{{"printerName", "Receipt"}, {"lines", {"A"}}}),
-            rejected_with_text("Windows could not open the selected receipt printer."));
-  // The default cannot be read either.
-  EXPECT_EQ(print(json{{"lines", {"A"}}}), rejected_with_text("No Windows default printer is configured."));
+            rejected_with_text("The print service could not open the selected receipt printer."));
+  // The default cannot be read either, and the clerk is told why.
+  EXPECT_EQ(print(json{{"lines", {"A"}}}), rejected_with_text("The print service could not list the installed printers."));
 }
 
 TEST_F(CupsPrint, NoQueuesIsAnEmptyListWithoutADefault) {
   EXPECT_EQ(list(), (shell::CommandReply{true, R"({"supported":true,"defaultPrinter":null,"printers":[]})"}));
-  EXPECT_EQ(print(json{{"lines", {"A"}}}), rejected_with_text("No Windows default printer is configured."));
+  EXPECT_EQ(print(json{{"lines", {"A"}}}), rejected_with_text("No default printer is configured."));
 }
 
 TEST_F(CupsPrint, SavedInstancesAreNotListedAndTheServerDefaultStays) {

@@ -14,6 +14,7 @@ namespace {
 // The scripted calls are plain function pointers, so their script and log
 // live here for the one test thread.
 struct Script {
+  bool exists = true;
   int job_id = 7;
   http_status_t start = HTTP_STATUS_CONTINUE;
   http_status_t write = HTTP_STATUS_CONTINUE;
@@ -23,6 +24,10 @@ struct Script {
 };
 Script script;
 
+bool queue_exists(http_t*, const char* name) {
+  script.log.push_back(std::string("open ") + name);
+  return script.exists;
+}
 int create_job(http_t*, const char* name, const char* title, int, cups_option_t*) {
   script.log.push_back(std::string("create ") + name + " " + title);
   return script.job_id;
@@ -40,11 +45,11 @@ ipp_status_t finish_document(http_t*, const char*) {
   script.log.push_back("finish");
   return script.finish;
 }
-void cancel_job(const char* name, int job_id) {
+void cancel_job(PrintServerBudget&, const char* name, int job_id) {
   script.log.push_back(std::string("cancel ") + name + " " + std::to_string(job_id));
 }
 
-constexpr RawJobCalls kScripted{&create_job, &start_document, &write_data, &finish_document, &cancel_job};
+constexpr RawJobCalls kScripted{&queue_exists, &create_job, &start_document, &write_data, &finish_document, &cancel_job};
 
 using Log = std::vector<std::string>;
 
@@ -54,21 +59,26 @@ TEST(CupsRawJob, EachFailingStepEndsTheJobTheSafeWay) {
     std::optional<RawJobStep> failed_at;
     Log log;
   };
-  const Log created{"create Receipt Korvane Hotel ERP receipt", "start 7 application/vnd.cups-raw 1", "write 3"};
+  const Log created{"open Receipt", "create Receipt Korvane Hotel ERP receipt", "start 7 application/vnd.cups-raw 1", "write 3"};
   const Case cases[] = {
-      {Script{}, std::nullopt, {created[0], created[1], created[2], "finish"}},
+      {Script{}, std::nullopt, {created[0], created[1], created[2], created[3], "finish"}},
       // Success codes other than plain OK still mean the job is queued.
-      {Script{.finish = IPP_STATUS_OK_IGNORED_OR_SUBSTITUTED}, std::nullopt, {created[0], created[1], created[2], "finish"}},
-      {Script{.job_id = 0}, RawJobStep::CreateJob, {created[0]}},
-      {Script{.start = HTTP_STATUS_ERROR}, RawJobStep::StartDocument, {created[0], created[1], "cancel Receipt 7"}},
+      {Script{.finish = IPP_STATUS_OK_IGNORED_OR_SUBSTITUTED}, std::nullopt,
+       {created[0], created[1], created[2], created[3], "finish"}},
+      {Script{.exists = false}, RawJobStep::Open, {created[0]}},
+      {Script{.job_id = 0}, RawJobStep::CreateJob, {created[0], created[1]}},
+      {Script{.start = HTTP_STATUS_ERROR}, RawJobStep::StartDocument,
+       {created[0], created[1], created[2], "cancel Receipt 7"}},
       // A failed write is cancelled, not finished: finishing would queue the part that arrived.
-      {Script{.write = HTTP_STATUS_ERROR}, RawJobStep::Write, {created[0], created[1], created[2], "cancel Receipt 7"}},
+      {Script{.write = HTTP_STATUS_ERROR}, RawJobStep::Write,
+       {created[0], created[1], created[2], created[3], "cancel Receipt 7"}},
       {Script{.finish = IPP_STATUS_ERROR_INTERNAL}, RawJobStep::Write,
-       {created[0], created[1], created[2], "finish", "cancel Receipt 7"}},
+       {created[0], created[1], created[2], created[3], "finish", "cancel Receipt 7"}},
   };
   for (const Case& c : cases) {
     script = c.given;
-    auto result = run_raw_job(nullptr, "Receipt", "Korvane Hotel ERP receipt", "abc", kScripted);
+    PrintServerBudget budget = PrintServerBudget::for_one_call();
+    auto result = run_raw_job(nullptr, budget, "Receipt", "Korvane Hotel ERP receipt", "abc", kScripted);
     if (c.failed_at) {
       ASSERT_FALSE(result);
       EXPECT_EQ(result.error().step, *c.failed_at);

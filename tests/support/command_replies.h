@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -93,16 +94,18 @@ inline std::optional<shell::CommandReply> call_sync(const app::Dispatcher& dispa
   return got.front();
 }
 
-// Dispatches a call of either mode and waits for its one answer (nullopt when
-// the name is not in the table or no answer came).
+// Dispatches a call of either mode and waits for its one answer (nullopt
+// when the name is not handled or no answer came within the hang guard).
 inline std::optional<shell::CommandReply> call_and_wait(const app::Dispatcher& dispatcher, std::string command,
                                                         std::string args_json) {
-  ReplyRecorder recorder;
-  shell::ReplySink sink = recorder.sink();
+  // Shared with the sink: an answer arriving after the hang guard gave up
+  // must still find its recorder.
+  auto recorder = std::make_shared<ReplyRecorder>();
+  shell::ReplySink sink = [recorder](shell::CommandReply reply) { recorder->sink()(std::move(reply)); };
   app::CommandCall call{std::move(command), app::CallPayload(std::move(args_json))};
   if (!app::invoke_handler(dispatcher, call, sink)) return std::nullopt;
-  if (!recorder.wait_for(1)) return std::nullopt;
-  return recorder.replies().front();
+  if (!recorder->wait_for(1)) return std::nullopt;
+  return recorder->replies().front();
 }
 
 }  // namespace korvane::testing

@@ -34,9 +34,15 @@ TEST(CommandSignatures, TheInterfaceHasEveryCommandWithItsModeArgumentsStoreAndE
     ASSERT_EQ(signature.arguments.size(), row.keys.size()) << row.name;
     for (std::size_t k = 0; k < row.keys.size(); ++k) EXPECT_EQ(signature.arguments[k].key, row.keys[k]) << row.name;
     EXPECT_EQ(find_command_signature(row.name), &signature);
-    // Every asynchronous command starts with the cloud address; no synchronous one takes it.
+    // Every asynchronous command starts with the cloud address, except the
+    // two printing ones (they wait on the print server, not the cloud) and
+    // the outbox ones (a long outbox is read and written off the window's
+    // thread); no synchronous one takes it.
     const bool takes_api = !signature.arguments.empty() && signature.arguments.front().key == "apiBaseUrl";
-    EXPECT_EQ(takes_api, signature.mode == CommandMode::Async) << row.name;
+    const bool off_cloud = row.name == "list_thermal_printers" || row.name == "print_thermal_receipt" ||
+                           row.name == "get_desktop_outbox" || row.name == "retry_desktop_operation" ||
+                           row.name == "discard_desktop_operation";
+    EXPECT_EQ(takes_api, signature.mode == CommandMode::Async && !off_cloud) << row.name;
   }
 }
 
@@ -302,7 +308,7 @@ TEST_F(DispatchWith, RepliesTakeTheFormOfTheirCommand) {
                 false, R"({"code":"DESKTOP_LOCAL_ERROR","message":"The pending operations could not be read."})"}));
   EXPECT_EQ(testing::call_sync(dispatcher(), "get_desktop_status", "{}"),
             testing::rejected_with_text("The desktop identity is unavailable."));
-  EXPECT_EQ(testing::call_sync(dispatcher(), "print_thermal_receipt", R"({"input":{"lines":["x"]}})"),
+  EXPECT_EQ(testing::call_and_wait(dispatcher(), "print_thermal_receipt", R"({"input":{"lines":["x"]}})"),
             (shell::CommandReply{true, "null"}));
 }
 
@@ -310,7 +316,7 @@ TEST_F(DispatchWith, AValueThatCannotBeWrittenBecomesTheWritersBareText) {
   add("list_thermal_printers", [](const CommandInput&) -> CommandResult {
     return ordered_json{{"printers", ordered_json::array({std::string("Caf\xE9"), "Bar"})}};
   });
-  auto reply = testing::call_sync(dispatcher(), "list_thermal_printers", "{}");
+  auto reply = testing::call_and_wait(dispatcher(), "list_thermal_printers", "{}");
   ASSERT_TRUE(reply);
   EXPECT_FALSE(reply->ok);
   const auto text = testing::parsed(*reply);
@@ -328,7 +334,7 @@ TEST_F(DispatchWith, AThrowingBodyStillAnswersOnceInItsForm) {
   EXPECT_EQ(testing::call_and_wait(dispatcher(), "get_desktop_outbox", "{}"),
             (shell::CommandReply{
                 false, R"({"code":"DESKTOP_LOCAL_ERROR","message":"The desktop command failed unexpectedly."})"}));
-  EXPECT_EQ(testing::call_sync(dispatcher(), "list_thermal_printers", "{}"),
+  EXPECT_EQ(testing::call_and_wait(dispatcher(), "list_thermal_printers", "{}"),
             testing::rejected_with_text("The desktop command failed unexpectedly."));
 
   ReplyRecorder recorder;
@@ -358,7 +364,7 @@ TEST_F(DispatchWith, WithoutARegisteredStoreStoreCommandsAreRejectedAfterTheirAr
                                         "command"));
   EXPECT_EQ(runs.load(), 0);
   // A command without the store does not need one.
-  EXPECT_EQ(testing::call_sync(dispatcher(), "list_thermal_printers", "{}"), (shell::CommandReply{true, "[]"}));
+  EXPECT_EQ(testing::call_and_wait(dispatcher(), "list_thermal_printers", "{}"), (shell::CommandReply{true, "[]"}));
 }
 
 }  // namespace

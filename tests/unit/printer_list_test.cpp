@@ -49,7 +49,7 @@ TEST(PrinterList, NoQueuesAndNoDefaultIsAnEmptyListAndAFailureIsItsSentence) {
   spooler.default_queue = "Receipt";
   auto failed = list_thermal_printers(spooler);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "Windows could not list the installed printers.");
+  EXPECT_EQ(failed.error(), "The print service could not list the installed printers.");
   EXPECT_EQ(default_printer_name(spooler), std::nullopt);
 }
 

@@ -15,7 +15,7 @@ namespace korvane::printer {
 namespace {
 
 using nlohmann::json;
-using testing::call_sync;
+using testing::call_and_wait;
 using testing::rejected_with_text;
 
 class ThermalPrint : public ::testing::Test {
@@ -30,7 +30,7 @@ class ThermalPrint : public ::testing::Test {
   }
 
   shell::CommandReply print(const json& input) {
-    auto reply = call_sync(app::Dispatcher{table_, workers_, state_}, "print_thermal_receipt",
+    auto reply = call_and_wait(app::Dispatcher{table_, workers_, state_}, "print_thermal_receipt",
                            json{{"input", input}}.dump());
     EXPECT_TRUE(reply);
     return reply.value_or(shell::CommandReply{});
@@ -74,8 +74,8 @@ TEST_F(ThermalPrint, ChecksRunInOrderAndNothingReachesTheSpoolerBeforeTheyPass) 
   };
   const Case cases[] = {
       // The printer is chosen first: no lines and no default answers the printer.
-      {false, json{{"lines", json::array()}}, "No Windows default printer is configured."},
-      {false, json{{"printerName", "   "}, {"lines", {"A"}}}, "No Windows default printer is configured."},
+      {false, json{{"lines", json::array()}}, "No default printer is configured."},
+      {false, json{{"printerName", "   "}, {"lines", {"A"}}}, "No default printer is configured."},
       {true, json{{"printerName", name260 + "x"}, {"lines", {"A"}}}, "The selected printer name is invalid."},
       // Spaces count toward the limit before trimming.
       {true, json{{"printerName", " " + spaced260}, {"lines", {"A"}}}, "The selected printer name is invalid."},
@@ -98,17 +98,17 @@ TEST_F(ThermalPrint, ChecksRunInOrderAndNothingReachesTheSpoolerBeforeTheyPass) 
   // Exactly 260 characters pass on to the spooler (which has no such queue).
   spooler_->default_queue = "Receipt";
   EXPECT_EQ(print(json{{"printerName", name260}, {"lines", {"A"}}}),
-            rejected_with_text("Windows could not open the selected receipt printer."));
+            rejected_with_text("The print service could not open the selected receipt printer."));
   EXPECT_EQ(print(json{{"printerName", spaced260}, {"lines", {"A"}}}),
-            rejected_with_text("Windows could not open the selected receipt printer."));
+            rejected_with_text("The print service could not open the selected receipt printer."));
 }
 
 TEST_F(ThermalPrint, EachFailedSpoolerStepHasItsSentence) {
   const std::pair<platform::RawJobStep, std::string> steps[] = {
-      {platform::RawJobStep::Open, "Windows could not open the selected receipt printer."},
-      {platform::RawJobStep::CreateJob, "Windows could not start the receipt print job."},
-      {platform::RawJobStep::StartDocument, "Windows could not start the receipt page."},
-      {platform::RawJobStep::Write, "Windows did not send the complete receipt to the printer."},
+      {platform::RawJobStep::Open, "The print service could not open the selected receipt printer."},
+      {platform::RawJobStep::CreateJob, "The print service could not start the receipt print job."},
+      {platform::RawJobStep::StartDocument, "The print service could not start the receipt page."},
+      {platform::RawJobStep::Write, "The print service did not send the complete receipt to the printer."},
   };
   for (const auto& [step, message] : steps) {
     spooler_->fail_job_at = step;
@@ -118,21 +118,25 @@ TEST_F(ThermalPrint, EachFailedSpoolerStepHasItsSentence) {
 }
 
 TEST_F(ThermalPrint, ListAnswersThePrinterListRecord) {
-  auto reply = call_sync(app::Dispatcher{table_, workers_, state_}, "list_thermal_printers", "{}");
+  auto reply = call_and_wait(app::Dispatcher{table_, workers_, state_}, "list_thermal_printers", "{}");
   ASSERT_TRUE(reply);
   EXPECT_EQ(*reply, (shell::CommandReply{true, R"({"supported":true,"defaultPrinter":"Receipt","printers":["Bar","Receipt"]})"}));
   spooler_->fail_listing = true;
-  EXPECT_EQ(call_sync(app::Dispatcher{table_, workers_, state_}, "list_thermal_printers", "{}"),
-            rejected_with_text("Windows could not list the installed printers."));
+  EXPECT_EQ(call_and_wait(app::Dispatcher{table_, workers_, state_}, "list_thermal_printers", "{}"),
+            rejected_with_text("The print service could not list the installed printers."));
+  // A print to the default that cannot find the default says why, not that
+  // none is configured; a named queue does not need the list.
+  EXPECT_EQ(print(json{{"lines", {"A"}}}), rejected_with_text("The print service could not list the installed printers."));
+  EXPECT_EQ(print(json{{"printerName", "Bar"}, {"lines", {"A"}}}), (shell::CommandReply{true, "null"}));
 }
 
 TEST_F(ThermalPrint, WithoutASpoolerNothingIsListedAndNoQueueOpens) {
   state_.spooler.reset();
-  EXPECT_EQ(call_sync(app::Dispatcher{table_, workers_, state_}, "list_thermal_printers", "{}"),
-            rejected_with_text("Windows could not list the installed printers."));
-  EXPECT_EQ(print(json{{"lines", {"A"}}}), rejected_with_text("No Windows default printer is configured."));
+  EXPECT_EQ(call_and_wait(app::Dispatcher{table_, workers_, state_}, "list_thermal_printers", "{}"),
+            rejected_with_text("The print service could not list the installed printers."));
+  EXPECT_EQ(print(json{{"lines", {"A"}}}), rejected_with_text("The print service could not list the installed printers."));
   EXPECT_EQ(print(json{{"printerName", "Bar"}, {"lines", {"A"}}}),
-            rejected_with_text("Windows could not open the selected receipt printer."));
+            rejected_with_text("The print service could not open the selected receipt printer."));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ describe("defineCommand", () => {
 
   it.each([
     ["a {code, message} record", { code: "DESKTOP_AUTH_REQUIRED", message: "Sign in first." }, "DESKTOP_AUTH_REQUIRED", "Sign in first."],
-    ["bare text", "Windows could not list the installed printers.", COMMAND_FAILED_CODE, "Windows could not list the installed printers."],
+    ["bare text", "The print service could not list the installed printers.", COMMAND_FAILED_CODE, "The print service could not list the installed printers."],
     ["an unknown value", 42, COMMAND_FAILED_CODE, "The desktop command could not be completed."],
   ])("turns %s into one DesktopAuthError", async (_label, failure, code, message) => {
     installChannel(async () => Promise.reject(failure));

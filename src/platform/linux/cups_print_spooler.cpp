@@ -25,15 +25,12 @@ struct DestinationArray {
   ~DestinationArray() { cupsFreeDests(count, dests); }
 };
 
-struct DestinationCloser {
-  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
-};
-
 // The user's default when cupsGetDests2 marks none: with saved instances in
 // lpoptions and no "Default" line it leaves even the server's default
 // unmarked. cupsGetDefault2 walks LPDEST, PRINTER and the server default
 // (lpoptions' own "Default" line is always marked). cupsGetNamedDest would
-// do as well but leaks inside libcups on this path.
+// do as well but leaks inside libcups on this path, and opens connections of
+// its own.
 std::optional<std::string> looked_up_default(http_t* http) {
   const char* name = cupsGetDefault2(http);
   if (name == nullptr || *name == '\0') return std::nullopt;
@@ -59,11 +56,15 @@ bool is_cups_queue_name(std::string_view name) {
 }
 
 std::expected<PrinterDestinations, SpoolerError> CupsPrintSpooler::list_destinations() {
-  cups::HttpConnection http = cups::connect_to_print_server();
+  cups::PrintServerBudget budget = cups::PrintServerBudget::for_one_call();
+  cups::HttpConnection http = cups::connect_to_print_server(budget);
   if (!http) return std::unexpected(SpoolerError{"cannot reach the print server"});
 
   DestinationArray all;
   all.count = cupsGetDests2(http.get(), &all.dests);
+  // A request cut off at the deadline leaves no error status: without this
+  // a hung server would read as one with no queues and no default.
+  if (budget.ran_out) return std::unexpected(SpoolerError{"the print server did not answer in time"});
   if (all.count <= 0) {
     // No queues at all answers "not found"; that is an empty list.
     const ipp_status_t status = cupsLastError();
@@ -83,6 +84,7 @@ std::expected<PrinterDestinations, SpoolerError> CupsPrintSpooler::list_destinat
     if (dest.instance == nullptr) found.names.emplace_back(dest.name);
   }
   if (!found.default_name) found.default_name = looked_up_default(http.get());
+  if (budget.ran_out) return std::unexpected(SpoolerError{"the print server did not answer in time"});
   return found;
 }
 
@@ -93,12 +95,10 @@ std::expected<void, RawJobFailure> CupsPrintSpooler::submit_raw_job(std::string_
   const std::string name(printer);
   const std::string title(job_name);
 
-  cups::HttpConnection http = cups::connect_to_print_server();
+  cups::PrintServerBudget budget = cups::PrintServerBudget::for_one_call();
+  cups::HttpConnection http = cups::connect_to_print_server(budget);
   if (!http) return std::unexpected(RawJobFailure{RawJobStep::Open, "cannot reach the print server"});
-  const std::unique_ptr<cups_dest_t, DestinationCloser> dest(cupsGetNamedDest(http.get(), name.c_str(), nullptr));
-  if (!dest) return std::unexpected(RawJobFailure{RawJobStep::Open, last_error_text()});
-
-  return cups::run_raw_job(http.get(), name.c_str(), title.c_str(), bytes, cups::libcups_raw_job_calls());
+  return cups::run_raw_job(http.get(), budget, name.c_str(), title.c_str(), bytes, cups::libcups_raw_job_calls());
 }
 
 }  // namespace korvane::platform

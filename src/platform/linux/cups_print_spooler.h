@@ -5,7 +5,8 @@ namespace korvane::platform {
 
 // The print spooler on CUPS: destinations from cupsGetDests2 (so LPDEST,
 // PRINTER and lpoptions count as they do for lp), raw jobs through the
-// IPP job calls. Each call opens its own connection and keeps nothing.
+// IPP job calls. Each call opens its own connections, all within a budget
+// of a few seconds, and keeps nothing.
 class CupsPrintSpooler final : public PrintSpooler {
  public:
   std::expected<PrinterDestinations, SpoolerError> list_destinations() override;

@@ -6,7 +6,7 @@ import { execFile, spawn } from "node:child_process";
 import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { createConnection, createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { promisify } from "node:util";
 
 const run = promisify(execFile);
@@ -113,12 +113,44 @@ export async function startPrivateCupsd() {
     setDefault: (name) => tool("/usr/sbin/lpadmin", ["-d", name]),
     removeQueue: (name) => tool("/usr/sbin/lpadmin", ["-x", name]),
     errorLog: () => readFileSync(at("log/error_log"), "utf8"),
+    // Ends the scheduler and removes its folder; a second call does nothing.
     async stop() {
-      const exited = new Promise((resolve) => cupsd.once("exit", resolve));
-      cupsd.kill("SIGTERM");
-      await exited;
+      if (cupsd.exitCode === null && cupsd.signalCode === null) {
+        const exited = new Promise((resolve) => cupsd.once("exit", resolve));
+        cupsd.kill("SIGTERM");
+        await exited;
+      }
       rmSync(root, { recursive: true, force: true, maxRetries: 5 });
     },
+  };
+}
+
+// A print server that accepts connections on `socketPath` and never answers,
+// as a hung or dead print server on the network does. It keeps every
+// connection open until closed.
+export async function startHungPrintServer(socketPath) {
+  mkdirSync(dirname(socketPath), { recursive: true });
+  rmSync(socketPath, { force: true });
+  const sockets = new Set();
+  let accepted = 0;
+  const server = createServer((socket) => {
+    accepted += 1;
+    sockets.add(socket);
+    socket.on("data", () => {});
+    socket.on("close", () => sockets.delete(socket));
+    socket.on("error", () => {});
+  });
+  await new Promise((resolve) => server.listen(socketPath, resolve));
+  return {
+    accepted: () => accepted,
+    close: () =>
+      new Promise((resolve) => {
+        for (const socket of sockets) socket.destroy();
+        server.close(() => {
+          rmSync(dirname(socketPath), { recursive: true, force: true });
+          resolve();
+        });
+      }),
   };
 }
 

@@ -11,7 +11,7 @@ import {
 } from "../operations/operations-commands";
 import type { FrontDeskDetail, SnapshotSource, Stay } from "../operations/operations-schemas";
 import { allowSlowForms, folioDetail, frontDeskData, guest, reservation, stay } from "../operations/test-fixtures";
-import { printGuestBill, printReservationAcknowledgement } from "../printing";
+import { printReceiptSection } from "../printing";
 import { FrontDeskScreen } from "./FrontDeskScreen";
 
 allowSlowForms();
@@ -22,7 +22,15 @@ vi.mock("../operations/operations-commands", () => ({
   submitOperationalMutation: vi.fn(),
 }));
 vi.mock("../../lib/status-commands", () => ({ getDesktopOutbox: vi.fn() }));
-vi.mock("../printing", () => ({ printGuestBill: vi.fn(), printReservationAcknowledgement: vi.fn() }));
+vi.mock("../printing", async (original) => ({
+  ...(await original<typeof import("../printing")>()),
+  printReceiptSection: vi.fn(),
+}));
+
+// The section printReceiptSection would print: the first in the page with the id.
+function sectionPrinted(): HTMLElement | null {
+  return document.getElementById("front-desk-print-document");
+}
 
 const ALL_PERMISSIONS = [
   "rooms.view",
@@ -155,27 +163,45 @@ describe("FrontDeskScreen folio actions", () => {
         ],
       }),
     );
-    vi.mocked(printGuestBill).mockResolvedValue(true);
+    let printed: HTMLElement | null = null;
+    vi.mocked(printReceiptSection).mockImplementation(async () => {
+      printed = sectionPrinted();
+    });
     renderScreen();
     await user.click(tab(/in house/i));
     await user.click(screen.getByRole("button", { name: "Folio" }));
     const dialog = await screen.findByRole("dialog", { name: "Guest folio" });
     await user.click(await within(dialog).findByRole("button", { name: "Print bill" }));
-    await waitFor(() => expect(printGuestBill).toHaveBeenCalledTimes(1));
-    const [bill, context] = vi.mocked(printGuestBill).mock.calls[0] ?? [];
-    expect(context).toEqual({ hotelName: "Harbour View", currency: "GHS" });
-    expect(bill?.summary).toMatchObject({ charges: 30000, payments: 10000, balance: 20000 });
-    expect(bill?.summary.stay).toMatchObject({
-      stayNumber: "STY-s1",
-      primaryGuest: { firstName: "Kwame", lastName: "Asante" },
-      room: { number: "101" },
-    });
-    // Every charge is handed over; the bill itself leaves out a reversal and what it reverses.
-    expect(bill?.summary.stay.folios?.[0]?.charges?.map((charge) => [charge.id, charge.reversalOfId])).toEqual([
-      ["c1", null],
-      ["c2", null],
-      ["c3", "c2"],
-    ]);
+    await waitFor(() => expect(printReceiptSection).toHaveBeenCalledWith("front-desk-print-document"));
+    // The bill is the section in the page, so the whole-window print style prints it as well.
+    expect(printed).not.toBeNull();
+    const bill = printed as unknown as HTMLElement;
+    expect(bill.getAttribute("aria-label")).toBe("Printable guest bill");
+    expect(bill.isConnected).toBe(true);
+    expect(bill).toHaveTextContent("Harbour View");
+    expect(bill).toHaveTextContent("STY-s1");
+    expect(bill).toHaveTextContent("Kwame Asante");
+    // The bill leaves out a reversal and what it reverses.
+    expect(bill).toHaveTextContent("Room night");
+    expect(bill).not.toHaveTextContent("Minibar");
+  });
+
+  it("shows a failed bill print in the folio's error line, not in an alert window", async () => {
+    const user = userEvent.setup();
+    const alert = vi.spyOn(window, "alert").mockImplementation(() => undefined);
+    vi.mocked(loadFrontDeskDetail).mockResolvedValue(folioDetail({}));
+    vi.mocked(printReceiptSection).mockRejectedValue("The print service could not open the selected receipt printer.");
+    renderScreen();
+    await user.click(tab(/in house/i));
+    await user.click(screen.getByRole("button", { name: "Folio" }));
+    const dialog = await screen.findByRole("dialog", { name: "Guest folio" });
+    await user.click(await within(dialog).findByRole("button", { name: "Print bill" }));
+    expect(await within(dialog).findByText("The print service could not open the selected receipt printer.")).toBeInTheDocument();
+    vi.mocked(printReceiptSection).mockRejectedValue(undefined);
+    await user.click(within(dialog).getByRole("button", { name: "Print bill" }));
+    expect(await within(dialog).findByText("The guest bill could not be printed.")).toBeInTheDocument();
+    expect(alert).not.toHaveBeenCalled();
+    alert.mockRestore();
   });
 
   it("shows a folio that cannot load inside the dialog", async () => {
@@ -395,19 +421,21 @@ describe("FrontDeskScreen offline and reservations", () => {
     expect(tab(/arrivals/i)).toHaveTextContent("2");
 
     // The acknowledgement of a queued booking goes to the printer as a queued one, under the hotel's name.
-    vi.mocked(printReservationAcknowledgement).mockResolvedValue(true);
-    await user.click(screen.getByRole("button", { name: "Print acknowledgement" }));
-    await waitFor(() => expect(printReservationAcknowledgement).toHaveBeenCalledTimes(1));
-    const [printed, context] = vi.mocked(printReservationAcknowledgement).mock.calls[0] ?? [];
-    expect(printed).toMatchObject({
-      state: "QUEUED",
-      reference: "LOCAL-9F3A6C1E",
-      guest: { firstName: "Akosua", lastName: "Badu", phone: "0201234567" },
-      roomNumbers: ["103"],
-      adults: 1,
-      children: 0,
+    let printed: HTMLElement | null = null;
+    vi.mocked(printReceiptSection).mockImplementation(async () => {
+      printed = sectionPrinted();
     });
-    expect(context).toEqual({ hotelName: "Harbour View", currency: "GHS" });
+    await user.click(screen.getByRole("button", { name: "Print acknowledgement" }));
+    await waitFor(() => expect(printReceiptSection).toHaveBeenCalledWith("front-desk-print-document"));
+    expect(printed).not.toBeNull();
+    const acknowledgement = printed as unknown as HTMLElement;
+    expect(acknowledgement.getAttribute("aria-label")).toBe("Printable reservation acknowledgement");
+    expect(acknowledgement).toHaveTextContent("Harbour View");
+    expect(acknowledgement).toHaveTextContent("Reservation request acknowledgement");
+    expect(acknowledgement).toHaveTextContent("PENDING CLOUD SYNC");
+    expect(acknowledgement).toHaveTextContent("LOCAL-9F3A6C1E");
+    expect(acknowledgement).toHaveTextContent("Akosua Badu");
+    expect(acknowledgement).toHaveTextContent("0201234567");
     expect(screen.queryByRole("alert")).toBeNull();
   });
 

@@ -50,7 +50,17 @@ import {
   type PendingReservation,
   type ReservationPayload,
 } from "./pending-reservations";
-import { printGuestBill, printReservationAcknowledgement } from "./print-adapter";
+import { acknowledgedBookingOf, guestBillOf } from "./print-adapter";
+import {
+  FRONT_DESK_SECTION_ID,
+  GuestBillDocument,
+  ReservationAcknowledgementDocument,
+  frontDeskDocumentSettled,
+  printFailureText,
+  printReceiptSection,
+  type AcknowledgedBooking,
+  type GuestBillDetail,
+} from "../printing";
 import { ReservationCalendar } from "./ReservationCalendar";
 
 export const FRONT_DESK_TABS = ["CALENDAR", "RESERVATIONS", "ROOMS", "ARRIVALS", "IN_HOUSE", "DEPARTURES"] as const;
@@ -155,6 +165,9 @@ export function FrontDeskScreen({
   const [chosenStatuses, setChosenStatuses] = useState<Record<string, string>>({});
   const [pending, setPending] = useState<PendingReservation[]>([]);
   const [booking, setBooking] = useState<LocalBooking | null>(null);
+  // The documents to print, kept in the page under the shared section id.
+  const [billToPrint, setBillToPrint] = useState<GuestBillDetail | null>(null);
+  const [acknowledgementToPrint, setAcknowledgementToPrint] = useState<AcknowledgedBooking | null>(null);
   const [calendarOffset, setCalendarOffset] = useState(0);
   // A success notice of a folio action, shown inside the folio dialog.
   const [folioNotice, setFolioNotice] = useState<string | null>(null);
@@ -500,18 +513,29 @@ export function FrontDeskScreen({
     }
   }
 
+  // Prints the first front-desk section in the page once the document just
+  // set has rendered; a failure goes to the error line, never to an alert.
+  async function printFrontDeskSection(fallback: string) {
+    try {
+      await frontDeskDocumentSettled();
+      await printReceiptSection(FRONT_DESK_SECTION_ID);
+    } catch (failure) {
+      if (alive.current) setActionError(printFailureText(failure, fallback));
+    }
+  }
+
   function printAcknowledgement() {
     if (booking === null) return;
-    printReservationAcknowledgement(booking, { hotelName: propertyName, currency }).catch((failure: unknown) =>
-      setActionError(failure instanceof Error && failure.message !== "" ? failure.message : "The acknowledgement could not be printed."),
-    );
+    // The bill comes first in the page: clearing it makes the acknowledgement the first section.
+    setBillToPrint(null);
+    setAcknowledgementToPrint(acknowledgedBookingOf(booking));
+    void printFrontDeskSection("The acknowledgement could not be printed.");
   }
 
   function printBill() {
     if (detail === null) return;
-    printGuestBill(detail, { hotelName: propertyName, currency }).catch((failure: unknown) =>
-      setActionError(failure instanceof Error && failure.message !== "" ? failure.message : "The guest bill could not be printed."),
-    );
+    setBillToPrint(guestBillOf(detail));
+    void printFrontDeskSection("The guest bill could not be printed.");
   }
 
   // "Room 101, Room 102" on the reservations list, "Rooms 101, 102" on arrivals.
@@ -832,6 +856,10 @@ export function FrontDeskScreen({
             />
           )}
         </Modal>
+      )}
+      {billToPrint !== null && <GuestBillDocument hotelName={propertyName} currency={currency} detail={billToPrint} />}
+      {acknowledgementToPrint !== null && (
+        <ReservationAcknowledgementDocument booking={acknowledgementToPrint} currency={currency} hotelName={propertyName} />
       )}
     </div>
   );

@@ -1,17 +1,10 @@
-import {
-  printGuestBill as printGuestBillDocument,
-  printReservationAcknowledgement as printAcknowledgementDocument,
-  type AcknowledgedBooking,
-  type FrontDeskPrintContext,
-  type GuestBillDetail,
-} from "../printing";
+import type { AcknowledgedBooking, GuestBillDetail } from "../printing";
 import type { FrontDeskDetail } from "../operations/operations-schemas";
 import type { LocalBooking } from "./pending-reservations";
 
 /**
- * The front desk's two print requests, handed to the receipt printing module.
- * Both answer whether the receipt went out and never reject: the printing
- * module tells the user about a failure itself.
+ * The front desk's two printable documents, made from the screen's data: the
+ * screen keeps them in its page and prints their section.
  */
 
 /** The parts of the folio detail reply the guest bill prints. */
@@ -61,12 +54,4 @@ export function acknowledgedBookingOf(booking: LocalBooking): AcknowledgedBookin
     createdAt: booking.createdAt,
     total: booking.total,
   };
-}
-
-export async function printGuestBill(detail: FrontDeskDetail, context: FrontDeskPrintContext): Promise<boolean> {
-  return printGuestBillDocument(guestBillOf(detail), context);
-}
-
-export async function printReservationAcknowledgement(booking: LocalBooking, context: FrontDeskPrintContext): Promise<boolean> {
-  return printAcknowledgementDocument(acknowledgedBookingOf(booking), context);
 }

@@ -1,10 +1,11 @@
-import { act, render, screen, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { announceOutboxSynced } from "../../lib/cloud-state";
 import { deferred, installFakeBackend, operation } from "../../test/fixtures";
 import type { PosBootstrap, PosBootstrapEnvelope, PosOrder } from "./pos-commands";
 import { PosWorkspace, queuedOrdersRefusedText, type PosWorkspaceProps } from "./PosWorkspace";
+import { receiptSectionToLines } from "../printing/receipt-layout";
 
 // Whole-screen flows take many clicks; a loaded machine must not fail them.
 vi.setConfig({ testTimeout: 30_000 });
@@ -632,21 +633,28 @@ describe("PosWorkspace: orders, void and reprint", () => {
     expect(alert).toHaveTextContent("Orders could not be loaded.");
   });
 
-  it("reprints a completed order's receipt and shows a print failure instead of throwing", async () => {
-    const alerts: string[] = [];
-    window.alert = (message?: unknown) => alerts.push(String(message));
-    installFakeBackend({
+  it("reprints a completed order's receipt, shows a print failure in the error line, and prints the section in the page", async () => {
+    const alert = vi.spyOn(window, "alert").mockImplementation(() => undefined);
+    const backend = installFakeBackend({
       load_pos_bootstrap: () => envelope(),
       load_pos_order_history: () => [done],
-      list_thermal_printers: () => Promise.reject("Windows could not list the installed printers."),
+      list_thermal_printers: () => Promise.reject("The print service could not list the installed printers."),
     });
     const { user } = await renderWorkspace();
     await user.click(screen.getByRole("button", { name: /Orders/ }));
     await user.click(screen.getByRole("button", { name: "Receipt" }));
-    await act(async () => new Promise((resolve) => setTimeout(resolve, 50)));
-    expect(alerts[0]).toContain("Windows could not list the installed printers.");
+    expect(await screen.findByText("The print service could not list the installed printers.")).toBeInTheDocument();
+    expect(alert).not.toHaveBeenCalled();
     const receipt = document.getElementById("pos-print-receipt")!;
     expect(receipt).toHaveTextContent("Payment confirmed");
-    expect(screen.getByRole("button", { name: "Print last payment receipt" })).toBeInTheDocument();
+
+    // "Print last" prints the very section the page holds.
+    backend.handlers.list_thermal_printers = () => ({ supported: true, defaultPrinter: null, printers: [] });
+    backend.handlers.print_thermal_receipt = () => null;
+    await user.click(screen.getByRole("button", { name: "Print last payment receipt" }));
+    await waitFor(() => expect(backend.commandsCalled()).toContain("print_thermal_receipt"));
+    const printed = backend.calls.find((call) => call.command === "print_thermal_receipt");
+    expect(printed?.args).toEqual({ input: { lines: receiptSectionToLines(document.getElementById("pos-print-receipt")!) } });
+    alert.mockRestore();
   });
 });

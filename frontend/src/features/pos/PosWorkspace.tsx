@@ -1,7 +1,15 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { API_BASE_URL } from "../../lib/api-base-url";
 import { onOutboxSynced, useCloudUnreachable } from "../../lib/cloud-state";
-import { PosReceiptDocument, printPosReceipt, type PosPrintableDocument } from "../printing";
+import {
+  POS_RECEIPT_SECTION_ID,
+  PRINT_FAILED_MESSAGE,
+  PosReceiptDocument,
+  posDocumentSettled,
+  printFailureText,
+  printReceiptSection,
+  type PosPrintableDocument,
+} from "../printing";
 import { CartColumn } from "./CartColumn";
 import { changeCartQuantity, cartTotal, toNumber, type Cart, type PosMenuItem } from "./cart";
 import { certainlyNotApplied, commandFailureText, failureText } from "./failure-text";
@@ -293,17 +301,18 @@ export function PosWorkspace({
     }
   };
 
-  const printDocument = async (document_: PosPrintableDocument) => {
+  // Prints the receipt section that is in the page; a failure goes to the
+  // screen's error line, never to a blocking alert.
+  const printSection = async () => {
     try {
-      await printPosReceipt(document_, bootstrap?.property.name);
+      await printReceiptSection(POS_RECEIPT_SECTION_ID);
     } catch (failure) {
-      // The printing module shows its own failures; anything else lands here.
-      if (mounted.current) setError(failureText(failure, "The receipt could not be printed."));
+      if (mounted.current) setError(printFailureText(failure, PRINT_FAILED_MESSAGE));
     }
   };
 
   const printLast = () => {
-    if (printable !== null) void printDocument(printable);
+    if (printable !== null) void printSection();
   };
 
   const offered = offeredPaymentMethods(bootstrap?.paymentMethods ?? []);
@@ -516,7 +525,8 @@ export function PosWorkspace({
       lines: order.items.map((item) => ({ name: item.itemName, quantity: toNumber(item.quantity), unitPrice: toNumber(item.unitPrice) })),
     };
     setPrintable(document_);
-    void printDocument(document_);
+    // The section shows the new document after the next render.
+    void posDocumentSettled().then(printSection);
   };
 
   const openOrders = () => {
@@ -553,6 +563,12 @@ export function PosWorkspace({
           onOrders={openOrders}
         />
         <div className="min-h-0 overflow-y-auto p-4 lg:p-5">
+          {/* The Menu view shows the error line itself; elsewhere (a failed reprint in the Orders view) it stands on top. */}
+          {view !== "MENU" && error !== null && (
+            <p role="alert" className="mb-4 rounded-lg bg-[#fff0ef] px-4 py-3 text-sm font-medium text-[#a62c24]">
+              {error}
+            </p>
+          )}
           {view === "MENU" && (
             <MenuView
               outlet={outlet}

@@ -15,7 +15,7 @@ async function openDialog() {
 }
 
 function printerField() {
-  return screen.getByLabelText("Windows printer") as HTMLSelectElement;
+  return screen.getByLabelText("System printer") as HTMLSelectElement;
 }
 
 describe("receipt printer settings", () => {
@@ -31,7 +31,7 @@ describe("receipt printer settings", () => {
     list.resolve(LIST);
     await waitFor(() => expect(printerField().value).toBe("Front Desk"));
     expect(Array.from(printerField().options).map((option) => [option.value, option.text])).toEqual([
-      ["", "Windows default (Front Desk)"],
+      ["", "System default (Front Desk)"],
       ["Bar", "Bar"],
       ["Front Desk", "Front Desk"],
     ]);
@@ -57,14 +57,14 @@ describe("receipt printer settings", () => {
     const backend = installFakeBackend({
       list_thermal_printers: () => LIST,
       print_thermal_receipt: () => {
-        throw "Windows could not open the selected receipt printer.";
+        throw "The print service could not open the selected receipt printer.";
       },
     });
     const user = await openDialog();
     await waitFor(() => expect(screen.getByRole("button", { name: "Test print" })).toBeEnabled());
 
     await user.click(screen.getByRole("button", { name: "Test print" }));
-    expect(await screen.findByText("Windows could not open the selected receipt printer.")).toBeInTheDocument();
+    expect(await screen.findByText("The print service could not open the selected receipt printer.")).toBeInTheDocument();
     const call = backend.calls.find((entry) => entry.command === "print_thermal_receipt");
     const input = call?.args.input as { printerName: string; lines: string[] };
     expect(input.printerName).toBe("Gone");
@@ -98,7 +98,7 @@ describe("receipt printer settings", () => {
     const user = await openDialog();
     await waitFor(() => expect(screen.getByRole("button", { name: "Test print" })).toBeEnabled());
     expect(printerField().value).toBe("");
-    expect(printerField().options[0]?.text).toBe("Windows default");
+    expect(printerField().options[0]?.text).toBe("System default");
 
     await user.click(screen.getByRole("button", { name: "Test print" }));
     expect(await screen.findByText("Test receipt sent to the printer.")).toBeInTheDocument();
@@ -117,8 +117,8 @@ describe("receipt printer settings", () => {
   });
 
   it.each([
-    ["the backend's text", "Windows could not list the installed printers.", "Windows could not list the installed printers."],
-    ["a schema mismatch", { supported: "yes" }, "Windows could not list the installed printers."],
+    ["the backend's text", "The print service could not list the installed printers.", "The print service could not list the installed printers."],
+    ["a schema mismatch", { supported: "yes" }, "The print service could not list the installed printers."],
   ])("shows a list failure (%s) in its message line and no printer field", async (_why, outcome, shown) => {
     installFakeBackend({
       list_thermal_printers: () => {
@@ -128,14 +128,14 @@ describe("receipt printer settings", () => {
     });
     await openDialog();
     expect(await screen.findByText(shown)).toBeInTheDocument();
-    expect(screen.queryByLabelText("Windows printer")).not.toBeInTheDocument();
+    expect(screen.queryByLabelText("System printer")).not.toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Test print" })).toBeDisabled();
   });
 
   it("says where native printing is available when the backend cannot print raw", async () => {
     installFakeBackend({ list_thermal_printers: () => ({ supported: false, defaultPrinter: null, printers: [] }) });
     await openDialog();
-    expect(await screen.findByText("Native thermal printing is available in the Windows app.")).toBeInTheDocument();
+    expect(await screen.findByText("Native thermal printing is available in the desktop app.")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Test print" })).toBeDisabled();
   });
 

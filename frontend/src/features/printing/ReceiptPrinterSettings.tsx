@@ -10,7 +10,7 @@ import {
 } from "./printer-commands";
 import { testPageLines } from "./test-page";
 
-const LIST_FAILED_MESSAGE = "Windows could not list the installed printers.";
+const LIST_FAILED_MESSAGE = "The print service could not list the installed printers.";
 const TEST_FAILED_MESSAGE = "The test receipt could not be printed.";
 
 /**
@@ -67,8 +67,8 @@ export function ReceiptPrinterSettings() {
 
   const canTest = !loading && !printing && printerList !== null && printerList.supported;
   const defaultLabel = printerList?.defaultPrinter
-    ? `Windows default (${printerList.defaultPrinter})`
-    : "Windows default";
+    ? `System default (${printerList.defaultPrinter})`
+    : "System default";
 
   return (
     <>
@@ -116,7 +116,7 @@ export function ReceiptPrinterSettings() {
               ) : printerList?.supported ? (
                 <div className="flex flex-col gap-2">
                   <label htmlFor={fieldId} className="text-sm font-medium">
-                    Windows printer
+                    System printer
                   </label>
                   <select
                     id={fieldId}
@@ -134,7 +134,7 @@ export function ReceiptPrinterSettings() {
                 </div>
               ) : printerList ? (
                 <p className="text-sm text-muted-foreground">
-                  Native thermal printing is available in the Windows app.
+                  Native thermal printing is available in the desktop app.
                 </p>
               ) : null}
               <p aria-live="polite" className="min-h-5 text-sm">

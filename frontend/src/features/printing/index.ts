@@ -1,21 +1,15 @@
 /**
  * Receipt printing for the other screens.
  *
- * Print a document (failures are shown to the user; the promise never rejects
- * and answers whether the receipt went out):
- *
- *   import { printPosReceipt, printGuestBill, printReservationAcknowledgement } from "../printing";
- *   await printPosReceipt(lastPrintableDocument, catalogue?.hotelName);
- *   await printGuestBill(frontDeskDetail, { hotelName, currency });
- *   await printReservationAcknowledgement(localBooking, { hotelName, currency });
- *
- * Each renders its document off-screen, waits as the screens must (two frames
- * for the POS receipt, 80 ms for the front-desk documents), prints it as
- * 48-column ESC/POS text on the chosen thermal printer (or through the print
- * dialog where raw printing is unavailable), and removes it again. A screen
- * that wants the document in its own page instead renders PosReceiptDocument,
- * GuestBillDocument or ReservationAcknowledgementDocument itself and calls
- * printReceiptSection(id), passing a rejection to reportPrintFailure.
+ * A screen renders its document in its own page (PosReceiptDocument,
+ * GuestBillDocument or ReservationAcknowledgementDocument, each a hidden
+ * section under its shared id), waits for it to settle (posDocumentSettled,
+ * frontDeskDocumentSettled) and prints it with printReceiptSection(id): as
+ * 48-column ESC/POS text on the chosen thermal printer, or through the print
+ * dialog where raw printing is unavailable. A rejection goes to the screen's
+ * own error line as printFailureText(failure, the screen's fallback text).
+ * Because the section stays in the page, the page's whole-window print style
+ * prints it too.
  *
  * ReceiptPrinterSettings is the header's printer button with its dialog.
  */
@@ -26,6 +20,10 @@ export type { PosPrintableDocument, PrintableDocumentKind } from "./PosReceiptDo
 export { ReservationAcknowledgementDocument } from "./ReservationAcknowledgementDocument";
 export type { AcknowledgedBooking } from "./ReservationAcknowledgementDocument";
 export { ReceiptPrinterSettings } from "./ReceiptPrinterSettings";
-export { printGuestBill, printPosReceipt, printReservationAcknowledgement } from "./print-documents";
-export type { FrontDeskPrintContext } from "./print-documents";
-export { printReceiptSection, reportPrintFailure } from "./print-receipt";
+export {
+  PRINT_FAILED_MESSAGE,
+  frontDeskDocumentSettled,
+  posDocumentSettled,
+  printFailureText,
+  printReceiptSection,
+} from "./print-receipt";

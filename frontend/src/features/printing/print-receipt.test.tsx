@@ -1,10 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ZodError } from "zod";
 import { installFakeBackend } from "../../test/fixtures";
-import { printPosReceipt, printReservationAcknowledgement } from "./print-documents";
-import { RECEIPT_PRINTER_STORAGE_KEY, printThermalReceipt } from "./printer-commands";
-import type { PosPrintableDocument } from "./PosReceiptDocument";
-import { PRINT_FRAME_LIFETIME_MS, printReceiptSection, reportPrintFailure } from "./print-receipt";
+import { RECEIPT_PRINTER_STORAGE_KEY, forgetRawPrintingSupport, printThermalReceipt } from "./printer-commands";
+import { PRINT_FRAME_LIFETIME_MS, printFailureText, printReceiptSection } from "./print-receipt";
 import { receiptSectionToLines } from "./receipt-layout";
 import { testPageLines } from "./test-page";
 
@@ -21,6 +19,7 @@ function placeSection(id: string): HTMLElement {
 
 afterEach(() => {
   document.body.innerHTML = "";
+  forgetRawPrintingSupport();
   vi.useRealTimers();
 });
 
@@ -68,13 +67,24 @@ describe("printing a section", () => {
     placeSection("pos-print-receipt");
     const backend = installFakeBackend({
       list_thermal_printers: () => {
-        throw "Windows could not list the installed printers.";
+        throw "The print service could not list the installed printers.";
       },
     });
-    await expect(printReceiptSection("pos-print-receipt")).rejects.toBe("Windows could not list the installed printers.");
+    await expect(printReceiptSection("pos-print-receipt")).rejects.toBe(
+      "The print service could not list the installed printers.",
+    );
     backend.handlers.list_thermal_printers = () => ({ supported: true });
     await expect(printReceiptSection("pos-print-receipt")).rejects.toBeInstanceOf(ZodError);
     expect(backend.commandsCalled()).not.toContain("print_thermal_receipt");
+  });
+
+  it("lists the printers only until one listing has answered", async () => {
+    placeSection("pos-print-receipt");
+    const backend = installFakeBackend({ list_thermal_printers: () => SUPPORTED, print_thermal_receipt: () => null });
+    await printReceiptSection("pos-print-receipt");
+    await printReceiptSection("pos-print-receipt");
+    // A hung print service would otherwise add its wait to every receipt.
+    expect(backend.commandsCalled()).toEqual(["list_thermal_printers", "print_thermal_receipt", "print_thermal_receipt"]);
   });
 
   it("falls back to a hidden 80 mm frame and the print dialog when raw printing is unsupported", async () => {
@@ -117,17 +127,18 @@ describe("printing a section", () => {
   });
 });
 
-describe("failure report", () => {
+describe("failure text", () => {
   it.each([
-    ["a backend text", "Windows could not start the receipt page.", "Windows could not start the receipt page."],
+    ["a backend text", "The print service could not start the receipt page.", "The print service could not start the receipt page."],
     ["an error", new Error("The receipt is not ready to print."), "The receipt is not ready to print."],
     ["anything else", { code: 1 }, "The receipt could not be printed."],
-  ])("shows %s with the printer hint", (_why, failure, text) => {
-    const alert = vi.spyOn(window, "alert").mockImplementation(() => undefined);
-    reportPrintFailure(failure);
-    expect(alert).toHaveBeenCalledWith(
-      `${text}\n\nCheck that the Xprinter is powered on and selected in Printer settings.`,
-    );
+    ["an empty text", "", "The receipt could not be printed."],
+  ])("for %s is the text the error line shows", (_why, failure, text) => {
+    expect(printFailureText(failure)).toBe(text);
+  });
+
+  it("falls back to the screen's own sentence", () => {
+    expect(printFailureText(undefined, "The guest bill could not be printed.")).toBe("The guest bill could not be printed.");
   });
 });
 
@@ -135,55 +146,5 @@ describe("test page", () => {
   it("normalises the locale's date line like every other printed line", () => {
     vi.spyOn(Date.prototype, "toLocaleString").mockReturnValue("1/5/2026, 10:00\u202fAM");
     expect(testPageLines(new Date())[3]).toBe("1/5/2026, 10:00 AM");
-  });
-});
-
-describe("printing API for the screens", () => {
-  const ORDER: PosPrintableDocument = {
-    kind: "INVOICE",
-    reference: "POS-9",
-    state: "QUEUED",
-    createdAt: "2026-01-05T10:00:00.000Z",
-    outlet: "RESTAURANT",
-    orderType: "TAKEAWAY",
-    currency: "NGN",
-    total: 100,
-    lines: [{ name: "Tea", quantity: 1, unitPrice: 100 }],
-  };
-
-  it("prints a POS receipt from its data and leaves nothing in the page", async () => {
-    const backend = installFakeBackend({ list_thermal_printers: () => SUPPORTED, print_thermal_receipt: () => null });
-    await expect(printPosReceipt(ORDER, "Harbourview")).resolves.toBe(true);
-    const lines = (backend.calls[1]?.args.input as { lines: string[] }).lines;
-    expect(lines.some((line) => line.includes("PENDING CLOUD SYNC"))).toBe(true);
-    expect(lines.some((line) => line.includes("Harbourview"))).toBe(true);
-    expect(document.getElementById("pos-print-receipt")).toBeNull();
-  });
-
-  it("reports a failed acknowledgement print and answers false", async () => {
-    const alert = vi.spyOn(window, "alert").mockImplementation(() => undefined);
-    installFakeBackend({
-      list_thermal_printers: () => SUPPORTED,
-      print_thermal_receipt: () => {
-        throw "No Windows default printer is configured.";
-      },
-    });
-    const booking = {
-      state: "QUEUED" as const,
-      reference: "LOCAL-1",
-      guest: { firstName: "A", lastName: "B" },
-      roomNumbers: ["1"],
-      arrivalDate: "2026-02-01",
-      departureDate: "2026-02-02",
-      adults: 2,
-      children: 0,
-      createdAt: "2026-01-05T10:00:00.000Z",
-      total: 10,
-    };
-    await expect(printReservationAcknowledgement(booking, { hotelName: "H", currency: "NGN" })).resolves.toBe(false);
-    expect(alert).toHaveBeenCalledWith(
-      "No Windows default printer is configured.\n\nCheck that the Xprinter is powered on and selected in Printer settings.",
-    );
-    expect(document.getElementById("front-desk-print-document")).toBeNull();
   });
 });

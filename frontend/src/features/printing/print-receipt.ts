@@ -1,4 +1,4 @@
-import { listThermalPrinters, printThermalReceipt } from "./printer-commands";
+import { printThermalReceipt, rawPrintingIsSupported } from "./printer-commands";
 import { receiptSectionToLines } from "./receipt-layout";
 
 /** The longest time the fallback print frame stays in the page. */
@@ -44,7 +44,7 @@ export function printWithFrame(section: Element): void {
 /**
  * Prints the first section of the page with this id: as raw 48-column text
  * when the backend supports it, else through the fallback frame. Rejects with
- * the failure for reportPrintFailure.
+ * the failure; the screen shows printFailureText of it in its error line.
  */
 export async function printReceiptSection(sectionId: string): Promise<void> {
   const section = document.getElementById(sectionId);
@@ -54,24 +54,35 @@ export async function printReceiptSection(sectionId: string): Promise<void> {
 
 /** printReceiptSection for a section element already in hand. */
 export async function printSectionElement(section: Element): Promise<void> {
-  const printers = await listThermalPrinters();
-  if (!printers.supported) {
+  if (!(await rawPrintingIsSupported())) {
     printWithFrame(section);
     return;
   }
   await printThermalReceipt(receiptSectionToLines(section));
 }
 
-/** The text a print failure shows: the backend's sentence, an error's message, or a general one. */
-export function printFailureText(error: unknown): string {
-  if (typeof error === "string") return error;
-  if (error instanceof Error) return error.message;
-  return "The receipt could not be printed.";
+export const PRINT_FAILED_MESSAGE = "The receipt could not be printed.";
+
+/**
+ * The text a print failure shows in the screen's error line (never a
+ * blocking alert): the backend's sentence, an error's message, or the
+ * screen's own fallback.
+ */
+export function printFailureText(error: unknown, fallback: string = PRINT_FAILED_MESSAGE): string {
+  if (typeof error === "string" && error !== "") return error;
+  if (error instanceof Error && error.message !== "") return error.message;
+  return fallback;
 }
 
-/** Tells the user a print failed, with a blocking alert. */
-export function reportPrintFailure(error: unknown): void {
-  window.alert(
-    `${printFailureText(error)}\n\nCheck that the Xprinter is powered on and selected in Printer settings.`,
-  );
+const FRONT_DESK_SETTLE_MS = 80;
+
+/** The wait between setting a front-desk document and printing its section. */
+export function frontDeskDocumentSettled(): Promise<void> {
+  return new Promise((resolve) => window.setTimeout(resolve, FRONT_DESK_SETTLE_MS));
+}
+
+/** Two animation frames: the wait after a POS reprint sets its document, so the section shows it. */
+export function posDocumentSettled(): Promise<void> {
+  const frame = () => new Promise<void>((resolve) => window.requestAnimationFrame(() => resolve()));
+  return frame().then(frame);
 }

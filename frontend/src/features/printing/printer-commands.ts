@@ -29,9 +29,28 @@ export function storePrinterName(name: string): void {
   }
 }
 
+// Whether the backend prints raw receipts, once a listing has said so. It
+// does not change while the page lives, and asking the print service again
+// before every receipt would add its wait (seconds, with a hung print
+// server) to every print.
+let rawPrintingSupported: boolean | null = null;
+
 /** The installed printers and the default one. Rejects with the backend's message text. */
 export async function listThermalPrinters(): Promise<PrinterList> {
-  return printerListSchema.parse(await invokeCommand("list_thermal_printers"));
+  const list = printerListSchema.parse(await invokeCommand("list_thermal_printers"));
+  rawPrintingSupported = list.supported;
+  return list;
+}
+
+/** Whether raw printing is supported, listing the printers only while no listing has answered yet. */
+export async function rawPrintingIsSupported(): Promise<boolean> {
+  if (rawPrintingSupported !== null) return rawPrintingSupported;
+  return (await listThermalPrinters()).supported;
+}
+
+/** Forgets what the last listing said (for tests). */
+export function forgetRawPrintingSupport(): void {
+  rawPrintingSupported = null;
 }
 
 /**

@@ -1,12 +1,23 @@
 import { describe, expect, it } from "vitest";
 import {
+  RECEIPT_TEXT_MAX_LINES,
+  capReceiptText,
   centreReceiptText,
   normaliseReceiptText,
   receiptPairLines,
   receiptRowLines,
+  printedWidth,
   receiptSectionToLines,
   wrapReceiptText,
 } from "./receipt-layout";
+
+// The line as the print job sends it (the backend's substitutions), for
+// counting the columns it takes on paper.
+function asPrinted(line: string): string {
+  return Array.from(line.replaceAll("\u20a6", "NGN ").replaceAll("\u2026", "..."))
+    .map((character) => (character.codePointAt(0)! > 0x7e ? "?" : character))
+    .join("");
+}
 
 const RULE = "-".repeat(48);
 
@@ -33,18 +44,54 @@ describe("receipt text layout", () => {
     expect(wrapReceiptText(text)).toEqual(lines);
   });
 
-  it("never cuts a long word between the halves of a surrogate pair", () => {
+  it("never cuts a long word between the halves of a surrogate pair, and counts such a character as the one column it prints", () => {
     const word = `${"a".repeat(47)}😀${"b".repeat(10)}`;
-    const lines = wrapReceiptText(word);
-    expect(lines).toEqual(["a".repeat(47), `😀${"b".repeat(10)}`]);
-    const emoji = "😀".repeat(30); // 60 units
+    expect(wrapReceiptText(word)).toEqual([`${"a".repeat(47)}😀`, "b".repeat(10)]);
+    const emoji = "😀".repeat(60);
     const pieces = wrapReceiptText(emoji);
     expect(pieces.join("")).toBe(emoji);
+    expect(pieces.map((piece) => printedWidth(piece))).toEqual([48, 12]);
     for (const piece of pieces) {
-      expect(piece.length).toBeLessThanOrEqual(48);
       expect(piece).not.toMatch(/[\ud800-\udbff]$/);
       expect(piece).not.toMatch(/^[\udc00-\udfff]/);
     }
+  });
+
+  it("measures every line as printed, so none passes 48 columns after the job's substitutions", () => {
+    const guest = `₦ ${"Ọláńrewájú ".repeat(3)}₦₦₦₦₦₦₦₦₦₦ total₦5,000… paid…`;
+    const lines = [
+      ...wrapReceiptText(`${"₦".repeat(30)}`),
+      ...wrapReceiptText(guest),
+      ...centreReceiptText(guest),
+      ...receiptPairLines("Balance ₦₦₦₦₦", `₦${"9".repeat(40)} …`),
+      ...receiptRowLines([`${"₦".repeat(10)} rice…`, "₦₦", `₦${"1".repeat(12)}`]),
+      ...receiptRowLines(["Item ₦", "Qty", "Amount…"], true),
+    ];
+    for (const line of lines) expect(asPrinted(line).length).toBeLessThanOrEqual(48);
+    // Twelve naira signs are 48 printed columns: one full line.
+    expect(wrapReceiptText("₦".repeat(13))).toEqual(["₦".repeat(12), "₦"]);
+    // A pair and a full row still fill the paper exactly.
+    expect(asPrinted(receiptPairLines("Total", "₦5,000")[0]!)).toHaveLength(48);
+    expect(asPrinted(receiptRowLines(["Tea", "1", "₦500"])[0]!)).toHaveLength(48);
+  });
+
+  it.each([
+    ["spaced words", "Minibar ".repeat(20_000), 48],
+    ["one endless word", "x".repeat(100_000), 48],
+    ["a narrow column", "Laundry ".repeat(12_500), 15],
+    ["naira signs", "₦".repeat(5_000), 31],
+  ])("cuts a text of %s longer than ten lines there, with an ellipsis", (_why, long, width) => {
+    const lines = wrapReceiptText(long, width);
+    expect(lines).toHaveLength(RECEIPT_TEXT_MAX_LINES);
+    expect(lines.at(-1)!.endsWith("…")).toBe(true);
+    for (const line of lines) expect(printedWidth(line)).toBeLessThanOrEqual(width);
+    expect(wrapReceiptText(long.slice(0, 40), width).at(-1)).not.toMatch(/…$/);
+  });
+
+  it("caps a text to its columns with an ellipsis", () => {
+    expect(capReceiptText("short", 48)).toBe("short");
+    expect(capReceiptText("₦".repeat(10), 12)).toBe("₦₦…");
+    expect(capReceiptText("abc def ghi", 8)).toBe("abc d…");
   });
 
   it("centres lines with the floor of the spare columns in front and nothing after", () => {
@@ -121,6 +168,29 @@ describe("section to lines", () => {
       section(`<dl class="receipt-meta"><div><dt>Guest</dt><dd>Ama</dd></div></dl><div class="receipt-total"></div>`),
     );
     expect(lines).toEqual([RULE, ...receiptPairLines("Guest", "Ama"), RULE, RULE, ...receiptPairLines("Total", "")]);
+  });
+
+  it("keeps a document with a 100 KB charge description and hundreds of rows within the job's limits", () => {
+    const rows = [
+      `<tr><td>${"Laundry ".repeat(12_500)}</td><td>NGN 1</td></tr>`,
+      ...Array.from({ length: 600 }, (_, i) => `<tr><td>Charge ${i} ₦</td><td>₦${i}</td></tr>`),
+    ].join("");
+    const lines = receiptSectionToLines(
+      section(`<div class="receipt-heading"><strong>Hotel</strong></div>
+        <table><thead><tr><th>Description</th><th>Amount</th></tr></thead><tbody>${rows}</tbody></table>
+        <div class="receipt-total"><span>Balance due</span><span>₦ 9,000</span></div>
+        <div class="receipt-footer">Thanks.<div>Powered by Tavorendiquist</div></div>`),
+    );
+    expect(lines.length).toBeLessThanOrEqual(500);
+    expect(new TextEncoder().encode(lines.join("")).length).toBeLessThanOrEqual(50_000);
+    // The long description prints cut, the rows that do not fit give way to
+    // one ellipsis line, and the totals and footer always print.
+    expect(lines.filter((line) => line.includes("…") && line !== "…").length).toBeGreaterThanOrEqual(1);
+    expect(lines.filter((line) => line.includes("Laundry")).length).toBeLessThanOrEqual(10);
+    expect(lines).toContain("…");
+    expect(lines).toEqual(expect.arrayContaining([...receiptPairLines("Balance due", "₦ 9,000"), ...centreReceiptText("Powered by Tavorendiquist")]));
+    expect(lines.at(-1)).toBe(centreReceiptText("Powered by Tavorendiquist")[0]);
+    for (const line of lines) expect(asPrinted(line).length).toBeLessThanOrEqual(48);
   });
 
   it("starts a footer-only section with its empty line and centres empty parts as padding", () => {

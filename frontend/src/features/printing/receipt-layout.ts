@@ -1,6 +1,9 @@
 // Turns a printable document section into the 48-column text lines an 80 mm
-// thermal printer prints. Every length here is the web view's string length
-// (UTF-16 code units); the backend turns the text into printer bytes.
+// thermal printer prints. Every width here is counted as the print job will
+// print the text: the backend turns "₦" into "NGN " (4 columns) and "…" into
+// "..." (3), and every other character into one byte (a character outside
+// the Basic Multilingual Plane, two UTF-16 units, prints as one "?"). So a
+// line never runs past the paper's 48 columns.
 
 export const RECEIPT_LINE_WIDTH = 48;
 const PAIR_LABEL_WIDTH = 15;
@@ -9,46 +12,114 @@ const PAIR_VALUE_WIDTH = RECEIPT_LINE_WIDTH - PAIR_LABEL_WIDTH - PAIR_GAP.length
 const ROW_WIDTHS = [29, 6, 11] as const;
 const RULE = "-".repeat(RECEIPT_LINE_WIDTH);
 
+/** The most lines one text of a document wraps to; a longer text is cut there with an ellipsis. */
+export const RECEIPT_TEXT_MAX_LINES = 10;
+// The print job's own limits (lines, and UTF-8 bytes of all lines together).
+const RECEIPT_MAX_LINES = 500;
+const RECEIPT_MAX_BYTES = 50_000;
+const ELLIPSIS = "\u2026";
+
+// Columns a character takes once the job has replaced it.
+const PRINTED_COLUMNS: Readonly<Record<string, number>> = { "\u20a6": 4, [ELLIPSIS]: 3 };
+
+function columnsOf(character: string): number {
+  return PRINTED_COLUMNS[character] ?? 1;
+}
+
+/** The number of columns the text takes on paper. */
+export function printedWidth(text: string): number {
+  let width = 0;
+  for (const character of text) width += columnsOf(character);
+  return width;
+}
+
+function padEndTo(text: string, width: number): string {
+  return text + " ".repeat(Math.max(0, width - printedWidth(text)));
+}
+
+function padStartTo(text: string, width: number): string {
+  return " ".repeat(Math.max(0, width - printedWidth(text))) + text;
+}
+
+/**
+ * The text cut to at most `maxColumns` printed columns, ending in an
+ * ellipsis when it was cut: a cloud text of any length (a 100 KB charge
+ * description) still prints, shortened, instead of making the whole
+ * document too large for the job.
+ */
+export function capReceiptText(text: string, maxColumns: number): string {
+  if (printedWidth(text) <= maxColumns) return text;
+  const room = maxColumns - columnsOf(ELLIPSIS);
+  let kept = "";
+  let width = 0;
+  for (const character of text) {
+    if (width + columnsOf(character) > room) break;
+    kept += character;
+    width += columnsOf(character);
+  }
+  return kept.trimEnd() + ELLIPSIS;
+}
+
 /** Collapses every run of white space (line breaks and no-break spaces included) to one space and trims. */
 export function normaliseReceiptText(text: string | null | undefined): string {
   return (text ?? "").replace(/\s+/g, " ").trim();
 }
 
-function isHighSurrogate(code: number): boolean {
-  return code >= 0xd800 && code <= 0xdbff;
-}
-
-// Cuts a word into pieces of `width` units; a piece never ends between the
-// two halves of a surrogate pair (a split character would reach the printer
-// as two invalid halves), so such a piece is one unit shorter.
+// Cuts a word into pieces of at most `width` printed columns, whole
+// characters only (a split surrogate pair would reach the printer as two
+// invalid halves).
 function cutWord(word: string, width: number): string[] {
   const pieces: string[] = [];
-  let start = 0;
-  while (start < word.length) {
-    let end = Math.min(start + width, word.length);
-    if (end < word.length && end - start > 1 && isHighSurrogate(word.charCodeAt(end - 1))) end -= 1;
-    pieces.push(word.slice(start, end));
-    start = end;
+  let piece = "";
+  let used = 0;
+  for (const character of word) {
+    const columns = columnsOf(character);
+    if (piece !== "" && used + columns > width) {
+      pieces.push(piece);
+      piece = "";
+      used = 0;
+    }
+    piece += character;
+    used += columns;
   }
+  if (piece !== "") pieces.push(piece);
   return pieces;
 }
 
-/** Wraps text at spaces into lines of at most `width`; longer words are cut. Never empty. */
+/**
+ * Wraps text at spaces into lines of at most `width` printed columns; longer
+ * words are cut. A text that needs more than RECEIPT_TEXT_MAX_LINES lines
+ * stops there, its last line ending in an ellipsis. Never empty.
+ */
 export function wrapReceiptText(text: string | null | undefined, width: number = RECEIPT_LINE_WIDTH): string[] {
-  const words = normaliseReceiptText(text)
+  const lines = wrapWords(normaliseReceiptText(text), width, RECEIPT_TEXT_MAX_LINES + 1);
+  if (lines.length <= RECEIPT_TEXT_MAX_LINES) return lines;
+  const kept = lines.slice(0, RECEIPT_TEXT_MAX_LINES);
+  const last = kept[RECEIPT_TEXT_MAX_LINES - 1] ?? "";
+  const shortened = Array.from(last);
+  while (shortened.length > 0 && printedWidth(shortened.join("")) + columnsOf(ELLIPSIS) > width) shortened.pop();
+  kept[RECEIPT_TEXT_MAX_LINES - 1] = shortened.join("").trimEnd() + ELLIPSIS;
+  return kept;
+}
+
+// Wraps up to `limit` lines (the rest of a very long text is never looked at).
+function wrapWords(normalised: string, width: number, limit: number): string[] {
+  const words = normalised
     .split(" ")
     .filter((word) => word.length > 0);
   if (words.length === 0) return [""];
   const lines: string[] = [];
   let current = "";
   for (const word of words) {
-    if (word.length > width) {
+    if (lines.length >= limit) break;
+    const wordWidth = printedWidth(word);
+    if (wordWidth > width) {
       if (current) lines.push(current);
       lines.push(...cutWord(word, width));
       current = "";
     } else if (!current) {
       current = word;
-    } else if (current.length + 1 + word.length <= width) {
+    } else if (printedWidth(current) + 1 + wordWidth <= width) {
       current += ` ${word}`;
     } else {
       lines.push(current);
@@ -61,7 +132,7 @@ export function wrapReceiptText(text: string | null | undefined, width: number =
 
 export function centreReceiptText(text: string | null | undefined): string[] {
   return wrapReceiptText(text).map(
-    (line) => " ".repeat(Math.floor((RECEIPT_LINE_WIDTH - line.length) / 2)) + line,
+    (line) => " ".repeat(Math.max(0, Math.floor((RECEIPT_LINE_WIDTH - printedWidth(line)) / 2))) + line,
   );
 }
 
@@ -72,7 +143,7 @@ export function receiptPairLines(label: string | null | undefined, value: string
   const count = Math.max(labels.length, values.length);
   const lines: string[] = [];
   for (let i = 0; i < count; i += 1) {
-    lines.push((labels[i] ?? "").padEnd(PAIR_LABEL_WIDTH) + PAIR_GAP + (values[i] ?? "").padStart(PAIR_VALUE_WIDTH));
+    lines.push(padEndTo(labels[i] ?? "", PAIR_LABEL_WIDTH) + PAIR_GAP + padStartTo(values[i] ?? "", PAIR_VALUE_WIDTH));
   }
   return lines;
 }
@@ -91,7 +162,7 @@ export function receiptRowLines(cells: readonly string[], header = false): strin
     lines.push(
       ROW_WIDTHS.map((width, index) => {
         const cell = columns[index]?.[i] ?? "";
-        return index === 0 || header ? cell.padEnd(width) : cell.padStart(width);
+        return index === 0 || header ? padEndTo(cell, width) : padStartTo(cell, width);
       }).join(" "),
     );
   }
@@ -112,12 +183,51 @@ function leadingText(element: Element): string {
   return text;
 }
 
+function utf8Bytes(line: string): number {
+  let bytes = 0;
+  for (const character of line) {
+    const code = character.codePointAt(0) ?? 0;
+    bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+  }
+  return bytes;
+}
+
+function bytesOf(lines: readonly string[]): number {
+  let bytes = 0;
+  for (const line of lines) bytes += utf8Bytes(line);
+  return bytes;
+}
+
+// Keeps the document within the job's limits: table rows are left off from
+// the end, with one ellipsis line in their place, so heading, totals and
+// footer always print. Only a document that still does not fit is cut at
+// the end.
+function fitToJob(head: string[], rows: string[][], tail: string[]): string[] {
+  const all = [...head, ...rows.flat(), ...tail];
+  if (all.length <= RECEIPT_MAX_LINES && bytesOf(all) <= RECEIPT_MAX_BYTES) return all;
+  let lines = head.length + tail.length + 1;
+  let bytes = bytesOf(head) + bytesOf(tail) + utf8Bytes(ELLIPSIS);
+  let kept = 0;
+  for (const row of rows) {
+    const rowBytes = bytesOf(row);
+    if (lines + row.length > RECEIPT_MAX_LINES || bytes + rowBytes > RECEIPT_MAX_BYTES) break;
+    lines += row.length;
+    bytes += rowBytes;
+    kept += 1;
+  }
+  const fitted = [...head, ...rows.slice(0, kept).flat(), ELLIPSIS, ...tail];
+  while (fitted.length > RECEIPT_MAX_LINES || bytesOf(fitted) > RECEIPT_MAX_BYTES) fitted.splice(-2, 1);
+  return fitted;
+}
+
 /**
  * The section's text lines in the fixed order heading, warning, meta, table,
- * totals, footer (whatever the page order), with no two empty lines in a row.
+ * totals, footer (whatever the page order), with no two empty lines in a row,
+ * within the print job's limits (see fitToJob).
  */
 export function receiptSectionToLines(section: Element): string[] {
   const lines: string[] = [];
+  const rows: string[][] = [];
 
   const heading = section.querySelector(".receipt-heading");
   if (heading) for (const child of Array.from(heading.children)) lines.push(...centreReceiptText(child.textContent));
@@ -139,9 +249,10 @@ export function receiptSectionToLines(section: Element): string[] {
     const headers = Array.from(table.querySelectorAll("thead th")).map((cell) => textOf(cell));
     if (headers.length > 0) lines.push(...receiptRowLines(headers, true), RULE);
     for (const row of Array.from(table.querySelectorAll("tbody tr"))) {
-      lines.push(...receiptRowLines(Array.from(row.querySelectorAll("td")).map((cell) => textOf(cell))));
+      rows.push(receiptRowLines(Array.from(row.querySelectorAll("td")).map((cell) => textOf(cell))));
     }
   }
+  const head = lines.splice(0);
 
   for (const total of Array.from(section.querySelectorAll(".receipt-total"))) {
     const [label, value] = [total.children[0], total.children[1]];
@@ -154,5 +265,6 @@ export function receiptSectionToLines(section: Element): string[] {
     for (const child of Array.from(footer.children)) lines.push(...centreReceiptText(child.textContent));
   }
 
-  return lines.filter((line, index) => !(line === "" && index > 0 && lines[index - 1] === ""));
+  const fitted = fitToJob(head, rows, lines);
+  return fitted.filter((line, index) => !(line === "" && index > 0 && fitted[index - 1] === ""));
 }
