@@ -266,7 +266,12 @@ export function FrontDeskScreen({
   );
   const dueOut = useMemo(() => inHouse.filter((stay) => isToday(stay.scheduledDeparture)), [inHouse]);
   const availableRooms = useMemo(() => data.rooms.filter((room) => room.currentStatus === "AVAILABLE").length, [data.rooms]);
+  // Typing stays responsive: the field shows each key at once and the lists follow.
+  const listSearch = useDeferredValue(search);
+  const searching = listSearch !== "";
+  // Built at the first search over a reply, not when the screen opens.
   const searchKeys = useMemo(() => {
+    if (!searching) return null;
     const stayText = (stay: Stay) => `${stay.stayNumber} ${stay.room.number} ${fullName(stay.primaryGuest)}`;
     const roomsById = new Map(data.rooms.map((room) => [room.id, room.number]));
     return {
@@ -296,28 +301,30 @@ export function FrontDeskScreen({
         ].join(" "),
       ),
     };
-  }, [data.reservations, data.rooms, arrivals, inHouse, dueOut, pending]);
-  // Typing stays responsive: the field shows each key at once and the lists follow.
-  const listSearch = useDeferredValue(search);
+  }, [data.reservations, data.rooms, arrivals, inHouse, dueOut, pending, searching]);
   const queueEntries = useMemo((): QueueEntry[] => {
-    const pendingEntries = (rows: Searchable<PendingReservation>[]) =>
-      filtered(rows, listSearch).map((request): QueueEntry => ({ kind: "PENDING", request }));
-    const reservationEntries = (rows: Searchable<Reservation>[]) =>
-      filtered(rows, listSearch).map((reservation): QueueEntry => ({ kind: "RESERVATION", reservation }));
-    const stayEntries = (rows: Searchable<Stay>[]) => filtered(rows, listSearch).map((stay): QueueEntry => ({ kind: "STAY", stay }));
+    // Without a search every row shows, in list order.
+    const shown = <T,>(items: readonly T[], rows: Searchable<T>[] | undefined) =>
+      rows === undefined ? items : filtered(rows, listSearch);
+    const pendingEntries = (rows: Searchable<PendingReservation>[] | undefined) =>
+      shown(pending, rows).map((request): QueueEntry => ({ kind: "PENDING", request }));
+    const reservationEntries = (items: readonly Reservation[], rows: Searchable<Reservation>[] | undefined) =>
+      shown(items, rows).map((reservation): QueueEntry => ({ kind: "RESERVATION", reservation }));
+    const stayEntries = (items: readonly Stay[], rows: Searchable<Stay>[] | undefined) =>
+      shown(items, rows).map((stay): QueueEntry => ({ kind: "STAY", stay }));
     switch (tab) {
       case "RESERVATIONS":
-        return [...pendingEntries(searchKeys.pendingByName), ...reservationEntries(searchKeys.reservations)];
+        return [...pendingEntries(searchKeys?.pendingByName), ...reservationEntries(data.reservations, searchKeys?.reservations)];
       case "ARRIVALS":
-        return [...pendingEntries(searchKeys.pendingWithRooms), ...reservationEntries(searchKeys.arrivals)];
+        return [...pendingEntries(searchKeys?.pendingWithRooms), ...reservationEntries(arrivals, searchKeys?.arrivals)];
       case "IN_HOUSE":
-        return stayEntries(searchKeys.inHouse);
+        return stayEntries(inHouse, searchKeys?.inHouse);
       case "DEPARTURES":
-        return stayEntries(searchKeys.dueOut);
+        return stayEntries(dueOut, searchKeys?.dueOut);
       default:
         return [];
     }
-  }, [tab, searchKeys, listSearch]);
+  }, [tab, searchKeys, listSearch, pending, data.reservations, arrivals, inHouse, dueOut]);
 
   /** Whether an answer for a folio still belongs on screen: the same folio, not closed or replaced since. */
   const folioStillShown = (ticket: number) => alive.current && ticket === folioTicket.current;

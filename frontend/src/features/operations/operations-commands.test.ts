@@ -1,12 +1,16 @@
 import { describe, expect, it } from "vitest";
 import { DesktopAuthError } from "../../lib/desktop-auth-error";
 import { installFakeBackend } from "../../test/fixtures";
+import { z } from "zod";
 import {
+  checkFrontDeskData,
+  incompatibleAreaMessage,
   loadFrontDeskDetail,
   loadOperationalSnapshot,
   submitFrontDeskAction,
   submitOperationalMutation,
 } from "./operations-commands";
+import { frontDeskSnapshotSchema } from "./operations-schemas";
 import { folioDetail, frontDeskData } from "./test-fixtures";
 
 const API = "http://127.0.0.1:48181/api/v1";
@@ -124,5 +128,38 @@ describe("submitOperationalMutation and the front-desk commands", () => {
       throw { code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "This confirmation needs a live cloud connection and was not saved." };
     };
     await expect(submitFrontDeskAction(API, action)).rejects.toMatchObject({ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD" });
+  });
+});
+
+describe("checkFrontDeskData", () => {
+  const many = frontDeskData();
+  const bigList = Array.from({ length: 3000 }, (_, i) => ({ ...many.reservations[0], id: `r${i}` }));
+  const cases: Array<[string, unknown]> = [
+    ["a whole snapshot", frontDeskData()],
+    ["lists left out", { rooms: frontDeskData().rooms }],
+    ["thousands of reservations, checked over several slices", { ...frontDeskData(), reservations: bigList }],
+    ["a reservation without its code and a stay without its room", {
+      ...frontDeskData(),
+      reservations: [{ ...many.reservations[0], confirmationCode: undefined }],
+      stays: [many.stays[0], { ...many.stays[0], room: undefined }],
+    }],
+    ["a list that is not a list", { ...frontDeskData(), stays: "none" }],
+    ["no object at all", null],
+    ["an amount that is no number and a bad payment method", {
+      ...frontDeskData(),
+      reservations: [{ ...many.reservations[0], grandTotal: true }],
+      paymentMethods: [{ id: "pm" }],
+    }],
+  ];
+  it.each(cases)("gives what the snapshot schema gives: %s", async (_label, data) => {
+    const whole = frontDeskSnapshotSchema.safeParse(data);
+    const sliced = await checkFrontDeskData(data);
+    expect(sliced.success).toBe(whole.success);
+    if (whole.success && sliced.success) expect(sliced.data).toEqual(whole.data);
+    if (!whole.success && !sliced.success) {
+      const brief = (error: z.ZodError) => error.issues.map((issue) => [issue.path, issue.message]);
+      expect(brief(sliced.error)).toEqual(brief(whole.error));
+      expect(incompatibleAreaMessage("FRONT_DESK", sliced.error)).toBe(incompatibleAreaMessage("FRONT_DESK", whole.error));
+    }
   });
 });

@@ -4,12 +4,17 @@ import {
   OPERATIONAL_AREAS,
   areaDataSchemas,
   frontDeskActionInputSchema,
+  frontDeskPaymentMethodSchema,
   frontDeskDetailSchema,
   mutationResultSchema,
   operationalMutationInputSchema,
+  reservationSchema,
+  roomSchema,
   snapshotEnvelopeSchema,
+  staySchema,
   type AreaDataMap,
   type FrontDeskActionInput,
+  type FrontDeskData,
   type FrontDeskDetail,
   type MutationResult,
   type OperationalArea,
@@ -67,9 +72,71 @@ export async function loadOperationalSnapshot<A extends OperationalArea>(
   area: A,
 ): Promise<AreaSnapshot<A>> {
   const envelope = await snapshotCommand({ apiBaseUrl, area });
+  if (area === "FRONT_DESK") {
+    const checked = await checkFrontDeskData(envelope.data);
+    if (!checked.success) throw new Error(incompatibleAreaMessage(area, checked.error));
+    return { ...envelope, data: checked.data as AreaDataMap[A] };
+  }
   const checked = areaDataSchemas[area].safeParse(envelope.data);
   if (!checked.success) throw new Error(incompatibleAreaMessage(area, checked.error));
   return { ...envelope, data: checked.data as AreaDataMap[A] };
+}
+
+// The front desk's lists, checked item by item with the schemas of
+// frontDeskSnapshotSchema; the rest of the reply is checked in one go.
+const FRONT_DESK_LISTS = {
+  rooms: roomSchema,
+  reservations: reservationSchema,
+  stays: staySchema,
+  paymentMethods: frontDeskPaymentMethodSchema,
+} as const;
+type FrontDeskList = keyof typeof FRONT_DESK_LISTS;
+const unchecked = z.array(z.unknown()).default([]);
+const frontDeskOutline = z.object({ rooms: unchecked, reservations: unchecked, stays: unchecked, paymentMethods: unchecked });
+
+// Checking runs in slices of about this long, the page drawing in between.
+const CHECK_SLICE_MS = 25;
+
+/** Lets the page handle its events and draw a frame before the next slice. */
+function yieldToPage(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+/**
+ * The same check as `frontDeskSnapshotSchema.safeParse`, same result and
+ * issues, but in slices: a large hotel's thousands of reservations and stays
+ * would otherwise hold the page for most of a second in one task.
+ */
+export async function checkFrontDeskData(data: unknown): Promise<z.ZodSafeParseResult<FrontDeskData>> {
+  const outline = frontDeskOutline.safeParse(data);
+  if (!outline.success) return outline as z.ZodSafeParseResult<FrontDeskData>;
+  const issues: z.core.$ZodIssue[] = [];
+  const checked: Record<string, unknown[]> = {};
+  let sliceStart = performance.now();
+  for (const key of Object.keys(FRONT_DESK_LISTS) as FrontDeskList[]) {
+    const schema: z.ZodType = FRONT_DESK_LISTS[key];
+    const items = outline.data[key];
+    const out: unknown[] = new Array(items.length);
+    for (let index = 0; index < items.length; index++) {
+      if (performance.now() - sliceStart > CHECK_SLICE_MS) {
+        await yieldToPage();
+        sliceStart = performance.now();
+      }
+      const item = schema.safeParse(items[index]);
+      if (item.success) out[index] = item.data;
+      else for (const issue of item.error.issues) issues.push({ ...issue, path: [key, index, ...issue.path] });
+    }
+    checked[key] = out;
+  }
+  if (issues.length > 0) return { success: false, error: new z.ZodError(issues) } as z.ZodSafeParseResult<FrontDeskData>;
+  return { success: true, data: checked as unknown as FrontDeskData };
 }
 
 /** Writes the change to the outbox and sends it; CONFLICT resolves like the other states. */
