@@ -28,6 +28,9 @@ import { deskPaymentMethods, formText as text, methodChoices, putFilled, putPaym
 import { formatCurrency } from "./front-desk-format";
 import { ID_TYPES } from "./NewReservationDialog";
 
+/** One row of the payment form, known by the random id it was made with. */
+type FolioTender = string;
+
 /** Runs an action through the host; resolves true once the cloud has accepted it. */
 export type FolioActionRunner = (action: FrontDeskActionInput, notice: string) => Promise<boolean>;
 
@@ -142,7 +145,7 @@ export function RecordPaymentForm({
   onAction,
   saving,
 }: StayFormProps) {
-  const [tenders, setTenders] = useState<string[]>(() => [crypto.randomUUID()]);
+  const [tenders, setTenders] = useState<FolioTender[]>(() => [crypto.randomUUID()]);
   const methods = offeredPaymentMethods(detail);
   return (
     <FolioForm
