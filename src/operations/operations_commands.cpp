@@ -26,7 +26,7 @@ CommandResult with_cloud(const CommandInput& input, Body body) {
 }  // namespace
 
 CommandResult load_operational_snapshot_command(const CommandInput& input) {
-  const auto area = operations::read_area(input.arguments.text("area"));
+  const auto area = operations::read_area_arg(input.arguments.text("area"));
   if (!area) return std::unexpected(CommandError(undecodable("operational area")));
   return with_cloud(input, [&](const operations::OperationsCloud& cloud) -> CommandResult {
     auto envelope = operations::load_operational_snapshot(cloud, *area);
