@@ -113,7 +113,8 @@ std::expected<json, Reason> decode_record(const ValueType& type, const json& val
   const RecordShape& shape = *type.record;
   const bool as_array = value.is_array();
   if (!value.is_object() && !as_array) return mismatch(type, value);
-  if (as_array && value.size() < shape.fields.size()) {
+  if (as_array && (value.size() < shape.fields.size() ||
+                   (value.size() > shape.fields.size() && shape.names_count_when_too_long))) {
     return failure("invalid length " + std::to_string(value.size()) + ", expected struct " + std::string(shape.name) +
                    " with " + std::to_string(shape.fields.size()) + " elements");
   }

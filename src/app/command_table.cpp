@@ -110,14 +110,14 @@ constexpr FieldShape kCreateConversationInputFields[] = {
     {"participantIds", kTextList},
     {"title", kText, true},
 };
-constexpr RecordShape kCreateConversationInput{"CreateConversationInput", kCreateConversationInputFields};
+constexpr RecordShape kCreateConversationInput{"CreateConversationInput", kCreateConversationInputFields, true};
 
 constexpr FieldShape kSendMessageInputFields[] = {
     {"conversationId", kText},
     {"body", kText},
     {"clientReference", kText},
 };
-constexpr RecordShape kSendMessageInput{"SendMessageInput", kSendMessageInputFields};
+constexpr RecordShape kSendMessageInput{"SendMessageInput", kSendMessageInputFields, true};
 
 // --- argument lists ------------------------------------------------------------
 

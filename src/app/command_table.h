@@ -65,6 +65,9 @@ struct FieldShape {
 struct RecordShape {
   std::string_view name;
   std::span<const FieldShape> fields;  // declared order: also the order of the array form
+  // An array form that is too long names the expected count as a short one
+  // does ("with N elements"), instead of asking for fewer elements.
+  bool names_count_when_too_long = false;
 };
 
 // One argument of a command: always required; an explicit null only passes

@@ -115,8 +115,8 @@ std::expected<common::CheckedJson, auth::DesktopAuthError> submit_front_desk_act
   const auto path = front_desk_action_path(action, input.resource_id);
   if (!path) return std::unexpected(incomplete_action());
 
-  auto reply = action.method == cloud::HttpMethod::Patch ? auth::cloud_patch(cloud, *path, input.payload)
-                                                         : auth::cloud_post(cloud, *path, input.payload);
+  auto reply = action.method == cloud::HttpMethod::Patch ? patch_json(cloud, *path, input.payload)
+                                                         : post_json(cloud, *path, input.payload);
   if (!reply && is_unreachable(reply.error())) {
     if (reply.error().delivery == auth::CloudDelivery::NotSent) {
       return std::unexpected(auth::auth_error(

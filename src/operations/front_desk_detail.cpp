@@ -27,7 +27,7 @@ std::expected<common::CheckedJson, auth::DesktopAuthError> load_front_desk_detai
 
   const auto segment = cloud::encode_path_segment(stay_id);
   if (!segment) return std::unexpected(no_stay());
-  auto summary = auth::cloud_get(cloud, "stays/" + *segment + "/checkout-summary");
+  auto summary = get_json(cloud, "stays/" + *segment + "/checkout-summary");
   if (!summary) {
     if (is_unreachable(summary.error())) {
       return std::unexpected(
@@ -39,7 +39,7 @@ std::expected<common::CheckedJson, auth::DesktopAuthError> load_front_desk_detai
   const nlohmann::json payment_methods = load_payment_methods(cloud, *profile);
   std::string approvers = "[]";
   if (auth::has_permission(*profile, "finance.owner_house.manage")) {
-    if (auto listed = auth::cloud_get(cloud, "finance/owner-house/approvers")) {
+    if (auto listed = get_json(cloud, "finance/owner-house/approvers")) {
       approvers = std::move(*listed).take_text();
     }
   }

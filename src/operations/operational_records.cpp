@@ -67,7 +67,7 @@ const std::string* text_member(const nlohmann::json& object, const char* key) {
 }  // namespace
 
 std::string_view area_name(OperationalArea area) { return name_of(kAreaNames, area); }
-std::optional<OperationalArea> read_area(std::string_view text) { return value_of(kAreaNames, text); }
+std::optional<OperationalArea> read_area_arg(std::string_view text) { return value_of(kAreaNames, text); }
 std::string_view mutation_kind_name(OperationalMutationKind kind) { return name_of(kMutationNames, kind); }
 std::optional<OperationalMutationKind> read_mutation_kind(std::string_view text) {
   return value_of(kMutationNames, text);
@@ -108,7 +108,7 @@ std::optional<common::CheckedJson> snapshot_envelope_text(const SnapshotEnvelope
 nlohmann::ordered_json mutation_result_json(const MutationResult& result) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   object["operationId"] = result.operation_id;
-  object["state"] = sync::submission_state_text(result.state);
+  object["state"] = sync::write_submission_state(result.state);
   object["data"] = nlohmann::ordered_json(result.data);
   object["message"] = result.message;
   return object;

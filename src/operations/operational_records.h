@@ -42,7 +42,7 @@ using sync::SubmissionState;
 // The names as the page writes them ("FRONT_DESK", "RESERVATION_CREATE",
 // "CHECK_IN", ...). The readers compare whole text, case-sensitive.
 [[nodiscard]] std::string_view area_name(OperationalArea area);
-[[nodiscard]] std::optional<OperationalArea> read_area(std::string_view text);
+[[nodiscard]] std::optional<OperationalArea> read_area_arg(std::string_view text);
 [[nodiscard]] std::string_view mutation_kind_name(OperationalMutationKind kind);
 [[nodiscard]] std::optional<OperationalMutationKind> read_mutation_kind(std::string_view text);
 [[nodiscard]] std::string_view action_kind_name(FrontDeskActionKind kind);

@@ -16,19 +16,17 @@ auth::DesktopAuthError undecodable(std::string_view what) {
   return auth::local_error("The " + std::string(what) + " could not be read.");
 }
 
-// Runs `body` with the session's cloud once the base address is checked.
+// Runs `body` with the session's cloud; each request checks the base address.
 template <typename Body>
 CommandResult with_cloud(const CommandInput& input, Body body) {
-  auto api = auth::read_api_base(input.arguments.text("apiBaseUrl"));
-  if (!api) return std::unexpected(CommandError(std::move(api.error())));
-  const operations::OperationsCloud cloud{*input.database, *input.state.vault, *api};
+  const operations::OperationsCloud cloud{*input.database, *input.state.vault, input.arguments.text("apiBaseUrl")};
   return body(cloud);
 }
 
 }  // namespace
 
 CommandResult load_operational_snapshot_command(const CommandInput& input) {
-  const auto area = operations::read_area(input.arguments.text("area"));
+  const auto area = operations::read_area_arg(input.arguments.text("area"));
   if (!area) return std::unexpected(CommandError(undecodable("operational area")));
   return with_cloud(input, [&](const operations::OperationsCloud& cloud) -> CommandResult {
     auto envelope = operations::load_operational_snapshot(cloud, *area);

@@ -20,7 +20,7 @@ PosCloudSender sender(const CommandInput& input) {
 }
 
 // The dispatcher only lets the two outlet names through.
-PosOutlet outlet(const CommandInput& input) {
+PosOutlet read_outlet_arg(const CommandInput& input) {
   return parse_pos_outlet(input.arguments.text("outlet")).value_or(PosOutlet::Restaurant);
 }
 
@@ -31,18 +31,18 @@ auth::DesktopAuthError unreadable_record(std::string_view code) {
 }  // namespace
 
 CommandResult load_pos_bootstrap_command(const CommandInput& input) {
-  return app::carried_reply(load_pos_bootstrap(*input.database, sender(input), outlet(input)));
+  return app::carried_reply(load_pos_bootstrap(*input.database, sender(input), read_outlet_arg(input)));
 }
 
 CommandResult load_pos_order_history_command(const CommandInput& input) {
-  return app::carried_reply(load_pos_order_history(*input.database, sender(input), outlet(input),
+  return app::carried_reply(load_pos_order_history(*input.database, sender(input), read_outlet_arg(input),
                                            input.arguments.text("from"), input.arguments.text("to")));
 }
 
 CommandResult submit_pos_order_command(const CommandInput& input) {
   const auto order = read_pos_order_input(input.arguments.value("order"));
   if (!order) return std::unexpected(CommandError(unreadable_record("DESKTOP_POS_ORDER_INVALID")));
-  auto result = submit_pos_order(*input.database, sender(input), outlet(input), *order);
+  auto result = submit_pos_order(*input.database, sender(input), read_outlet_arg(input), *order);
   if (!result) return std::unexpected(CommandError(std::move(result.error())));
   return pos_order_result_json(*result);
 }
@@ -50,21 +50,21 @@ CommandResult submit_pos_order_command(const CommandInput& input) {
 CommandResult complete_pos_order_command(const CommandInput& input) {
   const auto completion = read_pos_completion_input(input.arguments.value("completion"));
   if (!completion) return std::unexpected(CommandError(unreadable_record("DESKTOP_POS_COMPLETION_INVALID")));
-  return app::carried_reply(complete_pos_order(*input.database, sender(input), outlet(input), input.arguments.text("orderId"),
+  return app::carried_reply(complete_pos_order(*input.database, sender(input), read_outlet_arg(input), input.arguments.text("orderId"),
                                        *completion));
 }
 
 CommandResult void_pos_order_command(const CommandInput& input) {
-  return app::carried_reply(void_pos_order(*input.database, sender(input), outlet(input), input.arguments.text("orderId"),
+  return app::carried_reply(void_pos_order(*input.database, sender(input), read_outlet_arg(input), input.arguments.text("orderId"),
                                    input.arguments.text("reason")));
 }
 
 CommandResult load_production_orders_command(const CommandInput& input) {
-  return app::carried_reply(load_production_orders(*input.database, sender(input), outlet(input)));
+  return app::carried_reply(load_production_orders(*input.database, sender(input), read_outlet_arg(input)));
 }
 
 CommandResult update_production_status_command(const CommandInput& input) {
-  return app::carried_reply(update_production_status(*input.database, sender(input), outlet(input),
+  return app::carried_reply(update_production_status(*input.database, sender(input), read_outlet_arg(input),
                                              input.arguments.text("orderId"), input.arguments.text("status")));
 }
 

@@ -171,7 +171,7 @@ json pos_order_payload(PosOutlet outlet, const json& order) {
 nlohmann::ordered_json pos_order_result_json(const PosOrderResult& result) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   object["operationId"] = result.operation_id;
-  object["state"] = submission_state_text(result.state);
+  object["state"] = write_submission_state(result.state);
   object["order"] = result.order ? nlohmann::ordered_json(*result.order) : nlohmann::ordered_json(nullptr);
   object["message"] = result.message;
   return object;

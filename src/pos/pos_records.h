@@ -55,7 +55,7 @@ struct PosCompletionInput {
 };
 
 using sync::SubmissionState;
-using sync::submission_state_text;
+using sync::write_submission_state;
 
 struct PosOrderResult {
   std::string operation_id;

@@ -2,7 +2,7 @@
 
 namespace korvane::sync {
 
-std::string_view submission_state_text(SubmissionState state) {
+std::string_view write_submission_state(SubmissionState state) {
   switch (state) {
     case SubmissionState::Synced:
       return "SYNCED";

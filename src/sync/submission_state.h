@@ -8,6 +8,6 @@ namespace korvane::sync {
 enum class SubmissionState { Synced, Queued, Conflict };
 
 // "SYNCED", "QUEUED" or "CONFLICT", as the page reads them.
-[[nodiscard]] std::string_view submission_state_text(SubmissionState state);
+[[nodiscard]] std::string_view write_submission_state(SubmissionState state);
 
 }  // namespace korvane::sync

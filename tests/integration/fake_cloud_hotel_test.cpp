@@ -86,6 +86,23 @@ json order(std::string_view reference, std::string_view item, double quantity) {
           {"items", json::array({{{"menuItemId", item}, {"quantity", quantity}}})}};
 }
 
+// Every register can be tried from the asset form, which takes a trimmed
+// code of at least 8 characters.
+TEST_F(FakeCloudHotel, EverySeededAssetCodeFitsTheAssetFormAndMoves) {
+  const std::string manager = sign_in(testing::kManagerEmail, testing::kManagerPassword);
+  const json assets = call(manager, "GET", "assets").body;
+  ASSERT_TRUE(assets.contains("items"));
+  ASSERT_FALSE(assets["items"].empty());
+  for (const json& asset : assets["items"]) {
+    const std::string code = asset.value("qrCode", "");
+    EXPECT_GE(code.size(), 8u) << code;
+    EXPECT_EQ(code.find(' '), std::string::npos) << code;
+  }
+  EXPECT_EQ(call(manager, "POST", "assets/check-out", {{"qrCode", seeded::kAssetOnPremises}, {"purpose", "REPAIR"}}).status / 100,
+            2);
+  EXPECT_EQ(call(manager, "POST", "assets/check-in", {{"qrCode", seeded::kAssetOffPremises}}).status / 100, 2);
+}
+
 TEST_F(FakeCloudHotel, CheckInAndCheckOutMoveTheStayTheReservationAndTheRoomTogether) {
   const std::string desk = sign_in(testing::kFrontDeskEmail, testing::kFrontDeskPassword);
   const Answer checked_in = call(desk, "POST", "stays/check-in",

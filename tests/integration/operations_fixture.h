@@ -56,8 +56,10 @@ class OperationsTest : public SessionTest {
     ASSERT_TRUE(database::save_session_profile(db(), *stored));
   }
 
-  operations::OperationsCloud cloud() { return {db(), vault(), *api_}; }
-  operations::OperationsCloud offline() { return {db(), vault(), *offline_api_}; }
+  operations::OperationsCloud cloud() { return {db(), vault(), base_url_}; }
+  operations::OperationsCloud offline() { return {db(), vault(), unreachable_}; }
+  // The same workstation told an address no request may use.
+  operations::OperationsCloud at(std::string_view api_base_url) { return {db(), vault(), api_base_url}; }
   const cloud::ApiBase& api() { return *api_; }
 
   // "METHOD target" of each data request that reached the cloud, in order.

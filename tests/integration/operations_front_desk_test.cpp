@@ -266,7 +266,12 @@ TEST_F(FrontDeskDetail, StayChecksAndIdentifiers) {
   grant({"rooms.view"});
   EXPECT_EQ(detail("stay-1").error(),
             (auth::DesktopAuthError{"DESKTOP_PERMISSION_DENIED", "This account cannot view guest folios."}));
+  // The address is the request's to check, after the stay and the permission.
+  EXPECT_EQ(load_front_desk_detail(at("not a url"), "stay-1").error().code, "DESKTOP_PERMISSION_DENIED");
+  EXPECT_EQ(load_front_desk_detail(at("not a url"), " ").error().code, "DESKTOP_FRONT_DESK_INVALID");
   grant({"stays.view"});
+  EXPECT_EQ(load_front_desk_detail(at("not a url"), "stay-1").error(),
+            (auth::DesktopAuthError{"DESKTOP_API_INVALID", "The desktop cloud address is invalid."}));
   for (const char* refused : {"  ", ".", ".."}) {
     EXPECT_EQ(detail(refused).error(),
               (auth::DesktopAuthError{"DESKTOP_FRONT_DESK_INVALID", "Select an in-house stay."}))

@@ -12,6 +12,7 @@
 #include "operations/operations_cloud.h"
 #include "operations_fixture.h"
 #include "support/fake_cloud/replay_routes.h"
+#include "support/legacy_store_fixture.h"
 #include "sync/outbox_sync.h"
 
 namespace korvane::operations {
@@ -270,6 +271,82 @@ TEST_F(OperationalMutation, OnlyAUuidIsKeptAsThePagesOwnReference) {
     ASSERT_EQ(queued.state, SubmissionState::Queued);
     const json stored = common::read_json(row(queued.operation_id)->payload.text()).value();
     EXPECT_EQ(stored["clientReference"], kept ? given : json(queued.operation_id));
+  }
+}
+
+// The address is the request's to check: the change is queued first, and an
+// address no request may use is a refusal kept beside it as a conflict.
+TEST_F(OperationalMutation, AnUnusableBaseAddressIsQueuedAndBecomesAConflict) {
+  struct Case {
+    std::string_view address;
+    std::string code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"not a url", "DESKTOP_API_INVALID", "The desktop cloud address is invalid."},
+      {"http://cloud.example/api/v1", "DESKTOP_API_INSECURE", "The cloud connection must use HTTPS."},
+      {"ftp://127.0.0.1/api/v1", "DESKTOP_API_INSECURE", "The cloud connection must use HTTPS."},
+  };
+  for (const Case& c : cases) {
+    const MutationResult refused = submit_ok(at(c.address), reservation());
+    EXPECT_EQ(refused.state, SubmissionState::Conflict) << c.address;
+    EXPECT_EQ(refused.message, c.message) << c.address;
+    const auto conflicted = row(refused.operation_id);
+    ASSERT_TRUE(conflicted) << c.address;
+    EXPECT_EQ(conflicted->status, "CONFLICT");
+    EXPECT_EQ(conflicted->last_error_code, c.code);
+  }
+  EXPECT_TRUE(data_requests().empty());
+
+  // Without the permission, or signed out, the address is never looked at.
+  grant({"reservations.view"});
+  EXPECT_EQ(submit_operational_mutation(at("not a url"), reservation()).error().code, "DESKTOP_PERMISSION_DENIED");
+  ASSERT_TRUE(database::clear_session_profile(db()));
+  EXPECT_EQ(submit_operational_mutation(at("not a url"), reservation()).error().code, "DESKTOP_AUTH_REQUIRED");
+  EXPECT_EQ(outbox().size(), std::size(cases));
+}
+
+// The store failing around the request: the command fails with the store's
+// message, and a row that reached the outbox stays PENDING for the replay.
+TEST_F(OperationalMutation, StoreFailuresAroundTheRequestAreLocalErrors) {
+  struct Case {
+    const char* label;
+    const char* trigger;  // makes one store step fail
+    bool cloud_refuses;
+    std::string message;
+    std::size_t posts;     // requests that reached the cloud
+    bool row_left_pending;
+  };
+  const Case cases[] = {
+      {"queueing fails", "BEFORE INSERT ON sync_outbox", false, "The pending operation could not be saved.", 0, false},
+      {"clearing after the cloud took it fails", "BEFORE DELETE ON sync_outbox", false,
+       "The synchronized operation could not be cleared.", 1, true},
+      {"recording the refusal fails", "BEFORE INSERT ON sync_conflicts", true, "The conflict could not be recorded.", 1,
+       true},
+  };
+  testing::TestConnection side = testing::connect(folder_.path() / "vardeliqo-desktop.sqlite3");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    cloud_.clear_log();
+    if (c.cloud_refuses) {
+      cloud_.fail_with_status("POST", kReservations, 409,
+                              json{{"code", "ROOM_NOT_AVAILABLE"}, {"message", "Room 101 is taken."}}.dump());
+    }
+    testing::exec(side.get(), std::string("CREATE TRIGGER fail_step ") + c.trigger +
+                                  " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto failed = submit_operational_mutation(cloud(), reservation());
+    testing::exec(side.get(), "DROP TRIGGER fail_step");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), auth::local_error(c.message));
+    EXPECT_EQ(data_requests().size(), c.posts);
+    const auto rows = outbox();
+    if (c.row_left_pending) {
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0].status, "PENDING");
+      testing::exec(side.get(), "DELETE FROM sync_outbox");
+    } else {
+      EXPECT_TRUE(rows.empty());
+    }
   }
 }
 

@@ -251,7 +251,7 @@ TEST_F(OperationalSnapshot, NoPermissionIsRefusedEvenWithAStoredCopy) {
   (void)load_ok(OperationalArea::Inventory);
   grant({"rooms.view"});
   cloud_.clear_log();
-  for (const auto& where : {offline(), cloud()}) {
+  for (const auto& where : {offline(), cloud(), at("not a url")}) {
     auto refused = load_operational_snapshot(where, OperationalArea::Inventory);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), (auth::DesktopAuthError{"DESKTOP_PERMISSION_DENIED",
@@ -288,11 +288,29 @@ TEST_F(OperationalSnapshot, SnapshotsOfPropertiesAndAreasStayApart) {
 
 TEST_F(OperationalSnapshot, NobodySignedIn) {
   ASSERT_TRUE(database::clear_session_profile(db()));
-  auto refused = load_operational_snapshot(cloud(), OperationalArea::FrontDesk);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(),
-            (auth::DesktopAuthError{"DESKTOP_AUTH_REQUIRED", "Sign in before opening hotel operations."}));
+  for (const auto& where : {cloud(), at("http://cloud.example/api/v1")}) {
+    auto refused = load_operational_snapshot(where, OperationalArea::FrontDesk);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(),
+              (auth::DesktopAuthError{"DESKTOP_AUTH_REQUIRED", "Sign in before opening hotel operations."}));
+  }
   EXPECT_TRUE(data_requests().empty());
+}
+
+// An address no request may use ends the load with its error; the stored
+// copy is for an unreachable cloud only.
+TEST_F(OperationalSnapshot, AnUnusableBaseAddressIsTheRequestsError) {
+  grant({"inventory.view"});
+  (void)load_ok(OperationalArea::Inventory);
+  const std::pair<std::string_view, auth::DesktopAuthError> cases[] = {
+      {"not a url", {"DESKTOP_API_INVALID", "The desktop cloud address is invalid."}},
+      {"http://cloud.example/api/v1", {"DESKTOP_API_INSECURE", "The cloud connection must use HTTPS."}},
+  };
+  for (const auto& [address, error] : cases) {
+    auto refused = load_operational_snapshot(at(address), OperationalArea::Inventory);
+    ASSERT_FALSE(refused) << address;
+    EXPECT_EQ(refused.error(), error) << address;
+  }
 }
 
 }  // namespace

@@ -392,8 +392,8 @@ TEST_F(OutboxSync, AnOrderTheCloudAlreadyHoldsLeavesTheOutboxWithoutASecondOrder
   // The same order queued twice (two offline submissions of one reference).
   queue_pos("pos-1", "BAR", "DESKTOP-same");
   queue_pos("pos-2", "BAR", "DESKTOP-same");
-  queue("out-1", "ASSET_CHECK_OUT", json{{"purpose", "Repair"}, {"qrCode", "ASSET-9"}});
-  queue("out-2", "ASSET_CHECK_OUT", json{{"purpose", "Repair"}, {"qrCode", "ASSET-9"}});
+  queue("out-1", "ASSET_CHECK_OUT", json{{"purpose", "Repair"}, {"qrCode", "ASSET-0009"}});
+  queue("out-2", "ASSET_CHECK_OUT", json{{"purpose", "Repair"}, {"qrCode", "ASSET-0009"}});
 
   EXPECT_TRUE(run_ok().empty());
   EXPECT_EQ(testing::requests_with_client_reference(cloud_, "DESKTOP-same"), 2u);

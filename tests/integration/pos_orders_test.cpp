@@ -190,6 +190,40 @@ TEST_F(PosOrders, AnAcceptedOrderWhoseRowCannotBeClearedIsSyncedAndTheReplayClea
   EXPECT_EQ(orders_at_cloud(reference), 1u);
 }
 
+// The outbox refusing the row, or the refusal's record: a local error; a
+// row that reached the outbox stays PENDING for the replay.
+TEST_F(PosOrders, StoreFailuresBeforeAndAfterTheCloudAreLocalErrors) {
+  struct Case {
+    const char* label;
+    const char* trigger;
+    std::string message;
+    std::size_t posts;
+    std::size_t rows_left;
+  };
+  const Case cases[] = {
+      {"queueing fails", "BEFORE INSERT ON sync_outbox", "The pending operation could not be saved.", 0, 0},
+      {"recording the refusal fails", "BEFORE INSERT ON sync_conflicts", "The conflict could not be recorded.", 1, 1},
+  };
+  TestConnection side = connect(folder_.path() / "vardeliqo-desktop.sqlite3");
+  // One refusal: the first case never reaches the cloud.
+  cloud_.fail_with_status("POST", kBarOrders, 422,
+                          R"({"code":"POS_ITEM_UNAVAILABLE","message":"Espresso is out of stock."})");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    cloud_.clear_log();
+    exec(side.get(), std::string("CREATE TRIGGER fail_step ") + c.trigger + " BEGIN SELECT RAISE(ABORT, 'no'); END");
+    const auto reply = call("submit_pos_order", submit_args(order(new_reference())));
+    exec(side.get(), "DROP TRIGGER fail_step");
+    EXPECT_EQ(reply, error_reply("DESKTOP_LOCAL_ERROR", c.message));
+    EXPECT_EQ(cloud_.count("POST", kBarOrders), c.posts);
+    const auto rows = outbox();
+    ASSERT_EQ(rows.size(), c.rows_left);
+    for (const auto& row : rows) EXPECT_EQ(row.status, "PENDING");
+    EXPECT_EQ(conflicts(), 0);
+    exec(side.get(), "DELETE FROM sync_outbox");
+  }
+}
+
 TEST_F(PosOrders, AnUnreadableSuccessAnswerLeavesTheRowQueuedForTheReplay) {
   cloud_.script("POST", kBarOrders, ScriptedAnswer{ScriptedAnswer::Kind::Reply, 201, "{\"id\":", "application/json"});
   const std::string reference = new_reference();

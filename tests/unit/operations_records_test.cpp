@@ -11,11 +11,11 @@ using nlohmann::json;
 TEST(OperationsRecords, NamesReadBackExactlyAndNothingElse) {
   for (const auto area : {OperationalArea::FrontDesk, OperationalArea::Inventory, OperationalArea::Attendance,
                           OperationalArea::Assets}) {
-    EXPECT_EQ(read_area(area_name(area)), area);
+    EXPECT_EQ(read_area_arg(area_name(area)), area);
   }
   EXPECT_EQ(area_name(OperationalArea::FrontDesk), "FRONT_DESK");
-  EXPECT_EQ(read_area("front_desk"), std::nullopt);
-  EXPECT_EQ(read_area("FRONT_DESK "), std::nullopt);
+  EXPECT_EQ(read_area_arg("front_desk"), std::nullopt);
+  EXPECT_EQ(read_area_arg("FRONT_DESK "), std::nullopt);
   EXPECT_EQ(read_mutation_kind("ASSET_CHECK_IN"), OperationalMutationKind::AssetCheckIn);
   EXPECT_EQ(read_mutation_kind("asset_check_in"), std::nullopt);
   EXPECT_EQ(read_action_kind("OWNER_HOUSE_TRANSFER"), FrontDeskActionKind::OwnerHouseTransfer);
@@ -37,7 +37,7 @@ TEST(OperationsRecords, SyncedResultCarriesTheCloudBodyWithItsNumbers) {
   EXPECT_EQ(serialize_mutation_result(synced),
             R"({"operationId":"op","state":"SYNCED","data":{"a":1,"m":"\"q\"","z":2.0},)"
             R"("message":"Saved to the cloud."})");
-  EXPECT_EQ(sync::submission_state_text(SubmissionState::Conflict), "CONFLICT");
+  EXPECT_EQ(sync::write_submission_state(SubmissionState::Conflict), "CONFLICT");
 }
 
 TEST(OperationsRecords, EnvelopeWritesDataSourceAndCachedAtInOrder) {

@@ -44,17 +44,24 @@ export function canOpenWorkspace(
   );
 }
 
+export const canOpenRestaurant = (session: SessionAccess) => canOpenWorkspace(session, "RESTAURANT", "pos.view");
+export const canOpenBar = (session: SessionAccess) => canOpenWorkspace(session, "BAR", "pos.view");
+export const canOpenKitchen = (session: SessionAccess) => canOpenWorkspace(session, "KITCHEN", "pos.prepare_order");
+export const canOpenBarOrders = (session: SessionAccess) => canOpenWorkspace(session, "BAR_ORDERS", "pos.prepare_order");
+
 /** Whether the session may open a work screen. */
 export function canShowScreen(session: SessionAccess, screen: WorkspaceScreen): boolean {
   switch (screen) {
     case "OVERVIEW":
       return true;
     case "RESTAURANT":
+      return canOpenRestaurant(session);
     case "BAR":
-      return canOpenWorkspace(session, screen, "pos.view");
+      return canOpenBar(session);
     case "KITCHEN":
+      return canOpenKitchen(session);
     case "BAR_ORDERS":
-      return canOpenWorkspace(session, screen, "pos.prepare_order");
+      return canOpenBarOrders(session);
     case "FRONT_DESK":
       return ["rooms.view", "reservations.view", "stays.view"].some((p) =>
         hasPermission(session, p),

@@ -394,7 +394,10 @@ void seed_operations(HotelModel& hotel) {
 
   const auto asset = [](int n, std::string name, std::string type, std::string category, std::string status,
                         std::string condition, std::string location, std::string department) {
-    return Asset{"asset-" + std::to_string(n), "AST-" + std::to_string(1000 + n), "ASSET-" + std::to_string(n),
+    // The asset form takes codes of 8 characters or more.
+    std::string qr_code = std::to_string(n);
+    qr_code.insert(0, 4 - std::min<std::size_t>(4, qr_code.size()), '0');
+    return Asset{"asset-" + std::to_string(n), "AST-" + std::to_string(1000 + n), "ASSET-" + qr_code,
                  std::move(name), std::move(type), std::move(category), std::move(status), std::move(condition),
                  std::move(location), "ON_PREMISES", std::nullopt, std::move(department)};
   };

@@ -68,7 +68,7 @@ inline constexpr const char* kEmptyConversation = "c0a1b2c3-d4e5-4f60-8a1b-2c3d4
 
 // Operations.
 inline constexpr const char* kMainStore = "store-1";
-inline constexpr const char* kAssetOnPremises = "ASSET-9";
-inline constexpr const char* kAssetOffPremises = "ASSET-11";
+inline constexpr const char* kAssetOnPremises = "ASSET-0009";
+inline constexpr const char* kAssetOffPremises = "ASSET-0011";
 
 }  // namespace korvane::testing::seeded

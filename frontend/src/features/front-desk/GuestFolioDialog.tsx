@@ -103,7 +103,7 @@ export function GuestFolioDialog(props: GuestFolioDialogProps) {
   return (
     <div className="flex flex-col gap-4">
       <div className="flex flex-wrap items-start justify-between gap-3">
-        <div>
+        <div className="min-w-0 wrap-anywhere">
           <p className="text-lg font-semibold">{fullName(stay.primaryGuest)}</p>
           <p className="text-sm text-muted-foreground">
             {stay.stayNumber} · Room {stay.room.number} · departs {formatShortDate(stay.scheduledDeparture)}

@@ -31,6 +31,9 @@ import type { PendingReservation } from "./pending-reservations";
 import { ownerHouseTransferConfirmed, ownerHouseTransferReference } from "./owner-house-transfer-reference";
 import { transferDestinations } from "./room-availability";
 
+/** One row of the payment form, known by the random id it was made with. */
+type FolioTender = string;
+
 /** Runs an action through the host; resolves true once the cloud has accepted it. */
 export type FolioActionRunner = (action: FrontDeskActionInput, notice: string) => Promise<boolean>;
 
@@ -154,7 +157,7 @@ export function RecordPaymentForm({
   onAction,
   saving,
 }: StayFormProps) {
-  const [tenders, setTenders] = useState<string[]>(() => [crypto.randomUUID()]);
+  const [tenders, setTenders] = useState<FolioTender[]>(() => [crypto.randomUUID()]);
   const methods = offeredPaymentMethods(detail);
   return (
     <FolioForm

@@ -204,7 +204,7 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
   const hasSelection = selectedId !== "";
 
   return (
-    <section aria-labelledby="messages-title" className="grid gap-4">
+    <section aria-labelledby="messages-title" className="grid grid-cols-1 gap-4">
       <header className="flex flex-wrap items-start justify-between gap-4 rounded-lg border bg-card p-5 text-card-foreground">
         <div>
           <p className="text-xs font-medium tracking-wide text-muted-foreground uppercase">Team · Internal communication</p>
@@ -263,7 +263,7 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
               onChange={(event) => setSearch(event.target.value)}
             />
           </div>
-          <div className="grid content-start gap-1 overflow-y-auto p-2">
+          <div className="grid grid-cols-1 content-start gap-1 overflow-y-auto p-2">
             {listLoading ? (
               <p className="flex items-center gap-2 p-3 text-sm text-muted-foreground">
                 <LoaderCircle className="size-4 animate-spin motion-reduce:animate-none" aria-hidden="true" />
@@ -278,13 +278,13 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
                   type="button"
                   aria-current={conversation.id === selectedId ? "true" : undefined}
                   className={mergeClassNames(
-                    "grid gap-0.5 rounded-md p-3 text-left hover:bg-muted",
+                    "grid min-w-0 grid-cols-1 gap-0.5 rounded-md p-3 text-left hover:bg-muted",
                     conversation.id === selectedId && "bg-muted",
                   )}
                   onClick={() => select(conversation.id)}
                 >
                   <span className="flex items-center justify-between gap-2">
-                    <span className="truncate text-sm font-medium">{conversation.title}</span>
+                    <span className="min-w-0 truncate text-sm font-medium">{conversation.title}</span>
                     {conversation.unreadCount !== 0 && <Badge>{conversation.unreadCount}</Badge>}
                   </span>
                   <span className="truncate text-xs text-muted-foreground">
@@ -347,7 +347,7 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
                         )}
                       >
                         {!own && <p className="mb-0.5 text-xs font-medium">{staffName(message.sender)}</p>}
-                        <p className="break-words whitespace-pre-wrap">{message.body}</p>
+                        <p className="whitespace-pre-wrap wrap-anywhere">{message.body}</p>
                         <p className="mt-1 text-right text-[0.7rem] opacity-75">{formatMessageTime(message.createdAt)}</p>
                       </div>
                     );

@@ -27,6 +27,7 @@ const MOVEMENT_TYPES = [
   ["ADJUSTMENT_IN", "Adjust in"],
   ["ADJUSTMENT_OUT", "Adjust out"],
 ] as const;
+type InventoryMovementType = (typeof MOVEMENT_TYPES)[number][0];
 
 const ASSET_DIRECTIONS = [
   ["OUT", "Check out"],
@@ -72,7 +73,7 @@ export function QuickOperationForm<A extends RegisterArea>({
   const [productId, setProductId] = useState("");
   const [assetCode, setAssetCode] = useState("");
   const [attendanceStatus, setAttendanceStatus] = useState("PRESENT");
-  const [movementType, setMovementType] = useState("STOCK_OUT");
+  const [movementType, setMovementType] = useState<InventoryMovementType>("STOCK_OUT");
   const [quantity, setQuantity] = useState("1");
   const [assetDirection, setAssetDirection] = useState<"OUT" | "IN">("OUT");
   const [assetPurpose, setAssetPurpose] = useState("REPAIR");
@@ -196,7 +197,7 @@ export function QuickOperationForm<A extends RegisterArea>({
               />
             </Field>
             <Field label="Movement" className="w-40">
-              <OptionSelect value={movementType} onChange={(e) => setMovementType(e.target.value)} options={MOVEMENT_TYPES} />
+              <OptionSelect value={movementType} onChange={(e) => setMovementType(e.target.value as InventoryMovementType)} options={MOVEMENT_TYPES} />
             </Field>
             {/* Any step: steps of 0.01 counted from 0.0001 would refuse a whole quantity such as 1. */}
             <Field label="Quantity" className="w-32">

@@ -111,7 +111,7 @@ export function MenuView(props: MenuViewProps) {
               category === entry.id ? "border-[#d97824]" : "border-transparent",
             )}
           >
-            <span className="font-semibold">{entry.name}</span>
+            <span className="max-w-full font-semibold wrap-anywhere">{entry.name}</span>
             <span className="text-xs opacity-75">{entry.items.length} item{entry.items.length === 1 ? "" : "s"}</span>
           </button>
         ))}
@@ -165,7 +165,7 @@ const MenuTile = memo(function MenuTile({ item, colour, inCart, currency, destin
             <Plus className="size-4 shrink-0 opacity-60" aria-hidden="true" />
           )}
         </span>
-        <span className="line-clamp-2 text-base leading-snug font-semibold">{item.name}</span>
+        <span className="line-clamp-2 text-base leading-snug font-semibold wrap-anywhere">{item.name}</span>
         <span className="mt-auto text-sm font-medium">{moneyText(currency, toNumber(item.price))}</span>
         {item.stockControlled && (
           <span className={mergeClassNames("text-xs", soldOut ? "font-semibold text-[#a62c24]" : "opacity-70")}>

@@ -41,11 +41,14 @@ export const posOrderSchema = z.looseObject({
 });
 export type PosOrder = z.infer<typeof posOrderSchema>;
 
+export const paymentMethodTypeSchema = z.enum(["CASH", "CARD", "BANK_TRANSFER", "MOBILE_MONEY", "CREDIT_ACCOUNT", "OTHER"]);
+export type PaymentMethodType = z.infer<typeof paymentMethodTypeSchema>;
+
 export const paymentMethodSchema = z.object({
   id: z.string(),
   code: z.string(),
   name: z.string(),
-  type: z.enum(["CASH", "CARD", "BANK_TRANSFER", "MOBILE_MONEY", "CREDIT_ACCOUNT", "OTHER"]),
+  type: paymentMethodTypeSchema,
   requiresReference: z.boolean(),
 });
 export type PaymentMethod = z.infer<typeof paymentMethodSchema>;

@@ -151,19 +151,29 @@ export function directCompletion(lines: readonly PaymentLine[]): PosCompletionIn
   };
 }
 
+/** What a completion charged to the Owner/MD account carries; the backend passes it on unchanged. */
+export interface OwnerHousePosting {
+  clientReference: string;
+  type: OwnerHouseClassification;
+  beneficiary: string;
+  purpose: string;
+  approvalReference: string;
+  approvedById: string;
+  recoverable: boolean;
+}
+
 /** The Owner/MD posting; its client reference is drawn afresh for every attempt. */
 export function ownerHouseCompletion(fields: OwnerHouseFields): PosCompletionInput {
-  return {
-    ownerHouse: {
-      clientReference: crypto.randomUUID(),
-      type: fields.classification,
-      beneficiary: fields.beneficiary.trim(),
-      purpose: fields.purpose.trim(),
-      approvalReference: fields.approvalReference.trim(),
-      approvedById: fields.approverId,
-      recoverable: fields.recoverable,
-    },
+  const ownerHouse: OwnerHousePosting = {
+    clientReference: crypto.randomUUID(),
+    type: fields.classification,
+    beneficiary: fields.beneficiary.trim(),
+    purpose: fields.purpose.trim(),
+    approvalReference: fields.approvalReference.trim(),
+    approvedById: fields.approverId,
+    recoverable: fields.recoverable,
   };
+  return { ownerHouse: { ...ownerHouse } };
 }
 
 export function settlementText(
