@@ -252,7 +252,8 @@ export function FrontDeskScreen({
   // the reloaded snapshot holds the booking made from it.
   useEffect(() => {
     if (booking === null || booking.state !== "QUEUED") return;
-    const confirmed = data.reservations.find((reservation) => reservation.clientReference === booking.operationId);
+    const reference = booking.clientReference ?? booking.operationId;
+    const confirmed = data.reservations.find((reservation) => reservation.clientReference === reference);
     if (confirmed === undefined) return;
     setBooking({ ...booking, state: "SYNCED", reference: confirmed.confirmationCode });
     onNotice(`Reservation ${confirmed.confirmationCode} confirmed by the cloud.`);
@@ -437,7 +438,11 @@ export function FrontDeskScreen({
       const result = await submitOperationalMutation(API_BASE_URL, mutation);
       // Confirmed, or queued and the dialog closes: the outbox holds it now.
       if (result.state !== "CONFLICT" && unconfirmedBooking.current?.mutation === mutation) unconfirmedBooking.current = null;
-      const saved = buildLocalBooking(payload, result, data);
+      const sentReference = mutation.payload.clientReference;
+      const saved = {
+        ...buildLocalBooking(payload, result, data),
+        clientReference: typeof sentReference === "string" ? sentReference : result.operationId,
+      };
       await refreshPendingReservations().catch(() => undefined);
       if (result.state === "CONFLICT") {
         setActionError(result.message);

@@ -28,6 +28,8 @@ export interface LocalBooking extends Omit<PendingReservation, "guest" | "status
   total: number;
   state: "SYNCED" | "QUEUED";
   reference: string;
+  /** The reference the cloud keeps with the booking made from this request. */
+  clientReference?: string;
 }
 
 /** The payload the new-reservation dialog hands over (the RESERVATION_CREATE body). */
