@@ -1,7 +1,7 @@
 // The strict JSON reader behind every record: it accepts exactly what
 // nlohmann accepts minus duplicate keys and nesting past the limit, and what
-// it reads is written back and read again unchanged. The checker without a
-// tree agrees with it.
+// it reads is written back and read again unchanged. A lone surrogate escape
+// reads as U+FFFD. The checker without a tree agrees with it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/json_reader.h"
+#include "common/json_surrogates.h"
 #include "common/json_writer.h"
 #include "fuzz_check.h"
 
@@ -32,12 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   auto read = read_json(text);
+  // What both readers take a lone surrogate escape for: the same text with
+  // "\ufffd" in its place, same length.
+  std::string patched(text);
+  replace_lone_surrogate_escapes(patched);
+  FUZZ_CHECK(patched.size() == text.size());
   // The checker that carries cloud replies as text agrees with the reader
-  // on every input, error kind included, and keeps the text unchanged.
+  // on every input, error kind included, and keeps the text unchanged but
+  // for those escapes.
   auto checked = check_json(std::string(text));
   FUZZ_CHECK(checked.has_value() == read.has_value());
   if (checked) {
-    FUZZ_CHECK(checked->text() == text);
+    FUZZ_CHECK(checked->text() == patched);
   } else {
     FUZZ_CHECK(checked.error() == read.error());
   }
@@ -45,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool has_bom = text.starts_with("\xEF\xBB\xBF");
   // nlohmann also stops at a NUL byte as if the text ended there; ours refuses it.
   const bool has_nul = text.find('\0') != std::string_view::npos;
-  const json reference = json::parse(text.begin(), text.end(), nullptr, false);
+  const json reference = json::parse(patched.begin(), patched.end(), nullptr, false);
 
   if (!read) {
     if (!reference.is_discarded() && !has_bom && !has_nul) {

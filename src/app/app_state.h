@@ -1,8 +1,10 @@
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "database/database.h"
 #include "platform/credential_vault.h"
+#include "platform/instance_lock.h"
 #include "platform/print_spooler.h"
 
 namespace korvane::app {
@@ -15,6 +17,9 @@ struct AppState {
   std::unique_ptr<platform::PrintSpooler> spooler;
   // Registered by the setup hook; commands are only served after that.
   std::unique_ptr<database::Database> database;
+  // This copy's hold on the data folder, taken by the setup hook before the
+  // store opens and kept until the process ends.
+  std::optional<platform::InstanceLock> instance_lock;
 };
 
 }  // namespace korvane::app

@@ -1,8 +1,10 @@
 #include "app/store_commands.h"
 
+#include "auth/session_check.h"
 #include "database/conflict_store.h"
 #include "database/desktop_status.h"
 #include "database/outbox_queue.h"
+#include "database/session_profile_store.h"
 #include "sync/outbox_records.h"
 
 namespace korvane::app {
@@ -10,20 +12,44 @@ namespace korvane::app {
 namespace {
 
 constexpr std::string_view kListUnreadable = "The pending operations could not be read.";
+constexpr std::string_view kDiscardRefused = "Only a conflicted local change can be discarded.";
 
-CommandResult list_outbox_reply(database::Database& database) {
-  auto operations = database::list_outbox(database);
+// The signed-in user's own rows: another user's queued payloads (guests'
+// names, phones, documents) are theirs alone.
+CommandResult list_outbox_reply(database::Database& database, std::string_view user_id) {
+  auto operations = database::list_outbox_of(database, user_id);
   if (!operations) return std::unexpected(auth::local_error(std::move(operations.error())));
   return outbox_list_reply(*operations);
 }
 
+// Whether `operation_id` names a change `user_id` queued.
+std::expected<bool, auth::DesktopAuthError> is_authors_change(database::Database& database,
+                                                              std::string_view operation_id,
+                                                              std::string_view user_id) {
+  auto author = database::outbox_operation_author(database, operation_id);
+  if (!author) return std::unexpected(auth::local_error(std::move(author.error())));
+  return *author && **author == user_id;
+}
+
 using ConflictStep = std::expected<void, std::string> (*)(database::Database&, std::string_view);
 
-CommandResult resolve_then_list(const CommandInput& input, ConflictStep step) {
-  if (auto done = step(*input.database, input.arguments.text("operationId")); !done) {
-    return std::unexpected(auth::local_error(std::move(done.error())));
+// Only a change's author may retry or discard it. Another user's change is
+// answered as if there were none, so its existence is not told either: a
+// retry changes nothing, a discard is refused as for any row not in conflict.
+CommandResult resolve_then_list(const CommandInput& input, ConflictStep step, bool refuse_foreign) {
+  auto profile = auth::require_session_profile(*input.database);
+  if (!profile) return std::unexpected(std::move(profile.error()));
+  const std::string_view operation_id = input.arguments.text("operationId");
+  auto own = is_authors_change(*input.database, operation_id, profile->user_id);
+  if (!own) return std::unexpected(std::move(own.error()));
+  if (*own) {
+    if (auto done = step(*input.database, operation_id); !done) {
+      return std::unexpected(auth::local_error(std::move(done.error())));
+    }
+  } else if (refuse_foreign) {
+    return std::unexpected(auth::local_error(std::string(kDiscardRefused)));
   }
-  return list_outbox_reply(*input.database);
+  return list_outbox_reply(*input.database, profile->user_id);
 }
 
 }  // namespace
@@ -35,19 +61,35 @@ CommandResult outbox_list_reply(const std::vector<database::OutboxOperation>& op
 }
 
 CommandResult get_desktop_status_command(const CommandInput& input) {
-  auto status = database::read_desktop_status(*input.database);
+  // The split of other users' rows is secondary to the counts: a profile
+  // that cannot be read counts every row as another user's.
+  auto profile = database::load_session_profile(*input.database);
+  std::optional<std::string_view> user_id;
+  if (profile && *profile) user_id = (*profile)->user_id;
+  auto status = database::read_desktop_status(*input.database, user_id);
   if (!status) return std::unexpected(std::move(status.error()));
   return sync::desktop_status_json(*status);
 }
 
-CommandResult get_desktop_outbox_command(const CommandInput& input) { return list_outbox_reply(*input.database); }
+// With nobody signed in the list is empty: queued work is shown to its author.
+// So it is when the stored profile does not open: nobody can be told to be
+// the author then, and the sign-in that mends the profile shows the list
+// again. An unusable store is still the store's failure.
+CommandResult get_desktop_outbox_command(const CommandInput& input) {
+  auto profile = database::load_session_profile(*input.database);
+  if (!profile && profile.error() == database::kStoreUnavailableMessage) {
+    return std::unexpected(auth::local_error(std::move(profile.error())));
+  }
+  if (!profile || !*profile) return outbox_list_reply({});
+  return list_outbox_reply(*input.database, (*profile)->user_id);
+}
 
 CommandResult retry_desktop_operation_command(const CommandInput& input) {
-  return resolve_then_list(input, &database::retry_conflicted_operation);
+  return resolve_then_list(input, &database::retry_conflicted_operation, false);
 }
 
 CommandResult discard_desktop_operation_command(const CommandInput& input) {
-  return resolve_then_list(input, &database::discard_conflicted_operation);
+  return resolve_then_list(input, &database::discard_conflicted_operation, true);
 }
 
 void register_store_commands(CommandTable& table) {

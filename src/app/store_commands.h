@@ -11,12 +11,16 @@ namespace korvane::app {
 // The workstation status; a store failure is answered as its bare sentence.
 [[nodiscard]] CommandResult get_desktop_status_command(const CommandInput& input);
 
-// The whole outbox; a store failure as "DESKTOP_LOCAL_ERROR".
+// The signed-in user's own outbox rows (none while nobody is signed in); a
+// store failure as "DESKTOP_LOCAL_ERROR". Other users' rows are only counted,
+// in the status.
 [[nodiscard]] CommandResult get_desktop_outbox_command(const CommandInput& input);
 
-// Retry or discard of one conflicted change (`operationId`), then the whole
-// outbox. A failure of either step answers "DESKTOP_LOCAL_ERROR" with that
-// step's sentence; after a failed first step the outbox is not listed.
+// Retry or discard of one conflicted change (`operationId`) of the signed-in
+// user, then their outbox rows. DESKTOP_AUTH_REQUIRED while nobody is signed
+// in; another user's change is treated as no change at all. A failure of
+// either step answers "DESKTOP_LOCAL_ERROR" with that step's sentence; after
+// a failed first step the outbox is not listed.
 [[nodiscard]] CommandResult retry_desktop_operation_command(const CommandInput& input);
 [[nodiscard]] CommandResult discard_desktop_operation_command(const CommandInput& input);
 

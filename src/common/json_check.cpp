@@ -7,7 +7,8 @@
 // The rules are exactly read_json's (tests check the two agree): one value
 // surrounded only by space, tab, line feed or carriage return; strings of
 // valid UTF-8 without raw control characters, escapes as JSON defines them
-// with \u surrogates paired; numbers in JSON's grammar whose value is finite
+// with \u surrogates paired (a lone one is rewritten as \ufffd in the
+// carried text first); numbers in JSON's grammar whose value is finite
 // as a double when it does not fit a 64-bit integer; no object naming a key
 // twice (compared after unescaping); nesting up to max_depth. The first
 // fault in reading order decides the error, as in the reader.
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "common/json_reader.h"
+#include "common/json_surrogates.h"
 #include "common/utf8.h"
 
 namespace korvane::common {
@@ -332,6 +334,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::expected<CheckedJson, JsonReadError> check_json(std::string text, std::size_t max_depth) {
   if (std::string_view(text).starts_with(kByteOrderMark)) return std::unexpected(JsonReadError::Syntax);
+  replace_lone_surrogate_escapes(text);
   Scanner scanner(text, max_depth);
   if (auto error = scanner.run()) return std::unexpected(*error);
   return CheckedJson(std::move(text));

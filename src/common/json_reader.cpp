@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "common/json_surrogates.h"
+
 namespace korvane::common {
 
 namespace {
@@ -169,6 +171,13 @@ std::expected<nlohmann::json, JsonReadError> read_json(std::string_view text,
   // nlohmann skips a leading byte-order mark; JSON text on its own must not
   // carry one.
   if (text.starts_with(kByteOrderMark)) return std::unexpected(JsonReadError::Syntax);
+  // The parser refuses a lone surrogate; it is read as U+FFFD instead.
+  std::string patched;
+  if (has_lone_surrogate_escape(text)) {
+    patched.assign(text);
+    replace_lone_surrogate_escapes(patched);
+    text = patched;
+  }
   StrictBuilder builder(max_depth);
   try {
     const char* begin = text.data();

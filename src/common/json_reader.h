@@ -19,7 +19,8 @@ enum class JsonReadError {
   TooDeep,       // arrays and objects nested past the limit
 };
 
-// Parses `text` as exactly one JSON value. Only spaces, tabs, line feeds and
+// Parses `text` as exactly one JSON value. A lone surrogate escape
+// (common/json_surrogates.h) is read as U+FFFD. Only spaces, tabs, line feeds and
 // carriage returns may surround it (no byte-order mark, no comments).
 // Integers stay integers and floats stay floats, so 2.0 is written back as
 // 2.0. The result holds its object keys in ascending byte order, which is the
@@ -51,7 +52,8 @@ class CheckedJson {
   std::string text_ = "null";
 };
 
-// The same rules as read_json, without building the value.
+// The same rules as read_json, without building the value; a lone surrogate
+// escape is rewritten as "\ufffd" in the carried text.
 [[nodiscard]] std::expected<CheckedJson, JsonReadError> check_json(std::string text,
                                                                    std::size_t max_depth = kJsonMaxDepth);
 

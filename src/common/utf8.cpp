@@ -54,6 +54,22 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+std::string with_replacement_characters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Scalar scalar = decode_utf8_scalar(text.substr(at));
+    if (scalar.length == 0) {
+      append_utf8(out, kReplacementCharacter);
+      ++at;
+    } else {
+      out.append(text.substr(at, scalar.length));
+      at += scalar.length;
+    }
+  }
+  return out;
+}
+
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     // Runs of ASCII, the usual content of identifiers and sealed columns,

@@ -16,6 +16,8 @@ constexpr std::string_view kSelectDevice = "SELECT id, property_id FROM desktop_
 constexpr std::string_view kSelectVersion = "SELECT COALESCE(MAX(version), 0) FROM local_schema_migrations";
 constexpr std::string_view kCountPending =
     "SELECT COUNT(*) FROM sync_outbox WHERE status IN ('PENDING', 'SYNCING')";
+constexpr std::string_view kCountAll = "SELECT COUNT(*) FROM sync_outbox";
+constexpr std::string_view kCountOfOthers = "SELECT COUNT(*) FROM sync_outbox WHERE user_id <> ?1";
 constexpr std::string_view kCountConflicts = "SELECT COUNT(*) FROM sync_conflicts WHERE resolved_at IS NULL";
 constexpr std::string_view kSelectLastSync = "SELECT last_successful_sync_at FROM sync_state WHERE id = 1";
 
@@ -25,10 +27,18 @@ std::optional<std::int64_t> single_integer(sqlite3* connection, std::string_view
   return integer_column(query, 0);
 }
 
+std::optional<std::int64_t> rows_of_others(sqlite3* connection, std::optional<std::string_view> signed_in_user) {
+  if (!signed_in_user) return single_integer(connection, kCountAll);
+  Statement query(connection, kCountOfOthers);
+  if (!query.ok() || !query.bind_text(1, *signed_in_user) || query.step() != SQLITE_ROW) return std::nullopt;
+  return integer_column(query, 0);
+}
+
 }  // namespace
 
-std::expected<DesktopStatus, std::string> read_desktop_status(Database& database) {
-  return with_store(database, [](sqlite3* connection) -> std::expected<DesktopStatus, std::string> {
+std::expected<DesktopStatus, std::string> read_desktop_status(Database& database,
+                                                              std::optional<std::string_view> signed_in_user) {
+  return with_store(database, [signed_in_user](sqlite3* connection) -> std::expected<DesktopStatus, std::string> {
     DesktopStatus status;
     {
       Statement query(connection, kSelectDevice);
@@ -59,6 +69,10 @@ std::expected<DesktopStatus, std::string> read_desktop_status(Database& database
       if (!last_sync) return store_failure(kSyncUnavailable);
       status.last_successful_sync_at = std::move(*last_sync);
     }
+
+    const auto others = rows_of_others(connection, signed_in_user);
+    if (!others) return store_failure(kPendingUnavailable);
+    status.awaiting_other_users = *others;
 
     status.storage_protection = std::string(kStorageProtectionLabel);
     return status;

@@ -23,12 +23,17 @@ struct DesktopStatus {
   std::int64_t conflicts = 0;           // conflict rows not resolved
   std::optional<std::string> last_successful_sync_at;
   std::string storage_protection;
+  // Outbox rows (any status) queued by someone other than the signed-in
+  // user: they wait for their author. Every row while nobody is signed in.
+  std::int64_t awaiting_other_users = 0;
 
   friend bool operator==(const DesktopStatus&, const DesktopStatus&) = default;
 };
 
 // Device, link, schema version, counts and last sync under one hold of the
-// store lock; changes nothing. Counts cover every hotel and user.
-[[nodiscard]] std::expected<DesktopStatus, std::string> read_desktop_status(Database& database);
+// store lock; changes nothing. The pending and conflict counts cover every
+// hotel and user; `signed_in_user` only splits off the rows of others.
+[[nodiscard]] std::expected<DesktopStatus, std::string> read_desktop_status(
+    Database& database, std::optional<std::string_view> signed_in_user = std::nullopt);
 
 }  // namespace korvane::database

@@ -23,6 +23,10 @@ constexpr std::string_view kInsertOperation =
 constexpr std::string_view kSelectOutbox =
     "SELECT operation_id, aggregate_type, aggregate_id, operation_type, payload_json, status, attempts, "
     "created_at, last_error_code FROM sync_outbox ORDER BY created_at, rowid";
+constexpr std::string_view kSelectOutboxOf =
+    "SELECT operation_id, aggregate_type, aggregate_id, operation_type, payload_json, status, attempts, "
+    "created_at, last_error_code FROM sync_outbox WHERE user_id = ?1 ORDER BY created_at, rowid";
+constexpr std::string_view kSelectAuthor = "SELECT user_id FROM sync_outbox WHERE operation_id = ?1";
 constexpr std::string_view kSelectStatus = "SELECT status FROM sync_outbox WHERE operation_id = ?1";
 constexpr std::string_view kDeleteOperation = "DELETE FROM sync_outbox WHERE operation_id = ?1";
 
@@ -60,6 +64,47 @@ std::expected<OutboxOperation, std::string> map_outbox_row(const Database& datab
   return std::move(*read);
 }
 
+// Every row `sql` selects, in its order; `user_id`, when given, is its ?1.
+std::expected<std::vector<OutboxOperation>, std::string> list_rows(Database& database, std::string_view sql,
+                                                                   std::optional<std::string_view> user_id) {
+  using Result = std::expected<std::vector<OutboxOperation>, std::string>;
+  return with_store(database, [&](sqlite3* connection) -> Result {
+    Statement query(connection, sql);
+    if (!query.ok()) return store_failure(kPrepareFailed);
+    // A statement that expects other parameters than given cannot start.
+    const int parameters = user_id ? 1 : 0;
+    if (sqlite3_bind_parameter_count(query.get()) != parameters) return store_failure(kReadFailed);
+    if (user_id && !query.bind_text(1, *user_id)) return store_failure(kReadFailed);
+
+    std::vector<OutboxOperation> operations;
+    for (;;) {
+      const int rc = query.step();
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) return store_failure(kRowInvalid);
+      auto operation = map_outbox_row(database, query);
+      if (!operation) return std::unexpected(std::move(operation.error()));
+      operations.push_back(std::move(*operation));
+    }
+    return operations;
+  });
+}
+
+// The one text column of the row with that operation id; none without a row.
+std::expected<std::optional<std::string>, std::string> single_text(Database& database, std::string_view sql,
+                                                                   std::string_view operation_id) {
+  using Result = std::expected<std::optional<std::string>, std::string>;
+  return with_store(database, [sql, operation_id](sqlite3* connection) -> Result {
+    Statement query(connection, sql);
+    if (!query.ok() || !query.bind_text(1, operation_id)) return store_failure(kPrepareFailed);
+    const int rc = query.step();
+    if (rc == SQLITE_DONE) return std::optional<std::string>();
+    if (rc != SQLITE_ROW) return store_failure(kReadFailed);
+    auto text = text_column(query, 0);
+    if (!text) return store_failure(kRowInvalid);
+    return std::optional<std::string>(std::move(*text));
+  });
+}
+
 }  // namespace
 
 std::expected<void, std::string> enqueue_operation(Database& database, const NewOutboxOperation& operation) {
@@ -81,39 +126,22 @@ std::expected<void, std::string> enqueue_operation(Database& database, const New
 }
 
 std::expected<std::vector<OutboxOperation>, std::string> list_outbox(Database& database) {
-  using Result = std::expected<std::vector<OutboxOperation>, std::string>;
-  return with_store(database, [&](sqlite3* connection) -> Result {
-    Statement query(connection, kSelectOutbox);
-    if (!query.ok()) return store_failure(kPrepareFailed);
-    // The query takes no parameters; a statement that expects some cannot start.
-    if (sqlite3_bind_parameter_count(query.get()) != 0) return store_failure(kReadFailed);
+  return list_rows(database, kSelectOutbox, std::nullopt);
+}
 
-    std::vector<OutboxOperation> operations;
-    for (;;) {
-      const int rc = query.step();
-      if (rc == SQLITE_DONE) break;
-      if (rc != SQLITE_ROW) return store_failure(kRowInvalid);
-      auto operation = map_outbox_row(database, query);
-      if (!operation) return std::unexpected(std::move(operation.error()));
-      operations.push_back(std::move(*operation));
-    }
-    return operations;
-  });
+std::expected<std::vector<OutboxOperation>, std::string> list_outbox_of(Database& database,
+                                                                       std::string_view user_id) {
+  return list_rows(database, kSelectOutboxOf, user_id);
+}
+
+std::expected<std::optional<std::string>, std::string> outbox_operation_author(Database& database,
+                                                                             std::string_view operation_id) {
+  return single_text(database, kSelectAuthor, operation_id);
 }
 
 std::expected<std::optional<std::string>, std::string> outbox_operation_status(Database& database,
                                                                              std::string_view operation_id) {
-  using Result = std::expected<std::optional<std::string>, std::string>;
-  return with_store(database, [operation_id](sqlite3* connection) -> Result {
-    Statement query(connection, kSelectStatus);
-    if (!query.ok() || !query.bind_text(1, operation_id)) return store_failure(kPrepareFailed);
-    const int rc = query.step();
-    if (rc == SQLITE_DONE) return std::optional<std::string>();
-    if (rc != SQLITE_ROW) return store_failure(kReadFailed);
-    auto status = text_column(query, 0);
-    if (!status) return store_failure(kRowInvalid);
-    return std::optional<std::string>(std::move(*status));
-  });
+  return single_text(database, kSelectStatus, operation_id);
 }
 
 std::expected<void, std::string> clear_synchronized_operation(Database& database,

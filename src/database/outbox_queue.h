@@ -54,6 +54,15 @@ struct OutboxOperation {
 // payload fails the whole list.
 [[nodiscard]] std::expected<std::vector<OutboxOperation>, std::string> list_outbox(Database& database);
 
+// The same list limited to the changes `user_id` queued. Only their author
+// may see a change's payload or have it sent under their session.
+[[nodiscard]] std::expected<std::vector<OutboxOperation>, std::string> list_outbox_of(Database& database,
+                                                                                     std::string_view user_id);
+
+// The user who queued a change; none when no row has that id.
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> outbox_operation_author(
+    Database& database, std::string_view operation_id);
+
 // The stored status of one change ("PENDING", "SYNCING", "CONFLICT"); none
 // when no row has that id (settled, or discarded).
 [[nodiscard]] std::expected<std::optional<std::string>, std::string> outbox_operation_status(

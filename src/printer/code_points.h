@@ -10,8 +10,4 @@ namespace korvane::printer {
 // well formed; names from the spooler may not be.
 [[nodiscard]] std::vector<char32_t> decode_code_points(std::string_view text);
 
-// `text` with every ill-formed byte replaced by U+FFFD, so it can be written
-// as JSON.
-[[nodiscard]] std::string with_replacement_characters(std::string_view text);
-
 }  // namespace korvane::printer

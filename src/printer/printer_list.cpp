@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "common/text_trim.h"
-#include "printer/code_points.h"
+#include "common/utf8.h"
 
 namespace korvane::printer {
 
@@ -71,17 +71,17 @@ std::expected<PrinterList, std::string> list_thermal_printers(platform::PrintSpo
   if (!destinations) return std::unexpected(kListFailedMessage);
   std::vector<std::string> names;
   names.reserve(destinations->names.size());
-  for (const std::string& name : destinations->names) names.push_back(with_replacement_characters(name));
+  for (const std::string& name : destinations->names) names.push_back(common::with_replacement_characters(name));
   PrinterList list;
   list.printers = tidy_printer_names(std::move(names));
-  if (destinations->default_name) list.default_printer = with_replacement_characters(*destinations->default_name);
+  if (destinations->default_name) list.default_printer = common::with_replacement_characters(*destinations->default_name);
   return list;
 }
 
 std::optional<std::string> default_printer_name(platform::PrintSpooler& spooler) {
   auto destinations = spooler.list_destinations();
   if (!destinations || !destinations->default_name) return std::nullopt;
-  return with_replacement_characters(*destinations->default_name);
+  return common::with_replacement_characters(*destinations->default_name);
 }
 
 nlohmann::ordered_json printer_list_json(const PrinterList& list) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/json_reader.h"
+#include "common/json_surrogates.h"
 
 namespace korvane::shell {
 
@@ -11,6 +12,8 @@ namespace {
 constexpr std::string_view kRepeatedKey = "A command message must not repeat a key.";
 constexpr std::string_view kNoCommand = "A command message must name its command.";
 constexpr std::string_view kUnreadable = "A command message could not be parsed as JSON.";
+constexpr std::string_view kBrokenCharacter =
+    "The text holds a broken character (half of an emoji or symbol). Remove it and try again.";
 
 std::optional<std::uint64_t> id_of(const nlohmann::json& message) {
   if (!message.is_object()) return std::nullopt;
@@ -31,6 +34,14 @@ std::optional<std::uint64_t> page_call_id(std::string_view text) {
 }
 
 std::expected<PageCall, PageCallRefusal> read_page_call(std::string_view text) {
+  // Text the user typed or pasted can end inside an emoji; the page then
+  // sends half of it. A change made of such text is refused here, where the
+  // call can still be answered, rather than stored with a character lost.
+  if (common::has_lone_surrogate_escape(text)) {
+    std::string readable(text);
+    common::replace_lone_surrogate_escapes(readable);
+    return std::unexpected(PageCallRefusal{page_call_id(readable), std::string(kBrokenCharacter)});
+  }
   auto read = common::read_json(text);
   if (!read) {
     const std::string_view why = read.error() == common::JsonReadError::DuplicateKey ? kRepeatedKey : kUnreadable;

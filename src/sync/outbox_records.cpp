@@ -21,6 +21,7 @@ nlohmann::ordered_json desktop_status_json(const DesktopStatus& status) {
   object["conflicts"] = status.conflicts;
   object["lastSuccessfulSyncAt"] = text_or_null(status.last_successful_sync_at);
   object["storageProtection"] = status.storage_protection;
+  object["awaitingOtherUsers"] = status.awaiting_other_users;
   return object;
 }
 

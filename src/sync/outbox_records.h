@@ -15,7 +15,8 @@ using DesktopStatus = database::DesktopStatus;
 using OutboxOperation = database::OutboxOperation;
 
 // {"deviceId", "propertyId", "schemaVersion", "pendingOperations",
-//  "conflicts", "lastSuccessfulSyncAt", "storageProtection"}, in that order;
+//  "conflicts", "lastSuccessfulSyncAt", "storageProtection",
+//  "awaitingOtherUsers"}, in that order;
 // a missing property id or sync time is null.
 [[nodiscard]] nlohmann::ordered_json desktop_status_json(const DesktopStatus& status);
 

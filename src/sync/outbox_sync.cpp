@@ -5,6 +5,7 @@
 
 #include "auth/cloud_call.h"
 #include "auth/cloud_error.h"
+#include "auth/session_check.h"
 #include "common/json_reader.h"
 #include "database/conflict_store.h"
 #include "database/outbox_in_flight.h"
@@ -68,17 +69,27 @@ std::expected<RowOutcome, auth::DesktopAuthError> replay_row(database::Database&
   return RowOutcome::Next;
 }
 
-std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> read_outbox(database::Database& database) {
-  auto operations = database::list_outbox(database);
+std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> read_outbox(database::Database& database,
+                                                                               std::string_view author) {
+  auto operations = database::list_outbox_of(database, author);
   if (!operations) return std::unexpected(auth::local_error(std::move(operations.error())));
   return std::move(*operations);
 }
 
 // Walks one snapshot of the outbox, sending the rows the phase takes, until
 // the list ends or the cloud cannot be reached.
-std::expected<void, auth::DesktopAuthError> run_phase(database::Database& database, const Phase& phase,
-                                                      const ReplaySender& send) {
-  auto operations = read_outbox(database);
+// The session may change while the run waits on the cloud; a row is only
+// sent while its author is still the one signed in.
+std::expected<void, auth::DesktopAuthError> require_author(database::Database& database, std::string_view author) {
+  auto profile = auth::require_session_profile(database);
+  if (!profile) return std::unexpected(std::move(profile.error()));
+  if (profile->user_id != author) return std::unexpected(auth::auth_error("DESKTOP_AUTH_REQUIRED", "Sign in first."));
+  return {};
+}
+
+std::expected<void, auth::DesktopAuthError> run_phase(database::Database& database, std::string_view author,
+                                                      const Phase& phase, const ReplaySender& send) {
+  auto operations = read_outbox(database, author);
   if (!operations) return std::unexpected(std::move(operations.error()));
   for (const OutboxOperation& operation : *operations) {
     const std::optional<ReplayRequest> request = phase.request_for(operation);
@@ -92,6 +103,7 @@ std::expected<void, auth::DesktopAuthError> run_phase(database::Database& databa
     auto status = database::outbox_operation_status(database, operation.operation_id);
     if (!status) return std::unexpected(auth::local_error(std::move(status.error())));
     if (*status != kPendingStatus) continue;
+    if (auto signed_in = require_author(database, author); !signed_in) return std::unexpected(std::move(signed_in.error()));
     auto outcome = replay_row(database, operation, *request, phase, send);
     if (!outcome) return std::unexpected(std::move(outcome.error()));
     if (*outcome == RowOutcome::StopPhase) break;
@@ -137,6 +149,7 @@ std::optional<ReplayRequest> operational_request(const OutboxOperation& operatio
 }
 
 std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> replay_outbox(database::Database& database,
+                                                                                  std::string_view author,
                                                                                   const ReplaySender& send) {
   // A repeated order is answered "already created"; a repeated reservation
   // or stock movement is answered with the same 2xx, so for those an
@@ -145,12 +158,12 @@ std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> replay_outbo
   const Phase pos_orders{&pos_order_request, kPosAlreadyAppliedCodes, false};
   const Phase operational{&operational_request, kOperationalAlreadyAppliedCodes, true};
 
-  if (auto done = run_phase(database, pos_orders, send); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = run_phase(database, author, pos_orders, send); !done) return std::unexpected(std::move(done.error()));
   // Read once more at the end of phase 1; only a failure of it matters.
-  if (auto after = read_outbox(database); !after) return std::unexpected(std::move(after.error()));
-  if (auto done = run_phase(database, operational, send); !done) return std::unexpected(std::move(done.error()));
+  if (auto after = read_outbox(database, author); !after) return std::unexpected(std::move(after.error()));
+  if (auto done = run_phase(database, author, operational, send); !done) return std::unexpected(std::move(done.error()));
 
-  auto remaining = read_outbox(database);
+  auto remaining = read_outbox(database, author);
   if (!remaining) return std::unexpected(std::move(remaining.error()));
   // Stamped also when a phase stopped on an unreachable cloud: the run
   // itself completed.
@@ -163,8 +176,10 @@ std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> replay_outbo
 std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> sync_desktop_outbox(
     database::Database& database, platform::CredentialVault& vault, const cloud::ApiBase& api) {
   std::lock_guard run(sync_run_lock());
+  auto profile = auth::require_session_profile(database);
+  if (!profile) return std::unexpected(std::move(profile.error()));
   const auth::CloudCaller caller{database, vault, api};
-  return replay_outbox(database, [&](const ReplayRequest& request) -> std::expected<void, auth::DesktopAuthError> {
+  return replay_outbox(database, profile->user_id, [&](const ReplayRequest& request) -> std::expected<void, auth::DesktopAuthError> {
     auto answer = auth::cloud_post(caller, request.path, request.body);
     if (!answer) return std::unexpected(std::move(answer.error()));
     return {};

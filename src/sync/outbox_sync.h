@@ -53,16 +53,22 @@ struct ReplayRequest {
 // reply's body is not needed).
 using ReplaySender = std::function<std::expected<void, auth::DesktopAuthError>(const ReplayRequest&)>;
 
-// One replay run through `send`, without the run lock. A row marked in
-// flight (database/outbox_in_flight.h) is skipped; the replay marks each row
-// itself while sending it. Answers the outbox as
-// listed after both phases, once the run is stamped as successful; a store
-// failure ends the run at once with "DESKTOP_LOCAL_ERROR".
+// One replay run through `send`, without the run lock, of the rows `author`
+// queued: a change goes to the cloud only under the session of the user who
+// made it, so other users' rows wait for their author's own sign-in. Before
+// each row the signed-in user is read again; once it is no longer `author`
+// (signed out, or another user signed in meanwhile) the run ends with
+// DESKTOP_AUTH_REQUIRED, unstamped. A row marked in flight
+// (database/outbox_in_flight.h) is skipped; the replay marks each row itself
+// while sending it. Answers the author's rows as listed after both phases,
+// once the run is stamped as successful; a store failure ends the run at
+// once with "DESKTOP_LOCAL_ERROR".
 [[nodiscard]] std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> replay_outbox(
-    database::Database& database, const ReplaySender& send);
+    database::Database& database, std::string_view author, const ReplaySender& send);
 
-// The command body: one replay run through the authorised request layer.
-// Runs are serialised process-wide: a run that finds another one going waits
+// The command body: one replay run of the signed-in user's rows through the
+// authorised request layer; DESKTOP_AUTH_REQUIRED, with nothing sent, while
+// nobody is signed in. Runs are serialised process-wide: a run that finds another one going waits
 // for its end and then runs itself, so no row is ever sent by two runs.
 [[nodiscard]] std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> sync_desktop_outbox(
     database::Database& database, platform::CredentialVault& vault, const cloud::ApiBase& api);

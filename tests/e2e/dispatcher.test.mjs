@@ -34,6 +34,7 @@ test("get_desktop_status answers the workstation's status record", async () => {
     "conflicts",
     "lastSuccessfulSyncAt",
     "storageProtection",
+    "awaitingOtherUsers",
   ]);
   assert.match(status.deviceId, UUID);
   assert.equal(status.propertyId, null);
@@ -42,6 +43,7 @@ test("get_desktop_status answers the workstation's status record", async () => {
   assert.equal(status.conflicts, 0);
   assert.equal(status.lastSuccessfulSyncAt, null);
   assert.equal(status.storageProtection, "AES-256-GCM \u00b7 OS credential vault");
+  assert.equal(status.awaitingOtherUsers, 0);
 
   // The device identity is the store's and stays the same between calls.
   const again = await invokeFromPage(app.session, "get_desktop_status", {});
@@ -56,19 +58,29 @@ test("a name that is not a command is not found, exactly as written", async () =
 });
 
 test("the outbox commands answer lists and their errors in their own forms", async () => {
+  // Nobody is signed in: nothing is listed, and nothing can be settled.
   assert.deepEqual(await invokeFromPage(app.session, "get_desktop_outbox", {}), { ok: true, value: [] });
-  assert.deepEqual(await invokeFromPage(app.session, "retry_desktop_operation", { operationId: "nothing" }), {
-    ok: true,
-    value: [],
-  });
-  assert.deepEqual(await invokeFromPage(app.session, "discard_desktop_operation", { operationId: "nothing" }), {
-    ok: false,
-    error: { code: "DESKTOP_LOCAL_ERROR", message: "Only a conflicted local change can be discarded." },
-  });
+  const signInFirst = { ok: false, error: { code: "DESKTOP_AUTH_REQUIRED", message: "Sign in first." } };
+  assert.deepEqual(await invokeFromPage(app.session, "retry_desktop_operation", { operationId: "nothing" }), signInFirst);
+  assert.deepEqual(await invokeFromPage(app.session, "discard_desktop_operation", { operationId: "nothing" }), signInFirst);
   assert.deepEqual(await invokeFromPage(app.session, "retry_desktop_operation", {}), {
     ok: false,
     error:
       "invalid args `operationId` for command `retry_desktop_operation`: " +
       "command retry_desktop_operation missing required key operationId",
+  });
+});
+
+test("a call whose arguments hold half of an emoji is answered with an error, not left waiting", async () => {
+  // Made inside the page: the text a user pastes after cutting it inside an emoji.
+  const reply = await app.session.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const half = "see you \\ud83d\\ude00".slice(0, -1);
+     window.__KORVANE_IPC__.invoke("retry_desktop_operation", { operationId: half })
+       .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
+  );
+  assert.deepEqual(reply, {
+    ok: false,
+    error: "The text holds a broken character (half of an emoji or symbol). Remove it and try again.",
   });
 });

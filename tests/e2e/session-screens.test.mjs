@@ -8,7 +8,7 @@ import { randomUUID } from "node:crypto";
 import { promisify } from "node:util";
 import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
 import { invokeFromPage, saveScreenshot } from "./support/desktop-app.mjs";
-import { apiBaseUrl, cloudAccessCookie, manager } from "./support/sample-cloud.mjs";
+import { apiBaseUrl, cloudAccessCookie, cloudRequests, manager } from "./support/sample-cloud.mjs";
 import {
   alertText,
   click,
@@ -124,4 +124,45 @@ test("with the cloud stopped a queued order waits in the outbox panel and is sen
   });
   assert.equal(again.status, 409);
   assert.equal((await again.json()).code, "POS_ORDER_ALREADY_CREATED");
+});
+
+test("work queued offline is sent only under its author's session; others see it only as waiting", async () => {
+  const { session } = running.app;
+  const frontDesk = { email: "frontdesk@harbourview.test", password: "harbour-desk-2024" };
+  await waitForWorkspace(session);
+  await waitForTile(session, "Workstation", (t) => t.detail === manager.email, "the manager");
+
+  // The manager's order is queued while the cloud is away; the manager signs out.
+  await running.cloud.goOffline();
+  const clientReference = `E2E-${randomUUID()}`;
+  await promisify(execFile)(storeTool, ["enqueue-pos-order", running.app.storeFile, clientReference]);
+  await click(session, "Sign out");
+  await waitForSignIn(session);
+  await running.cloud.goOnline();
+
+  // The receptionist's sign-in syncs, but only the receptionist's own work.
+  await signIn(session, frontDesk);
+  await waitForWorkspace(session);
+  await waitForTile(session, "Sync queue", (t) => t.value === "1 waiting" && synced(t), "a sync that left 1 waiting");
+  const waiting = "1 change queued by another user waits for its author to sign in.";
+  await session.wait(async () => await pageHasText(session, waiting), SCREEN_LIMIT_MS, "no line for the manager's order");
+  assert.deepEqual(await outboxRows(session), [], "none of the manager's work is listed");
+  assert.equal(await pageHasText(session, clientReference), false);
+  assert.deepEqual(await invokeFromPage(session, "get_desktop_outbox", {}), { ok: true, value: [] });
+  await session.executeScript(() =>
+    document.querySelector('section[aria-labelledby="outbox-title"]').scrollIntoView({ block: "center" }),
+  );
+  const shot = await saveScreenshot(session, "outbox-waiting-for-its-author");
+  console.log(`# screenshot of another user's queued work: ${shot}`);
+  const sent = async () =>
+    (await cloudRequests("/api/v1/pos/RESTAURANT/orders")).filter((r) => r.body.includes(clientReference)).length;
+  assert.equal(await sent(), 0, "the manager's order went under the receptionist's session");
+
+  // The manager's own sign-in sends it.
+  await click(session, "Sign out");
+  await signIn(session, manager);
+  await waitForWorkspace(session);
+  await waitForTile(session, "Sync queue", (t) => t.value === "Clear" && synced(t), "Clear after the sync");
+  assert.equal(await sent(), 1);
+  assert.deepEqual(await invokeFromPage(session, "get_desktop_outbox", {}), { ok: true, value: [] });
 });

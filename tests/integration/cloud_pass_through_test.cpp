@@ -75,7 +75,8 @@ TEST_F(CloudPassThrough, RepliesBreakingTheStrictRulesAreStillRefused) {
       R"({"a":{"k":1,"\u006b":2}})",
       nested_arrays(kCloudBodyMaxDepth + 1),
       "{\"name\":\"\xff\"}",
-      R"({"name":"\ud800"})",
+      // Two lone surrogates that both read as U+FFFD name one key twice.
+      R"({"\ud800":1,"\udbff":2})",
       R"({"n":1e400})",
       R"({"rooms":[]} trailing)",
       "",
@@ -86,6 +87,26 @@ TEST_F(CloudPassThrough, RepliesBreakingTheStrictRulesAreStillRefused) {
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.json, refused);
   }
+}
+
+TEST_F(CloudPassThrough, ALoneSurrogateInAGuestNameArrivesAsTheReplacementCharacter) {
+  sign_in();
+  // A web client cut the guests' names inside an emoji: the high half of
+  // one, the low half of another, a high half followed by another escape.
+  const std::string body =
+      R"({"guests":[{"firstName":"Ana \ud83d","lastName":"\uDC00Silva"},{"firstName":"\ud800\u0041"},)"
+      R"({"firstName":"Rui \ud83d\ude00","notes":"\\ud800 is text"}]})";
+  const auto reply = page_reply_for(body);
+  ASSERT_TRUE(reply.ok) << reply.json;
+  EXPECT_EQ(reply.json,
+            R"({"guests":[{"firstName":"Ana \ufffd","lastName":"\ufffdSilva"},{"firstName":"\ufffd\u0041"},)"
+            R"({"firstName":"Rui \ud83d\ude00","notes":"\\ud800 is text"}]})");
+  const auto guests = nlohmann::json::parse(reply.json)["guests"];
+  EXPECT_EQ(guests[0]["firstName"], "Ana \xEF\xBF\xBD");
+  EXPECT_EQ(guests[0]["lastName"], "\xEF\xBF\xBDSilva");
+  EXPECT_EQ(guests[1]["firstName"], "\xEF\xBF\xBD" "A");
+  EXPECT_EQ(guests[2]["firstName"], "Rui \xF0\x9F\x98\x80");
+  EXPECT_EQ(guests[2]["notes"], "\\ud800 is text");
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ class CrashDuringSync : public ::testing::Test {
     for (int i = 0; i < kRows; ++i) {
       QueuedChange change = make_change(i);
       const std::string aggregate = change.operation_type == "POS_ORDER_CREATE" ? "POS_ORDER" : change.operation_type;
-      const database::NewOutboxOperation operation{change.operation_id, kSamplePropertyId, "user-1", aggregate,
+      const database::NewOutboxOperation operation{change.operation_id, kSamplePropertyId, kManagerId, aggregate,
                                                    change.reference,    change.operation_type, change.payload};
       auto queued = database::enqueue_operation(*db, operation);
       ASSERT_TRUE(queued) << queued.error();

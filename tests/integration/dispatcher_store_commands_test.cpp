@@ -7,6 +7,7 @@
 #include "common/uuid.h"
 #include "database/conflict_store.h"
 #include "database/device_link.h"
+#include "database/session_profile_store.h"
 #include "store_fixture.h"
 #include "support/command_replies.h"
 
@@ -19,6 +20,13 @@ using testing::rejected_with_text;
 
 constexpr std::string_view kLabel = "AES-256-GCM \xC2\xB7 OS credential vault";
 
+// The page's user, signed in on this workstation.
+database::LocalSessionProfile profile_of(std::string user_id) {
+  return database::LocalSessionProfile{std::move(user_id), "ana@hotel.test", "Ana", "Silva", "prop-1",
+                                       "Aurora", "EUR", "Europe/Lisbon", {"FRONT_DESK"}, {"reservations.create"},
+                                       "1700000000"};
+}
+
 shell::CommandReply local_error_reply(std::string_view message) {
   return {false, R"({"code":"DESKTOP_LOCAL_ERROR","message":)" + nlohmann::json(std::string(message)).dump() + "}"};
 }
@@ -28,7 +36,9 @@ class StoreCommands : public testing::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     state_.database = std::move(db_);  // the dispatcher owns the handle, as after start-up
+    sign_in_as("user-1");
   }
+  void sign_in_as(std::string user_id) { ASSERT_TRUE(database::save_session_profile(db(), profile_of(std::move(user_id)))); }
   database::Database& db() { return *state_.database; }
 
   shell::CommandReply call(std::string command, std::string args = "{}") {
@@ -38,9 +48,10 @@ class StoreCommands : public testing::StoreTest {
   }
 
   void enqueue(std::string_view id,
-               const nlohmann::json& payload = nlohmann::json{{"outlet", "BAR"}, {"total", 12.5}}) {
+               const nlohmann::json& payload = nlohmann::json{{"outlet", "BAR"}, {"total", 12.5}},
+               std::string_view user_id = "user-1") {
     const database::NewOutboxOperation operation{
-        id, "prop-1", "user-1", "POS_ORDER", "DESKTOP-ref", "POS_ORDER_CREATE", payload};
+        id, "prop-1", user_id, "POS_ORDER", "DESKTOP-ref", "POS_ORDER_CREATE", payload};
     ASSERT_TRUE(database::enqueue_operation(db(), operation));
   }
 
@@ -56,7 +67,7 @@ TEST_F(StoreCommands, StatusOfAFreshStore) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : status.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"deviceId", "propertyId", "schemaVersion", "pendingOperations", "conflicts",
-                                            "lastSuccessfulSyncAt", "storageProtection"}));
+                                            "lastSuccessfulSyncAt", "storageProtection", "awaitingOtherUsers"}));
   EXPECT_TRUE(common::is_uuid(status["deviceId"].get<std::string>()));
   EXPECT_EQ(status["deviceId"], testing::query_text(inspector(), "SELECT id FROM desktop_device"));
   EXPECT_TRUE(status["propertyId"].is_null());
@@ -65,6 +76,7 @@ TEST_F(StoreCommands, StatusOfAFreshStore) {
   EXPECT_EQ(status["conflicts"], 0);
   EXPECT_TRUE(status["lastSuccessfulSyncAt"].is_null());
   EXPECT_EQ(status["storageProtection"], kLabel);
+  EXPECT_EQ(status["awaitingOtherUsers"], 0);
   // The label goes out as UTF-8, not as an escape.
   EXPECT_NE(reply.json.find(kLabel), std::string::npos);
 }
@@ -176,6 +188,76 @@ TEST_F(StoreCommands, BadOperationIdsNeverReachTheStore) {
                                "an integer, expected a string"));
   EXPECT_EQ(query_int(inspector(), "SELECT COUNT(*) FROM sync_conflicts"), 1);
   EXPECT_EQ(testing::query_text(inspector(), "SELECT status FROM sync_outbox"), "CONFLICT");
+}
+
+// A reservation the manager queued: a guest's name and document.
+const nlohmann::json kManagersBooking = {{"guest", {{"firstName", "Ines"}, {"passport", "P-778812"}}}};
+
+class StoreCommandsOfTwoUsers : public StoreCommands {
+ protected:
+  void SetUp() override {
+    StoreCommands::SetUp();
+    enqueue("a-pending", kManagersBooking, "user-a");
+    enqueue("a-conflict", kManagersBooking, "user-a");
+    ASSERT_TRUE(database::record_conflict(db(), "a-conflict", "ROOM_TAKEN", "The room is taken."));
+    enqueue("b-conflict", nlohmann::json{{"outlet", "BAR"}}, "user-b");
+    ASSERT_TRUE(database::record_conflict(db(), "b-conflict", "POS_CLOSED", "The outlet is closed."));
+    sign_in_as("user-b");
+  }
+
+  std::optional<std::string> outbox_table() {
+    return testing::query_text(inspector(),
+                               "SELECT group_concat(operation_id || ':' || status, ' ') FROM "
+                               "(SELECT operation_id, status FROM sync_outbox ORDER BY rowid)");
+  }
+};
+
+TEST_F(StoreCommandsOfTwoUsers, EachUserListsOnlyTheirOwnWorkAndCountsTheRest) {
+  const auto reply = call("get_desktop_outbox");
+  ASSERT_TRUE(reply.ok) << reply.json;
+  const auto list = testing::parsed(reply);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["operationId"], "b-conflict");
+  for (const char* secret : {"a-pending", "a-conflict", "Ines", "P-778812"}) {
+    EXPECT_EQ(reply.json.find(secret), std::string::npos) << secret << " reached another user: " << reply.json;
+  }
+
+  // The counts cover everyone; the other users' share is told apart.
+  const auto status = testing::parsed(call("get_desktop_status"));
+  EXPECT_EQ(status["pendingOperations"], 1);
+  EXPECT_EQ(status["conflicts"], 2);
+  EXPECT_EQ(status["awaitingOtherUsers"], 2);
+
+  sign_in_as("user-a");
+  EXPECT_EQ(testing::parsed(call("get_desktop_outbox")).size(), 2u);
+  EXPECT_EQ(testing::parsed(call("get_desktop_status"))["awaitingOtherUsers"], 1);
+}
+
+TEST_F(StoreCommandsOfTwoUsers, AnotherUsersConflictCanNeitherBeRetriedNorDiscarded) {
+  const auto before = outbox_table();
+  // Answered as for a change that does not exist: nothing of it is told.
+  const auto retried = call("retry_desktop_operation", R"({"operationId":"a-conflict"})");
+  ASSERT_TRUE(retried.ok) << retried.json;
+  EXPECT_EQ(retried, call("get_desktop_outbox"));
+  EXPECT_EQ(call("discard_desktop_operation", R"({"operationId":"a-conflict"})"),
+            local_error_reply("Only a conflicted local change can be discarded."));
+  EXPECT_EQ(outbox_table(), before);
+  EXPECT_EQ(query_int(inspector(), "SELECT COUNT(*) FROM sync_conflicts"), 2);
+
+  // The user's own conflict is theirs to settle.
+  const auto own = testing::parsed(call("discard_desktop_operation", R"({"operationId":"b-conflict"})"));
+  EXPECT_TRUE(own.empty());
+  EXPECT_EQ(outbox_table(), "a-pending:PENDING a-conflict:CONFLICT");
+}
+
+TEST_F(StoreCommandsOfTwoUsers, WithNobodySignedInNothingIsListedOrSettled) {
+  ASSERT_TRUE(database::clear_session_profile(db()));
+  EXPECT_EQ(call("get_desktop_outbox"), (shell::CommandReply{true, "[]"}));
+  const shell::CommandReply sign_in_first{false, R"({"code":"DESKTOP_AUTH_REQUIRED","message":"Sign in first."})"};
+  EXPECT_EQ(call("retry_desktop_operation", R"({"operationId":"a-conflict"})"), sign_in_first);
+  EXPECT_EQ(call("discard_desktop_operation", R"({"operationId":"b-conflict"})"), sign_in_first);
+  EXPECT_EQ(query_int(inspector(), "SELECT COUNT(*) FROM sync_conflicts"), 2);
+  EXPECT_EQ(testing::parsed(call("get_desktop_status"))["awaitingOtherUsers"], 3);
 }
 
 }  // namespace

@@ -167,6 +167,10 @@ class FaultFullDisk : public ::testing::Test {
     enqueue("op-refused");
     ASSERT_TRUE(database::record_conflict(db(), "op-refused", "POS_CLOSED", "The outlet is closed."));
     ASSERT_TRUE(database::save_snapshot(db(), "prop-1", "OPERATIONAL_AREA", "front-desk", json{{"rooms", 12}}));
+    // Signed in as the author of that work.
+    ASSERT_TRUE(database::save_session_profile(
+        db(), {"user-1", "ana@hotel.test", "Ana", "Silva", "prop-1", "Hotel Aurora", "EUR", "Europe/Lisbon",
+               {"CASHIER"}, {"pos.create_order"}, "1700000000"}));
   }
 
   [[nodiscard]] std::filesystem::path file() const { return disk_.path() / "vardeliqo-desktop.sqlite3"; }

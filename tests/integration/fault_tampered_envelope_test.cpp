@@ -145,7 +145,7 @@ class FaultTamperedEnvelope : public ::testing::Test {
   void queue(const std::string& id) {
     const std::string reference = "DESKTOP-" + id;
     const json payload{{"order", order(reference)}, {"outlet", "RESTAURANT"}};
-    const database::NewOutboxOperation operation{id, kSamplePropertyId, "user-1", "POS_ORDER", reference,
+    const database::NewOutboxOperation operation{id, kSamplePropertyId, kManagerId, "POS_ORDER", reference,
                                                  "POS_ORDER_CREATE", payload};
     ASSERT_TRUE(database::enqueue_operation(db(), operation));
   }

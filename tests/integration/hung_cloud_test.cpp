@@ -17,6 +17,7 @@
 #include "app/dispatcher.h"
 #include "auth/cloud_call.h"
 #include "auth/session_vault.h"
+#include "database/session_profile_store.h"
 #include "database/device_link.h"
 #include "database/open_database.h"
 #include "database/outbox_queue.h"
@@ -90,6 +91,9 @@ class HungCloud : public ::testing::Test {
     // refreshes, under the single-flight lock, against the hanging cloud.
     const std::string device_id = database::read_device_id(*state_.database).value();
     ASSERT_TRUE(auth::store_session_secret(*state_.vault, device_id, auth::SessionTokens("access", "refresh")));
+    ASSERT_TRUE(database::save_session_profile(
+        *state_.database, {"user-1", "ana@hotel.test", "Ana", "Silva", "prop-1", "Hotel Aurora", "EUR",
+                           "Europe/Lisbon", {"CASHIER"}, {"pos.create_order"}, "1700000000"}));
     // A row for the sync runs to send.
     const json payload = {{"outlet", "BAR"}, {"order", {{"clientReference", "DESKTOP-1"}}}};
     ASSERT_TRUE(database::enqueue_operation(

@@ -77,10 +77,12 @@ class OutboxSync : public testing::SessionTest {
     cloud_.clear_log();
   }
 
-  void queue(std::string_view operation_id, std::string_view operation_type, const json& payload) {
+  // Queued by the signed-in manager unless told whose it is.
+  void queue(std::string_view operation_id, std::string_view operation_type, const json& payload,
+             std::string_view user_id = testing::kManagerId) {
     const std::string_view aggregate_type = operation_type == kPosOrderCreate ? "POS_ORDER" : operation_type;
     const database::NewOutboxOperation operation{
-        operation_id, testing::kSamplePropertyId, "user-1", aggregate_type, "aggregate-1", operation_type, payload};
+        operation_id, testing::kSamplePropertyId, user_id, aggregate_type, "aggregate-1", operation_type, payload};
     auto queued = database::enqueue_operation(db(), operation);
     ASSERT_TRUE(queued) << queued.error();
   }
@@ -108,6 +110,7 @@ class OutboxSync : public testing::SessionTest {
     }
     return std::nullopt;
   }
+  std::optional<database::LocalSessionProfile> profile_now() { return database::load_session_profile(db()).value(); }
   std::optional<std::string> last_sync() { return database::read_desktop_status(db()).value().last_successful_sync_at; }
 
   // The data requests that reached the cloud, in the order they arrived.
@@ -160,7 +163,7 @@ TEST_F(OutboxSync, ARowSettledAfterTheRunListedItIsNotSentAgain) {
   // its reply and settles the row: the run, which listed it before, reads it
   // again under its own mark and leaves it.
   std::vector<std::string> sent;
-  auto answered = replay_outbox(db(), [&](const ReplayRequest& request) -> std::expected<void, auth::DesktopAuthError> {
+  auto answered = replay_outbox(db(), testing::kManagerId, [&](const ReplayRequest& request) -> std::expected<void, auth::DesktopAuthError> {
     sent.push_back(request.path);
     if (request.path == "pos/RESTAURANT/orders") {
       EXPECT_TRUE(database::clear_synchronized_operation(db(), "op-own"));
@@ -443,6 +446,54 @@ TEST_F(OutboxSync, SerialisedRunsNeverSendOneRowTwice) {
   }
 }
 
+TEST_F(OutboxSync, EachUsersWorkIsSentOnlyUnderTheirOwnSession) {
+  queue_pos("manager-order", "BAR", "DESKTOP-manager-order");
+  queue("manager-booking", "RESERVATION_CREATE", reservation_payload("ref-manager-booking"));
+  queue("desk-booking", "RESERVATION_CREATE", reservation_payload("ref-desk-booking"), testing::kFrontDeskId);
+  const auto managers_rows = [&] {
+    std::vector<OutboxOperation> rows = outbox();
+    std::erase_if(rows, [](const OutboxOperation& row) { return row.operation_id == "desk-booking"; });
+    return rows;
+  }();
+
+  // The receptionist signs in while the manager's work is still queued.
+  sign_in(testing::kFrontDeskEmail, testing::kFrontDeskPassword);
+  cloud_.clear_log();
+  EXPECT_TRUE(run_ok().empty()) << "the reply lists the receptionist's own rows only";
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, "ref-desk-booking"), 1u);
+  EXPECT_EQ(replayed().size(), 1u) << "nothing of the manager's went under the receptionist's session";
+  EXPECT_EQ(outbox(), managers_rows) << "the manager's rows wait as they were queued";
+
+  // The manager's own sign-in sends them.
+  sign_in();
+  cloud_.clear_log();
+  EXPECT_TRUE(run_ok().empty());
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, "DESKTOP-manager-order"), 1u);
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, "ref-manager-booking"), 1u);
+  EXPECT_EQ(replayed().size(), 2u);
+  EXPECT_TRUE(outbox().empty());
+}
+
+TEST_F(OutboxSync, ARunEndsWhenAnotherUserSignsInWhileItSends) {
+  queue_pos("pos-1", "RESTAURANT", "DESKTOP-pos-1");
+  queue_pos("pos-2", "BAR", "DESKTOP-pos-2");
+  std::vector<std::string> sent;
+  auto answered = replay_outbox(db(), testing::kManagerId, [&](const ReplayRequest& request) -> std::expected<void, auth::DesktopAuthError> {
+    sent.push_back(request.path);
+    // The manager signs out and the receptionist signs in during the request.
+    auto profile = *profile_now();
+    profile.user_id = testing::kFrontDeskId;
+    EXPECT_TRUE(database::save_session_profile(db(), profile));
+    return {};
+  });
+  ASSERT_FALSE(answered);
+  EXPECT_EQ(answered.error().code, "DESKTOP_AUTH_REQUIRED");
+  EXPECT_EQ(sent, (std::vector<std::string>{"pos/RESTAURANT/orders"}));
+  EXPECT_EQ(ids_of(outbox()), (std::vector<std::string>{"pos-2"}));
+  EXPECT_EQ(row("pos-2")->status, "PENDING");
+  EXPECT_FALSE(last_sync());
+}
+
 // ---------------------------------------------------------------------------
 // Both commands as the page calls them, through the executable's table.
 
@@ -494,25 +545,21 @@ TEST_F(SyncCommands, HealthAnswersTheRecordOrTheBareSentence) {
             testing::rejected_with_text("The cloud API must use HTTPS outside local development."));
 }
 
-TEST_F(SyncCommands, WithoutASessionEveryRowReachedBecomesAConflictAndTheRunIsStamped) {
+TEST_F(SyncCommands, WithoutASessionNothingIsSentOrTouched) {
   for (const char* id : {"pos-1", "pos-2"}) {
     const database::NewOutboxOperation operation{
         id, "prop-1", "user-1", "POS_ORDER", "agg", "POS_ORDER_CREATE", pos_payload("BAR", id)};
     ASSERT_TRUE(database::enqueue_operation(*state_.database, operation));
   }
+  const auto before = database::list_outbox(*state_.database).value();
 
-  const auto reply = call("sync_desktop_outbox", {{"apiBaseUrl", cloud_.base_url()}});
-  ASSERT_TRUE(reply.ok) << reply.json;
-  const auto list = testing::parsed(reply);
-  ASSERT_EQ(list.size(), 2u);
-  for (const auto& operation : list) {
-    EXPECT_EQ(operation["status"], "CONFLICT");
-    EXPECT_EQ(operation["attempts"], 1);
-    EXPECT_EQ(operation["lastErrorCode"], "DESKTOP_AUTH_REQUIRED");
-  }
-  EXPECT_EQ(list[0]["payload"], nlohmann::ordered_json(pos_payload("BAR", "pos-1")));
+  // Sent under nobody's session the rows could only be refused, and their
+  // author would find them turned into conflicts.
+  EXPECT_EQ(call("sync_desktop_outbox", {{"apiBaseUrl", cloud_.base_url()}}),
+            (shell::CommandReply{false, R"({"code":"DESKTOP_AUTH_REQUIRED","message":"Sign in first."})"}));
+  EXPECT_EQ(database::list_outbox(*state_.database).value(), before);
   EXPECT_EQ(cloud_.count("POST", kBarOrders), 0u);
-  EXPECT_TRUE(database::read_desktop_status(*state_.database).value().last_successful_sync_at);
+  EXPECT_FALSE(database::read_desktop_status(*state_.database).value().last_successful_sync_at);
 }
 
 }  // namespace

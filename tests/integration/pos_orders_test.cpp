@@ -28,7 +28,7 @@ TEST_F(PosOrders, AnOrderQueuedOfflineIsReplayedFirstAndOnce) {
   // A stock movement queued before the outage still goes after the order.
   const json movement = {{"clientReference", "ref-mov-1"}, {"movementType", "PURCHASE_RECEIPT"},
                          {"storeId", seeded::kMainStore}, {"productId", "prod-0"}, {"quantity", 1}};
-  ASSERT_TRUE(database::enqueue_operation(store(), {"mov-1", kSamplePropertyId, "user-1", "INVENTORY_MOVEMENT",
+  ASSERT_TRUE(database::enqueue_operation(store(), {"mov-1", kSamplePropertyId, kManagerId, "INVENTORY_MOVEMENT",
                                                     "ref-mov-1", "INVENTORY_MOVEMENT", movement}));
   const std::string reference = new_reference();
   const ordered_json answer = submitted(call("submit_pos_order", submit_args(order(reference), "BAR", unreachable_url())));

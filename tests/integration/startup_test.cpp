@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "support/child_process.h"
 #include "support/test_session.h"
@@ -84,6 +87,62 @@ TEST(Startup, FirstStartCreatesFolderAndStoreThenSecondStartReopensIt) {
       app.wait_for_exit(10s);
     }
   }
+}
+
+// The process holding the exclusive flock on `file`, as the kernel lists it
+// in /proc/locks ("1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF").
+std::optional<pid_t> lock_holder(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string(info.st_ino);
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, device;
+    long pid = 0;
+    if (!(fields >> number >> kind >> mode >> access >> pid >> device)) continue;
+    if (kind == "FLOCK" && access == "WRITE" && device.ends_with(inode)) return static_cast<pid_t>(pid);
+  }
+  return std::nullopt;
+}
+
+void stop(ChildProcess& app) {
+  app.send_signal(SIGTERM);
+  if (!app.wait_for_exit(10s) && !app.signalled()) {
+    app.send_signal(SIGKILL);
+    app.wait_for_exit(10s);
+  }
+}
+
+TEST(Startup, ASecondStartOnTheSameDataFolderDoesNotRunBesideTheFirst) {
+  KORVANE_REQUIRE_TEST_SESSION(have_display(), "a display");
+  TempFolder home;
+  const auto store = home.path() / kIdentifier / kStoreName;
+
+  const auto lock_file = home.path() / kIdentifier / "korvane-desktop.lock";
+
+  ChildProcess first(KORVANE_EXECUTABLE, {}, env_with_data_home(home.path()));
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(eventually([&] { return read_store(store).device_rows == 1; }, 30s)) << first.standard_error();
+  ASSERT_EQ(lock_holder(lock_file), first.pid()) << "the lock is taken before the store opens";
+
+  ChildProcess second(KORVANE_EXECUTABLE, {}, env_with_data_home(home.path()));
+  const auto status = second.wait_for_exit(30s);
+  ASSERT_TRUE(status.has_value()) << "a second copy runs beside the first";
+  EXPECT_EQ(*status, 101);
+  EXPECT_EQ(second.standard_error(),
+            "Failed to setup app: error encountered during setup hook: Korvane ERP Desktop is already running on "
+            "this workstation with the same data folder. Switch to its open window instead of starting a second "
+            "copy.\n");
+  EXPECT_FALSE(first.wait_for_exit(300ms).has_value()) << "the first copy must keep running: "
+                                                      << first.standard_error();
+
+  // Once the first has ended, however it ended, the folder is free again.
+  first.send_signal(SIGKILL);
+  first.wait_for_exit(10s);
+  ChildProcess third(KORVANE_EXECUTABLE, {}, env_with_data_home(home.path()));
+  EXPECT_TRUE(eventually([&] { return lock_holder(lock_file) == third.pid(); }, 30s)) << third.standard_error();
+  stop(third);
 }
 
 TEST(Startup, FileWhereTheFolderBelongsIsFatal) {

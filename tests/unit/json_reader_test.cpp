@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/json_surrogates.h"
 #include "common/json_writer.h"
 
 namespace korvane::common {
@@ -53,7 +54,7 @@ TEST(JsonReader, AcceptsExactlyOneValueWithJsonWhitespaceAround) {
   const std::string_view refused[] = {
       "",          "   ",       "1 2",      "{} x",         "[1,]",     "{\"a\":1,}",
       "'single'",  "// c\n1",   "\xEF\xBB\xBF{}",            "\f1",      "NaN",
-      "1e400",     "-1e400",    "\"\\ud800\"",               "\"\xff\"", "\"a\x01\"",
+      "1e400",     "-1e400",    "\"\xff\"", "\"a\x01\"",
       // Text after a NUL byte is not read by the parser underneath: refused,
       // never silently dropped.
       std::string_view("184467440737\0\0009551616", 20), std::string_view("{}\0", 3),
@@ -83,7 +84,7 @@ TEST(JsonChecker, AgreesWithTheReaderAndKeepsTheTextAsItCame) {
       nested_arrays(127), nested_arrays(128), nested_objects(127), nested_objects(128),
       // Escapes: every short form, paired and lone surrogates, bad hex.
       R"(["\"\\\/\b\f\n\r\t","\u00e9\uD83D\uDE00"])", R"("\ud83d\ude00")", R"("\udc00")", R"("\ud800\u0041")",
-      R"("\u12G4")", R"("\x")", "\"\\", "\"abc",
+      R"("\u12G4")", R"("\x")", "\"\\", "\"abc", R"({"\ud800":1,"\udbff":2})", R"("\ud800\")",
       // Keys equal only after unescaping, keys differing by escape only.
       R"({"\n":1,"\u000a":2})", R"({"\ud83d\ude00":1,"😀":2})", R"({"a\/b":1,"a/b":2})", R"({"\u00e9":1,"e":2})",
       // UTF-8: overlong, surrogate, past U+10FFFF, truncated; valid four bytes.
@@ -101,12 +102,52 @@ TEST(JsonChecker, AgreesWithTheReaderAndKeepsTheTextAsItCame) {
     const auto checked = check_json(text);
     ASSERT_EQ(checked.has_value(), read.has_value());
     if (checked) {
-      EXPECT_EQ(checked->text(), text);
+      // Kept as it came, but for a lone surrogate, which reads as U+FFFD.
+      std::string expected = text;
+      replace_lone_surrogate_escapes(expected);
+      EXPECT_EQ(checked->text(), expected);
+      EXPECT_EQ(read_json(checked->text()), read);
     } else {
       EXPECT_EQ(checked.error(), read.error());
     }
   }
   EXPECT_EQ(check_json("[{\"a\":[1]}]", 2).error(), JsonReadError::TooDeep);
+}
+
+// A web client that cuts a text inside an emoji sends half of a surrogate
+// pair; the rest of the text and of the reply is kept.
+TEST(JsonReader, ReadsALoneSurrogateAsTheReplacementCharacter) {
+  struct Case {
+    std::string json;
+    std::string value;       // the string read, as UTF-8
+    std::string carried;     // the text check_json carries on
+  };
+  const Case cases[] = {
+      {R"("\ud800")", "\xEF\xBF\xBD", R"("\ufffd")"},
+      {R"("\uDBFF")", "\xEF\xBF\xBD", R"("\ufffd")"},
+      {R"("a\udc00b")", "a\xEF\xBF\xBD" "b", R"("a\ufffdb")"},
+      {R"("\ud800\u0041")", "\xEF\xBF\xBD" "A", R"("\ufffd\u0041")"},
+      {R"("\ud800\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80", R"("\ufffd\ud83d\ude00")"},
+      {R"("\ude00\ud83d")", "\xEF\xBF\xBD\xEF\xBF\xBD", R"("\ufffd\ufffd")"},
+      // An escaped backslash before "ud800" is text, not an escape.
+      {R"("\\ud800")", "\\ud800", R"("\\ud800")"},
+      {R"("\\\ud800")", "\\\xEF\xBF\xBD", R"("\\\ufffd")"},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const auto read = read_json(c.json);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, c.value);
+    const auto checked = check_json(c.json);
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->text(), c.carried);
+  }
+  // In a key, too; every other rule still holds.
+  EXPECT_EQ(read_json(R"({"\ud800":1})").value(), nlohmann::json({{"\xEF\xBF\xBD", 1}}));
+  EXPECT_EQ(read_json(R"({"\ud800":1,"\ufffd":2})").error(), JsonReadError::DuplicateKey);
+  EXPECT_EQ(read_json(R"(["\ud800",])").error(), JsonReadError::Syntax);
+  EXPECT_EQ(read_json(R"("\ud80")").error(), JsonReadError::Syntax);
 }
 
 // Objects past the size where the checker indexes its keys still find a

@@ -18,12 +18,12 @@ std::string text_of(const nlohmann::ordered_json& value) {
 
 TEST(OutboxRecords, StatusKeepsItsKeyOrderAndWritesAbsentValuesAsNull) {
   DesktopStatus status{"dev-1", std::nullopt, 3, 2, 1, std::nullopt,
-                       std::string(database::kStorageProtectionLabel)};
+                       std::string(database::kStorageProtectionLabel), 4};
   EXPECT_EQ(text_of(desktop_status_json(status)),
             R"({"deviceId":"dev-1","propertyId":null,"schemaVersion":3,"pendingOperations":2,"conflicts":1,)"
             R"("lastSuccessfulSyncAt":null,"storageProtection":"AES-256-GCM )"
             "\xC2\xB7"
-            R"( OS credential vault"})");
+            R"( OS credential vault","awaitingOtherUsers":4})");
 
   status.property_id = "prop-1";
   status.last_successful_sync_at = "2024-05-01T10:00:00.123Z";

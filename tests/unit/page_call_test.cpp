@@ -47,6 +47,11 @@ TEST(PageCall, RefusalsCarryTheIdWhenThereIsOne) {
       {R"({"id":"1","cmd":"a"})", std::nullopt, "A command message must carry its call id."},
       {R"({"id":9007199254740992,"cmd":"a"})", std::nullopt, "A command message must carry its call id."},
       {R"(["id",1])", std::nullopt, "A command message must carry its call id."},
+      // Half of an emoji pasted into a message box: answered, not dropped.
+      {R"({"id":12,"cmd":"send_staff_message","args":{"body":"see you \ud83d"}})", 12,
+       "The text holds a broken character (half of an emoji or symbol). Remove it and try again."},
+      {R"({"id":13,"cmd":"a","args":{"\udc00":1},"args":2})", 13,
+       "The text holds a broken character (half of an emoji or symbol). Remove it and try again."},
   };
   for (const auto& c : cases) {
     auto call = read_page_call(c.message);
@@ -54,6 +59,12 @@ TEST(PageCall, RefusalsCarryTheIdWhenThereIsOne) {
     EXPECT_EQ(call.error().id, c.id) << c.message;
     EXPECT_EQ(call.error().message, c.why) << c.message;
   }
+}
+
+TEST(PageCall, AWholeEmojiInTheArgumentsPasses) {
+  auto call = read_page_call(R"({"id":14,"cmd":"send_staff_message","args":{"body":"see you \ud83d\ude00"}})");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->args_json, "{\"body\":\"see you \xF0\x9F\x98\x80\"}");
 }
 
 TEST(PageCall, ReplyTextWrapsValueOrError) {

@@ -27,8 +27,15 @@ describe("status wrappers", () => {
     expect(backend.calls).toEqual([{ command: "get_desktop_status", args: {} }]);
   });
 
+  it("reads a status without the other users' count as none waiting", async () => {
+    const { awaitingOtherUsers: _left, ...older } = { ...STATUS, awaitingOtherUsers: 4 };
+    installFakeBackend({ get_desktop_status: () => older });
+    await expect(getDesktopStatus()).resolves.toEqual({ ...STATUS, awaitingOtherUsers: 0 });
+  });
+
   it.each([
     ["a device id that is not a UUID", { deviceId: "device-1" }],
+    ["a negative count of other users' work", { awaitingOtherUsers: -2 }],
     ["schema version 0", { schemaVersion: 0 }],
     ["a fractional count", { pendingOperations: 1.5 }],
     ["a negative conflict count", { conflicts: -1 }],

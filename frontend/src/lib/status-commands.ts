@@ -10,6 +10,9 @@ export const desktopStatusSchema = z.object({
   conflicts: z.int().nonnegative(),
   lastSuccessfulSyncAt: z.string().nullable(),
   storageProtection: z.string().min(1),
+  // Queued work of other users, waiting for their author to sign in; only
+  // counted, never listed (their payloads are theirs alone).
+  awaitingOtherUsers: z.int().nonnegative().default(0),
 });
 
 export type DesktopStatus = z.infer<typeof desktopStatusSchema>;

@@ -18,6 +18,7 @@ export const STATUS: DesktopStatus = {
   conflicts: 0,
   lastSuccessfulSyncAt: null,
   storageProtection: "AES-256-GCM · OS credential vault",
+  awaitingOtherUsers: 0,
 };
 
 export function health(state: CloudHealth["state"]): CloudHealth {

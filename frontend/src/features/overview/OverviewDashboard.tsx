@@ -330,7 +330,7 @@ export function OverviewDashboard({
           </div>
         </>
       )}
-      <OutboxPanel onChanged={onStatusRefresh} />
+      <OutboxPanel onChanged={onStatusRefresh} awaitingOtherUsers={status?.awaitingOtherUsers ?? 0} />
       <WorkstationStatusStrip health={health} status={status} email={session.user.email} />
     </div>
   );

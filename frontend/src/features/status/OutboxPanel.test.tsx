@@ -73,6 +73,18 @@ describe("OutboxPanel", () => {
     expect(row(PENDING.aggregateId).querySelector("p")).toHaveClass("capitalize");
   });
 
+  it.each([
+    [1, [], "1 change queued by another user waits for its author to sign in.", []],
+    [3, [PENDING], "3 changes queued by other users wait for their authors to sign in.", ["Retry pending"]],
+  ])("tells of %i change(s) of other users as waiting for their author, with no action on them", async (count, own, line, buttons) => {
+    installFakeBackend({ get_desktop_outbox: () => own });
+    render(<OutboxPanel onChanged={vi.fn()} awaitingOtherUsers={count} />);
+    await act(async () => {});
+    expect(screen.getByText(line)).toBeInTheDocument();
+    expect(screen.queryAllByRole("listitem")).toHaveLength(own.length);
+    expect(within(screen.getByRole("region", { name: "Pending and conflicted work" })).queryAllByRole("button").map((b) => b.textContent)).toEqual(buttons);
+  });
+
   it("offers no conflict actions while only pending work waits", async () => {
     installFakeBackend({ get_desktop_outbox: () => [PENDING] });
     await renderPanel();

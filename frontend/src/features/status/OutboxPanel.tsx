@@ -17,11 +17,20 @@ export const DISCARD_CONFIRMATION =
 
 export interface OutboxPanelProps {
   onChanged: () => void;
+  /** Changes other users queued here: they wait for their author's own sign-in. */
+  awaitingOtherUsers?: number;
+}
+
+/** The line for other users' queued changes, which this user can neither see nor send. */
+export function awaitingAuthorText(count: number): string {
+  return count === 1
+    ? "1 change queued by another user waits for its author to sign in."
+    : `${count} changes queued by other users wait for their authors to sign in.`;
 }
 
 function ignore(): void {}
 
-export function OutboxPanel({ onChanged }: OutboxPanelProps) {
+export function OutboxPanel({ onChanged, awaitingOtherUsers = 0 }: OutboxPanelProps) {
   const [operations, setOperations] = useState<OutboxOperation[]>([]);
   const [busy, setBusy] = useState(false);
 
@@ -62,7 +71,7 @@ export function OutboxPanel({ onChanged }: OutboxPanelProps) {
     void run(() => discardDesktopOperation(operationId));
   };
 
-  if (operations.length === 0) return null;
+  if (operations.length === 0 && awaitingOtherUsers === 0) return null;
 
   return (
     <section
@@ -78,15 +87,20 @@ export function OutboxPanel({ onChanged }: OutboxPanelProps) {
             Local commands remain here until the cloud accepts them.
           </p>
         </div>
-        <Button variant="outline" size="sm" disabled={busy} onClick={() => void retryPending()}>
-          <RefreshCw
-            className={busy ? "animate-spin motion-reduce:animate-none" : undefined}
-            aria-hidden="true"
-          />
-          Retry pending
-        </Button>
+        {operations.length > 0 && (
+          <Button variant="outline" size="sm" disabled={busy} onClick={() => void retryPending()}>
+            <RefreshCw
+              className={busy ? "animate-spin motion-reduce:animate-none" : undefined}
+              aria-hidden="true"
+            />
+            Retry pending
+          </Button>
+        )}
       </div>
-      <ul className="mt-4 divide-y">
+      {awaitingOtherUsers > 0 && (
+        <p className="mt-3 text-xs text-muted-foreground">{awaitingAuthorText(awaitingOtherUsers)}</p>
+      )}
+      <ul className="mt-4 divide-y empty:hidden">
         {operations.map((operation) => (
           <li key={operation.operationId} className="flex flex-wrap items-center gap-3 py-3">
             <div className="min-w-0 flex-1">
