@@ -1,6 +1,7 @@
 #include "printer/thermal_print.h"
 
 #include "common/text_trim.h"
+#include "common/utf8.h"
 #include "printer/code_points.h"
 #include "printer/printer_list.h"
 #include "printer/receipt_job.h"
@@ -36,7 +37,7 @@ std::expected<void, std::string> print_thermal_receipt(platform::PrintSpooler& s
     auto destinations = spooler.list_destinations();
     if (!destinations) return std::unexpected(kListFailedMessage);
     if (!destinations->default_name) return std::unexpected("No default printer is configured.");
-    chosen = with_replacement_characters(*destinations->default_name);
+    chosen = common::with_replacement_characters(*destinations->default_name);
   }
   // Counted before trimming: surrounding spaces count toward the limit.
   if (decode_code_points(chosen).size() > PRINTER_NAME_MAX_CHARS) {
