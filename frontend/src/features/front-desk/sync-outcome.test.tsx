@@ -24,7 +24,7 @@ const OPERATION_ID = "9f3a6c1e-0000-4000-8000-000000000001";
 const PERMISSIONS = ["rooms.view", "reservations.view", "stays.view", "reservations.create"];
 
 /** The screen as the area screen holds it: a reload swaps in the cloud's next snapshot. */
-function Harness({ next, onNotice }: { next: FrontDeskData; onNotice: (notice: string | null) => void }) {
+function Harness({ next, onNotice }: { next: () => FrontDeskData; onNotice: (notice: string | null) => void }) {
   const [data, setData] = useState(() => frontDeskData({ reservations: [reservation("res-1", [["r101", "101"]])] }));
   return (
     <FrontDeskScreen
@@ -36,7 +36,7 @@ function Harness({ next, onNotice }: { next: FrontDeskData; onNotice: (notice: s
       currentUserId="user-1"
       propertyName="Harbour View"
       onNotice={onNotice}
-      onReload={async () => setData(next)}
+      onReload={async () => setData(next())}
     />
   );
 }
@@ -46,7 +46,7 @@ const queuedRow = (status: OutboxOperation["status"]) =>
     payload: { guest: { firstName: "Akosua", lastName: "Badu" }, rooms: [{ roomId: "r103" }], arrivalDate: "2026-12-17", departureDate: "2026-12-18" },
   });
 
-async function queueReservation(next: FrontDeskData) {
+async function queueReservation(next: () => FrontDeskData = () => frontDeskData()) {
   const user = userEvent.setup();
   const onNotice = vi.fn();
   vi.mocked(submitOperationalMutation).mockResolvedValue({ operationId: OPERATION_ID, state: "QUEUED", data: null, message: "Saved locally." });
@@ -71,13 +71,16 @@ beforeEach(() => {
 
 describe("the front desk after a sync run", () => {
   it("drops a request the sync sent at once and shows the booking made from it with its cloud reference", async () => {
-    const booked = reservation("res-77", [["r103", "103"]], {
-      confirmationCode: "RES-2026-0077",
-      clientReference: OPERATION_ID,
-      primaryGuest: { firstName: "Akosua", lastName: "Badu" },
-    });
-    const { onNotice } = await queueReservation(
-      frontDeskData({ reservations: [reservation("res-1", [["r101", "101"]]), booked] }),
+    // The cloud keeps the booking under the reference the request carried.
+    const sentReference = () => vi.mocked(submitOperationalMutation).mock.calls[0]![1].payload.clientReference as string;
+    const booked = () =>
+      reservation("res-77", [["r103", "103"]], {
+        confirmationCode: "RES-2026-0077",
+        clientReference: sentReference(),
+        primaryGuest: { firstName: "Akosua", lastName: "Badu" },
+      });
+    const { onNotice } = await queueReservation(() =>
+      frontDeskData({ reservations: [reservation("res-1", [["r101", "101"]]), booked()] }),
     );
 
     act(() => announceOutboxSynced([]));
@@ -94,7 +97,7 @@ describe("the front desk after a sync run", () => {
   });
 
   it("tells a refusal of a request made here as an alert, not as the saved banner", async () => {
-    const { onNotice } = await queueReservation(frontDeskData());
+    const { onNotice } = await queueReservation();
 
     act(() => announceOutboxSynced([queuedRow("CONFLICT")]));
 
@@ -106,7 +109,7 @@ describe("the front desk after a sync run", () => {
 
   it("keeps a request that is still waiting, and reads nothing again", async () => {
     // Were the snapshot read again, the booking already listed would go.
-    await queueReservation(frontDeskData());
+    await queueReservation();
     act(() => announceOutboxSynced([queuedRow("PENDING")]));
     expect(screen.getByRole("listitem", { name: "Akosua Badu LOCAL-9F3A6C1E" })).toHaveTextContent("pending sync");
     expect(screen.getByText("Reservation saved on this workstation")).toBeInTheDocument();
