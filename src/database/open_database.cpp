@@ -76,6 +76,9 @@ std::expected<std::unique_ptr<Database>, std::string> open_database(
   SqliteConnection connection(raw);  // closes on every failure path below
   if (rc != SQLITE_OK) return fail(kOpenFailed);
 
+  // Switching to WAL needs the file to itself for a moment: wait for a reader
+  // that has it open (a backup, a support tool) rather than fail the start.
+  sqlite3_busy_timeout(connection.get(), 5000);
   if (!run_batch(connection.get(), CONNECTION_SETTINGS_SQL)) return fail(kSettingsFailed);
 
   auto version = read_schema_version(connection.get());

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "support/child_process.h"
 #include "common/uuid.h"
 #include "crypto/base64.h"
@@ -52,6 +55,25 @@ class OpenDatabaseKey : public ::testing::Test {
   testing::TempFolder folder_;
   MemoryVault vault_;
 };
+
+// A reader that has the new file open for a moment (a backup, a support tool
+// looking in) while the store is first set up makes the start wait for it,
+// not fail with the settings sentence.
+TEST_F(OpenDatabaseKey, AReaderHoldingTheNewFileForAMomentDoesNotFailTheOpen) {
+  {
+    auto made = connect(file());
+    exec(made.get(), "CREATE TABLE note (x INTEGER); INSERT INTO note VALUES (1);");
+  }
+  auto reader = connect(file());
+  exec(reader.get(), "BEGIN; SELECT COUNT(*) FROM note;");
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    exec(reader.get(), "COMMIT;");
+  });
+  auto opened = open_database(file(), vault_);
+  release.join();
+  ASSERT_TRUE(opened) << opened.error();
+}
 
 TEST_F(OpenDatabaseKey, NewStoreEndsAtVersion3WithANewKeyUnderItsDeviceId) {
   auto opened = open_database(file(), vault_);
