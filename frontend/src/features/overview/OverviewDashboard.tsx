@@ -30,10 +30,11 @@ import { OutboxPanel } from "../status/OutboxPanel";
 import { StatusTile, WorkstationStatusStrip, type StatusTileProps } from "../status/WorkstationStatusStrip";
 import {
   dashboardErrorText,
-  dashboardFigures,
   dataSourceLabel,
   formatPropertyLongDate,
   greetingForHour,
+  sectionFigures,
+  withWorkstationState,
   type DashboardSections,
 } from "./dashboard-figures";
 import { loadOutletBootstrap } from "./outlet-bootstrap";
@@ -123,7 +124,9 @@ export function OverviewDashboard({
     onStatusRefresh();
   }
 
-  const figures = useMemo(() => dashboardFigures(sections, timeZone, status, health), [sections, timeZone, status, health]);
+  // The sections' figures are worked out once per load, not again at every status refresh.
+  const loadedFigures = useMemo(() => sectionFigures(sections, timeZone), [sections, timeZone]);
+  const figures = useMemo(() => withWorkstationState(loadedFigures, status, health), [loadedFigures, status, health]);
   const frontDeskAllowed = canShowScreen(session, "FRONT_DESK");
   const restaurantAllowed = canShowScreen(session, "RESTAURANT");
   const barAllowed = canShowScreen(session, "BAR");
