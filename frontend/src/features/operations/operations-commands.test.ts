@@ -11,7 +11,7 @@ import {
   submitOperationalMutation,
 } from "./operations-commands";
 import { frontDeskSnapshotSchema } from "./operations-schemas";
-import { folioDetail, frontDeskData } from "./test-fixtures";
+import { folioDetail, frontDeskData, reservation, stay } from "./test-fixtures";
 
 const API = "http://127.0.0.1:48181/api/v1";
 const envelope = (data: unknown, source = "CLOUD") => ({ data, source, cachedAt: "2026-12-17 10:00:00" });
@@ -134,6 +134,8 @@ describe("submitOperationalMutation and the front-desk commands", () => {
 describe("checkFrontDeskData", () => {
   const many = frontDeskData();
   const bigList = Array.from({ length: 3000 }, (_, i) => ({ ...many.reservations[0], id: `r${i}` }));
+  const booked = reservation("res1", [["r1", "101"]]);
+  const staying = stay("s1", "r1", "101");
   const cases: Array<[string, unknown]> = [
     ["a whole snapshot", frontDeskData()],
     ["lists left out", { rooms: frontDeskData().rooms }],
@@ -145,6 +147,45 @@ describe("checkFrontDeskData", () => {
     }],
     ["a list that is not a list", { ...frontDeskData(), stays: "none" }],
     ["no object at all", null],
+    ["items in every form the schemas allow: amounts as texts, extra keys, nulls, keys left out", {
+      ...frontDeskData(),
+      rooms: [
+        { id: "r1", number: "101", currentStatus: "AVAILABLE", roomType: { name: "D", baseRate: "15000.00", code: "DLX" }, floor: null, wing: "E" },
+        { id: "r2", number: "102", currentStatus: "DIRTY", name: "Garden", capacity: 2, roomType: { name: "S", baseRate: undefined } },
+      ],
+      reservations: [
+        {
+          ...booked,
+          grandTotal: "45000.50",
+          currency: undefined,
+          source: "WEB",
+          primaryGuest: { firstName: "A", lastName: "B", phone: null, email: "a@b.c", id: "g1", vip: true },
+          rooms: [
+            { nightlyRate: "100", adults: 2, room: { id: "r1", number: "101", floor: "1" }, note: "quiet" },
+            { room: { id: "r2", number: "102" } },
+          ],
+        },
+        { ...booked, id: "r-num", grandTotal: 12, rooms: [] },
+      ],
+      stays: [{ ...staying, room: { id: "r1", number: "101", extra: true }, primaryGuest: { firstName: "C", lastName: "D", notes: null } }],
+    }],
+    ["thousands of well-formed reservations and stays", {
+      ...frontDeskData(),
+      reservations: Array.from({ length: 3000 }, (_, i) => ({ ...booked, id: `res${i}`, grandTotal: `${i}.50` })),
+      stays: Array.from({ length: 3000 }, (_, i) => ({ ...staying, id: `s${i}` })),
+    }],
+    ["items that only look well formed", {
+      ...frontDeskData(),
+      rooms: [{ id: "r1", number: "101", currentStatus: "AVAILABLE", roomType: { name: "D", baseRate: null } }, { id: "r2", number: 102, currentStatus: "X", roomType: { name: "S" } }],
+      reservations: [
+        { ...booked, primaryGuest: { firstName: "A", lastName: "B", id: null } },
+        { ...booked, rooms: [{ adults: "2", room: { id: "r1", number: "101" } }] },
+        { ...booked, rooms: [{ room: { id: "r1" } }] },
+        { ...booked, currency: null },
+        [],
+      ],
+      stays: [{ ...staying, primaryGuest: { firstName: "C", lastName: "D", email: 5 } }, { ...staying, scheduledDeparture: null }],
+    }],
     ["an amount that is no number and a bad payment method", {
       ...frontDeskData(),
       reservations: [{ ...many.reservations[0], grandTotal: true }],

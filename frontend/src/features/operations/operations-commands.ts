@@ -109,6 +109,114 @@ function yieldToPage(): Promise<void> {
   });
 }
 
+// ---- The common case without the schema machinery ---------------------------
+//
+// Without code generation (the page's content policy forbids it) the schemas
+// check each field through several layers of calls, most of a second for a
+// large hotel's lists. The functions below check an item that is well formed
+// by hand and give what the item's schema gives for it: fresh objects, texts
+// in amount fields turned into numbers, the keys of plain (non-loose) objects
+// stripped. Anything they are not sure of answers undefined and goes through
+// the schema, which then names the issues.
+
+type Plain = Record<string, unknown>;
+const isPlain = (value: unknown): value is Plain => typeof value === "object" && value !== null && !Array.isArray(value);
+const isText = (value: unknown): value is string => typeof value === "string";
+const isOptionalText = (value: unknown) => value === undefined || typeof value === "string";
+const isOptionalNullableText = (value: unknown) => value === undefined || value === null || typeof value === "string";
+const isNumber = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
+const isOptionalNumber = (value: unknown) => value === undefined || isNumber(value);
+/** numberLikeSchema's result, or undefined when the value is neither a number nor a text. */
+const numberLike = (value: unknown): number | undefined =>
+  isNumber(value) ? value : typeof value === "string" ? Number(value) : undefined;
+
+const GUEST_OPTIONAL_TEXTS = ["phone", "email", "alternatePhone", "identificationType", "identificationNumber", "nationality", "address", "city", "country", "notes"];
+
+function quickGuest(value: unknown): Plain | undefined {
+  if (!isPlain(value) || !isText(value.firstName) || !isText(value.lastName)) return undefined;
+  if (!isOptionalText(value.id) || !isOptionalText(value.guestNumber)) return undefined;
+  for (const key of GUEST_OPTIONAL_TEXTS) if (!isOptionalNullableText(value[key])) return undefined;
+  return { ...value };
+}
+
+/** roomRefSchema is a plain object: only its two keys are kept. */
+function quickRoomRef(value: unknown): Plain | undefined {
+  if (!isPlain(value) || !isText(value.id) || !isText(value.number)) return undefined;
+  return { id: value.id, number: value.number };
+}
+
+/** An optional number-like key as the schema leaves it: absent stays absent. */
+function withOptionalAmount(target: Plain, source: Plain, key: string): boolean {
+  if (!(key in source)) return true;
+  const raw = source[key];
+  if (raw === undefined) {
+    target[key] = undefined;
+    return true;
+  }
+  const amount = numberLike(raw);
+  if (amount === undefined) return false;
+  target[key] = amount;
+  return true;
+}
+
+function quickRoom(value: unknown): Plain | undefined {
+  if (!isPlain(value) || !isText(value.id) || !isText(value.number) || !isText(value.currentStatus)) return undefined;
+  if (!isOptionalNullableText(value.name) || !isOptionalNullableText(value.floor) || !isOptionalNumber(value.capacity)) return undefined;
+  const type = value.roomType;
+  if (!isPlain(type) || !isText(type.name)) return undefined;
+  const roomType: Plain = { name: type.name };
+  if (!withOptionalAmount(roomType, type, "baseRate")) return undefined;
+  return { ...value, roomType };
+}
+
+function quickReservationRoom(value: unknown): Plain | undefined {
+  if (!isPlain(value) || !isOptionalNumber(value.adults) || !isOptionalNumber(value.children)) return undefined;
+  const room = quickRoomRef(value.room);
+  if (room === undefined) return undefined;
+  const out: Plain = { ...value, room };
+  return withOptionalAmount(out, value, "nightlyRate") ? out : undefined;
+}
+
+function quickReservation(value: unknown): Plain | undefined {
+  if (!isPlain(value)) return undefined;
+  for (const key of ["id", "confirmationCode", "status", "arrivalDate", "departureDate"]) if (!isText(value[key])) return undefined;
+  if (!isOptionalText(value.currency) || !Array.isArray(value.rooms)) return undefined;
+  const grandTotal = numberLike(value.grandTotal);
+  const primaryGuest = quickGuest(value.primaryGuest);
+  if (grandTotal === undefined || primaryGuest === undefined) return undefined;
+  const rooms: Plain[] = [];
+  for (const entry of value.rooms as unknown[]) {
+    const room = quickReservationRoom(entry);
+    if (room === undefined) return undefined;
+    rooms.push(room);
+  }
+  return { ...value, grandTotal, primaryGuest, rooms };
+}
+
+function quickStay(value: unknown): Plain | undefined {
+  if (!isPlain(value)) return undefined;
+  for (const key of ["id", "stayNumber", "status", "scheduledArrival", "scheduledDeparture"]) if (!isText(value[key])) return undefined;
+  const primaryGuest = quickGuest(value.primaryGuest);
+  const room = quickRoomRef(value.room);
+  if (primaryGuest === undefined || room === undefined) return undefined;
+  return { ...value, primaryGuest, room };
+}
+
+/** The item as its list's schema gives it, or undefined to let the schema decide. */
+function quickCheck(list: FrontDeskList, item: unknown): unknown {
+  switch (list) {
+    case "rooms":
+      return quickRoom(item);
+    case "reservations":
+      return quickReservation(item);
+    case "stays":
+      return quickStay(item);
+    default:
+      // A handful of payment methods: the schema is quick enough.
+      return undefined;
+  }
+}
+
 /**
  * The same check as `frontDeskSnapshotSchema.safeParse`, same result and
  * issues, but in slices: a large hotel's thousands of reservations and stays
@@ -128,6 +236,11 @@ export async function checkFrontDeskData(data: unknown): Promise<z.ZodSafeParseR
       if (performance.now() - sliceStart > CHECK_SLICE_MS) {
         await yieldToPage();
         sliceStart = performance.now();
+      }
+      const quick = quickCheck(key, items[index]);
+      if (quick !== undefined) {
+        out[index] = quick;
+        continue;
       }
       const item = schema.safeParse(items[index]);
       if (item.success) out[index] = item.data;

@@ -30,11 +30,12 @@ import { OutboxPanel } from "../status/OutboxPanel";
 import { StatusTile, WorkstationStatusStrip, type StatusTileProps } from "../status/WorkstationStatusStrip";
 import {
   dashboardErrorText,
-  dashboardFigures,
   dataSourceLabel,
   formatPropertyLongDate,
   frontDeskListsOf,
   greetingForHour,
+  sectionFigures,
+  withWorkstationState,
   type DashboardSections,
 } from "./dashboard-figures";
 import { loadOutletBootstrap } from "./outlet-bootstrap";
@@ -129,10 +130,12 @@ export function OverviewDashboard({
   }
 
   const permissions = session.permissions;
-  const figures = useMemo(
-    () => dashboardFigures(sections, timeZone, status, health, new Date(), frontDeskListsOf(permissions)),
-    [sections, timeZone, status, health, permissions],
+  // The sections' figures are worked out once per load, not again at every status refresh.
+  const loadedFigures = useMemo(
+    () => sectionFigures(sections, timeZone, new Date(), frontDeskListsOf(permissions)),
+    [sections, timeZone, permissions],
   );
+  const figures = useMemo(() => withWorkstationState(loadedFigures, status, health), [loadedFigures, status, health]);
   const { available } = figures;
   const shown = (known: boolean, value: number) => (known ? String(value) : NOT_AVAILABLE);
   const frontDeskAllowed = canShowScreen(session, "FRONT_DESK");

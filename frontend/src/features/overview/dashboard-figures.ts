@@ -125,6 +125,10 @@ export interface DashboardFigures {
   available: FigureAvailability;
 }
 
+/** What the workstation's own state adds to the figures of the sections. */
+type WorkstationFigures = "conflicts" | "online";
+export type SectionFigures = Omit<DashboardFigures, WorkstationFigures>;
+
 export function dashboardFigures(
   sections: DashboardSections,
   timeZone: string,
@@ -133,6 +137,28 @@ export function dashboardFigures(
   now: Date = new Date(),
   lists: FrontDeskLists = ALL_FRONT_DESK_LISTS,
 ): DashboardFigures {
+  return withWorkstationState(sectionFigures(sections, timeZone, now, lists), status, health);
+}
+
+export function withWorkstationState(
+  figures: SectionFigures,
+  status: DesktopStatus | null,
+  health: CloudHealth | null,
+): DashboardFigures {
+  return { ...figures, conflicts: status?.conflicts ?? 0, online: health?.state === "AVAILABLE" };
+}
+
+/**
+ * The figures drawn from the loaded sections alone. A large hotel's thousands
+ * of stays share few departure instants, so each instant's day is worked out
+ * once.
+ */
+export function sectionFigures(
+  sections: DashboardSections,
+  timeZone: string,
+  now: Date = new Date(),
+  lists: FrontDeskLists = ALL_FRONT_DESK_LISTS,
+): SectionFigures {
   const frontDeskLoaded = sections.frontDesk !== undefined;
   const available: FigureAvailability = {
     rooms: frontDeskLoaded && lists.rooms,
@@ -144,15 +170,24 @@ export function dashboardFigures(
     bar: sections.bar !== undefined,
   };
   const today = propertyDayKey(now, timeZone);
+  const days = new Map<string, string>();
+  const dayOf = (text: string) => {
+    let day = days.get(text);
+    if (day === undefined) {
+      day = propertyDayKey(text, timeZone);
+      days.set(text, day);
+    }
+    return day;
+  };
   const rooms = sections.frontDesk?.data.rooms ?? [];
   const reservations = sections.frontDesk?.data.reservations ?? [];
   const stays = sections.frontDesk?.data.stays ?? [];
   const inHouse = stays.filter((stay) => stay.status === "IN_HOUSE");
   const occupiedIds = new Set(inHouse.map((stay) => stay.room.id));
   const arrivals = reservations.filter(
-    (r) => ["CONFIRMED", "PENDING", "HOLD"].includes(r.status) && propertyDayKey(r.arrivalDate, timeZone) === today,
+    (r) => ["CONFIRMED", "PENDING", "HOLD"].includes(r.status) && dayOf(r.arrivalDate) === today,
   );
-  const departures = inHouse.filter((stay) => propertyDayKey(stay.scheduledDeparture, timeZone) === today);
+  const departures = inHouse.filter((stay) => dayOf(stay.scheduledDeparture) === today);
   const byStatus = (...statuses: string[]) => rooms.filter((room) => statuses.includes(room.currentStatus)).length;
   const roomGroups: RoomGroup[] = [
     { label: "Ready", variant: "success", count: byStatus("AVAILABLE") },
@@ -189,12 +224,10 @@ export function dashboardFigures(
     departures,
     roomGroups,
     occupancy: rooms.length === 0 ? 0 : Math.round((occupiedIds.size / rooms.length) * 100),
-    attendanceToday: attendance.filter((record) => propertyDayKey(record.workDate, timeZone) === today).length,
+    attendanceToday: attendance.filter((record) => dayOf(record.workDate) === today).length,
     restaurantOrders: sections.restaurant?.data.orders.length ?? 0,
     barOrders: sections.bar?.data.orders.length ?? 0,
     lowStock: sections.inventory?.data.bootstrap.lowStock ?? 0,
-    conflicts: status?.conflicts ?? 0,
-    online: health?.state === "AVAILABLE",
     queue,
     available,
   };

@@ -144,9 +144,8 @@ interface MenuTileProps {
 
 const MenuTile = memo(function MenuTile({ item, colour, inCart, currency, destination, onAdd }: MenuTileProps) {
   const soldOut = isSoldOut(item);
-  // A tile out of view is neither laid out nor painted until scrolled to.
   return (
-    <li className="[contain-intrinsic-size:auto_8rem] [content-visibility:auto]">
+    <li>
       <button
         type="button"
         disabled={soldOut}
