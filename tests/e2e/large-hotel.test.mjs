@@ -8,25 +8,15 @@ process.env.LANG = "C.UTF-8";
 delete process.env.LC_ALL;
 delete process.env.LANGUAGE;
 
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { By, Key, until } from "selenium-webdriver";
-import { invokeFromPage, saveScreenshot, startDesktopApp } from "./support/desktop-app.mjs";
-import { apiBaseUrl, manager, startSampleCloud } from "./support/sample-cloud.mjs";
+import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
+import { invokeFromPage, saveScreenshot } from "./support/desktop-app.mjs";
+import { apiBaseUrl, manager } from "./support/sample-cloud.mjs";
 import { clickInView, literal, signIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
 
-const running = { cloud: undefined, app: undefined };
-before(async () => {
-  running.cloud = await startSampleCloud({ large: true });
-  running.app = await startDesktopApp();
-});
-after(async () => {
-  try {
-    await running.app?.stop();
-  } finally {
-    await running.cloud?.stop();
-  }
-});
+const running = useSampleCloudAndApp({ large: true });
 
 function located(session, xpath, what = xpath) {
   return session.wait(until.elementLocated(By.xpath(xpath)), SCREEN_LIMIT_MS, `not found: ${what}`);

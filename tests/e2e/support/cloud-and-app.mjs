@@ -6,11 +6,12 @@ import { startDesktopApp } from "./desktop-app.mjs";
 import { startSampleCloud } from "./sample-cloud.mjs";
 
 // Registers the hooks on the calling file and answers the object whose
-// `cloud` and `app` are set once they are running.
-export function useSampleCloudAndApp() {
+// `cloud` and `app` are set once they are running; `cloudOptions` go to the
+// sample cloud (for example `{ large: true }`).
+export function useSampleCloudAndApp(cloudOptions) {
   const running = { cloud: undefined, app: undefined };
   before(async () => {
-    running.cloud = await startSampleCloud();
+    running.cloud = await startSampleCloud(cloudOptions);
     running.app = await startDesktopApp();
   });
   after(async () => {
