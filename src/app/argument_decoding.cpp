@@ -1,5 +1,7 @@
 #include "app/argument_decoding.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -259,7 +261,12 @@ std::expected<CommandArguments, std::string> decode_arguments(const CommandSigna
   auto parsed = common::read_json(text);
   if (!parsed && parsed.error() == common::JsonReadError::DuplicateKey) {
     if (auto duplicate = duplicate_member(text)) {
-      return std::unexpected(invalid_args(duplicate->argument, signature.name, duplicate->reason));
+      // A repeated key the command does not take is still a payload it cannot
+      // read; it is reported, as every unreadable payload is, against the first argument.
+      const bool takes_it = std::ranges::any_of(
+          signature.arguments, [&](const ArgumentShape& argument) { return argument.key == duplicate->argument; });
+      return std::unexpected(
+          invalid_args(takes_it ? duplicate->argument : std::string(first.key), signature.name, duplicate->reason));
     }
   }
   if (!parsed) return std::unexpected(invalid_args(first.key, signature.name, read_error_reason(parsed.error())));

@@ -374,6 +374,11 @@ TEST(ArgumentDecoding, AMemberGivenTwiceIsNamedAgainstItsArgument) {
       {"submit_operational_mutation",
        R"({"apiBaseUrl":"https://c.test/api/v1","mutation":{},"apiBaseUrl":"https://d.test/api/v1"})",
        "apiBaseUrl", "duplicate field `apiBaseUrl`"},
+      // A key the command does not take, given twice: the payload is still
+      // unreadable, told against the first argument.
+      {"submit_operational_mutation",
+       R"({"apiBaseUrl":"https://c.test/api/v1","mutation":{},"password":"a","password":"b"})",
+       "apiBaseUrl", "duplicate field `password`"},
   };
   for (const auto& c : cases) {
     auto decoded = decode_arguments(signature_of(c.command), CallPayload(c.text));
