@@ -38,3 +38,10 @@ export function benchLine(name, ours, floor, unit, digits, goal) {
     `ratio=${(ours / floor).toFixed(2)} goal<=${goal.toFixed(1)}`
   );
 }
+
+// Waits for the window under WebDriver to show the app, and lets page-side
+// timing scripts run for up to ten minutes.
+export async function appWindowReady(session) {
+  await session.wait(async () => (await session.getTitle()) === "Korvane ERP Desktop", 15_000);
+  await session.manage().setTimeouts({ script: 600_000 });
+}

@@ -17,7 +17,7 @@
 import { startDesktopApp } from "../tests/e2e/support/desktop-app.mjs";
 import { apiBaseUrl, manager, startSampleCloud } from "../tests/e2e/support/sample-cloud.mjs";
 import { signIn, waitForWorkspace } from "../tests/e2e/support/workspace-ui.mjs";
-import { benchLine, median, TIME_BATCHES_SOURCE } from "./bench-support.mjs";
+import { appWindowReady, benchLine, median, TIME_BATCHES_SOURCE } from "./bench-support.mjs";
 
 const CALLS = Number(process.env.KORVANE_BENCH_CALLS ?? 100);
 const BATCH = 10;
@@ -73,8 +73,7 @@ const app = await startDesktopApp();
 let failed = false;
 try {
   const { session } = app;
-  await session.wait(async () => (await session.getTitle()) === "Korvane ERP Desktop", 15_000);
-  await session.manage().setTimeouts({ script: 600_000 });
+  await appWindowReady(session);
   await signIn(session, manager);
   await waitForWorkspace(session);
 

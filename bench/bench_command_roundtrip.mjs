@@ -7,7 +7,7 @@
 //   KORVANE_EXECUTABLE=build-bench-app/korvane-erp-desktop \
 //     scripts/with-test-session node bench/bench_command_roundtrip.mjs
 import { startDesktopApp } from "../tests/e2e/support/desktop-app.mjs";
-import { benchLine, median, TIME_BATCHES_SOURCE } from "./bench-support.mjs";
+import { appWindowReady, benchLine, median, TIME_BATCHES_SOURCE } from "./bench-support.mjs";
 
 const CALLS = 1000;
 const BATCH = 100;
@@ -34,8 +34,7 @@ const app = await startDesktopApp();
 let failed = false;
 try {
   const { session } = app;
-  await session.wait(async () => (await session.getTitle()) === "Korvane ERP Desktop", 15_000);
-  await session.manage().setTimeouts({ script: 600_000 });
+  await appWindowReady(session);
 
   // Both sides must really answer what they are expected to, or the timing means nothing.
   const check = await session.executeAsyncScript(

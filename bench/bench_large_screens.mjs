@@ -16,7 +16,7 @@
 import { startDesktopApp } from "../tests/e2e/support/desktop-app.mjs";
 import { apiBaseUrl, manager, startSampleCloud } from "../tests/e2e/support/sample-cloud.mjs";
 import { signIn, waitForWorkspace } from "../tests/e2e/support/workspace-ui.mjs";
-import { benchLine, median } from "./bench-support.mjs";
+import { appWindowReady, benchLine, median } from "./bench-support.mjs";
 
 const RUNS = Number(process.env.KORVANE_BENCH_RUNS ?? 5);
 const LONGEST_TASK_GOAL_MS = 100;
@@ -326,8 +326,7 @@ const app = await startDesktopApp();
 let failed = false;
 try {
   const { session } = app;
-  await session.wait(async () => (await session.getTitle()) === "Korvane ERP Desktop", 15_000);
-  await session.manage().setTimeouts({ script: 600_000 });
+  await appWindowReady(session);
   await signIn(session, manager);
   await waitForWorkspace(session);
 
