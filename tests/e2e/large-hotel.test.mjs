@@ -2,7 +2,8 @@
 // 2,500 reservations and stays, 300 menu items per outlet) in the real window:
 // the overview, the front desk with its long queues, a search typed and
 // cleared, a guest's folio, and the restaurant's menu with a search. The long
-// lists draw only the rows near the view, yet scrolling reaches every row.
+// lists and the menu draw only the rows near the view, yet scrolling reaches
+// every row.
 process.env.TZ = "Africa/Lagos";
 process.env.LANG = "C.UTF-8";
 delete process.env.LC_ALL;
@@ -114,8 +115,28 @@ test("a manager works the overview, the front desk and the restaurant at a hotel
   await located(session, "//ul[@aria-label='Menu items']/li", "the first menu tile");
   const tiles = () =>
     session.executeScript(() => [...document.querySelectorAll('ul[aria-label="Menu items"] button')].map((b) => b.getAttribute("aria-label")));
-  assert.ok((await tiles()).length >= 300, "the whole menu is offered");
+  const menu = await invokeFromPage(session, "load_pos_bootstrap", { apiBaseUrl, outlet: "RESTAURANT" });
+  assert.ok(menu.ok, JSON.stringify(menu.error));
+  const menuItems = menu.value.data.categories.flatMap((category) => category.items);
+  assert.ok(menuItems.length >= 300);
+  const firstTiles = await tiles();
+  assert.ok(firstTiles[0].startsWith(`${menuItems[0].name},`), "the menu starts with the catalogue's first item");
+  assert.ok(firstTiles.length < 150, `only the tiles near the view are drawn, not ${firstTiles.length}`);
   await saveScreenshot(session, "large-hotel-restaurant");
+  // Scrolled to the end of its column, the menu offers the catalogue's last item.
+  await session.executeScript(() => {
+    const column = document.querySelector('ul[aria-label="Menu items"]').closest(".overflow-y-auto");
+    column.scrollTop = column.scrollHeight;
+  });
+  await session.wait(
+    async () => (await tiles()).at(-1)?.startsWith(`${menuItems.at(-1).name},`),
+    SCREEN_LIMIT_MS,
+    "the last menu item never came into view",
+  );
+  await saveScreenshot(session, "large-hotel-restaurant-end");
+  await session.executeScript(() => {
+    document.querySelector('ul[aria-label="Menu items"]').closest(".overflow-y-auto").scrollTop = 0;
+  });
   await typeSearch(session, "Search food or drink", " 299");
   await session.wait(async () => {
     const shown = await tiles();

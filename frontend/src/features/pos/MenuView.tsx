@@ -1,5 +1,16 @@
 import { Plus, RefreshCw, Search } from "lucide-react";
-import { memo, useCallback, useDeferredValue, useMemo, useRef, type CSSProperties } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import {
+  memo,
+  useCallback,
+  useDeferredValue,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type CSSProperties,
+} from "react";
 import { Badge } from "../../components/ui/Badge";
 import { Button } from "../../components/ui/Button";
 import { Input } from "../../components/ui/Input";
@@ -116,8 +127,81 @@ export function MenuView(props: MenuViewProps) {
           </button>
         ))}
       </div>
-      <ul aria-label="Menu items" className="grid grid-cols-2 gap-3 md:grid-cols-4">
-        {items.map(({ item, colour }) => (
+      <MenuGrid items={items} cart={cart} currency={currency} destination={destination} onAdd={add} />
+    </section>
+  );
+}
+
+// The grid shows two tiles a row, four from the medium width up (as its classes say).
+const FOUR_COLUMNS = "(min-width: 48rem)";
+function subscribeToWidth(onChange: () => void) {
+  const query = typeof window.matchMedia === "function" ? window.matchMedia(FOUR_COLUMNS) : null;
+  query?.addEventListener("change", onChange);
+  return () => query?.removeEventListener("change", onChange);
+}
+const columnsNow = () => (typeof window.matchMedia === "function" && window.matchMedia(FOUR_COLUMNS).matches ? 4 : 2);
+
+// A tile is at least 8rem high, most are a little more; rows are measured once drawn.
+const ESTIMATED_ROW_HEIGHT = 140;
+const ROW_GAP = 12;
+const ROWS_BEYOND_VIEW = 3;
+
+/** The nearest ancestor that scrolls its content on its own. */
+function scrollingAncestor(element: HTMLElement): HTMLElement | null {
+  for (let parent = element.parentElement; parent !== null; parent = parent.parentElement) {
+    const overflow = getComputedStyle(parent).overflowY;
+    if (overflow === "auto" || overflow === "scroll") return parent;
+  }
+  return null;
+}
+
+interface MenuGridProps {
+  items: Array<{ item: PosMenuItem; colour: number }>;
+  cart: Cart;
+  currency: string;
+  destination: string;
+  onAdd: (item: PosMenuItem) => void;
+}
+
+/**
+ * The menu's tiles, in rows: only the rows near the view of the menu's
+ * scrolling column are in the document, the rest are kept as padding.
+ */
+function MenuGrid({ items, cart, currency, destination, onAdd }: MenuGridProps) {
+  const listRef = useRef<HTMLUListElement>(null);
+  const [scroller, setScroller] = useState<HTMLElement | null>(null);
+  const [listTop, setListTop] = useState(0);
+  const columns = useSyncExternalStore(subscribeToWidth, columnsNow, () => 2);
+  // Where the grid starts inside the scrolling column; the search, notices and categories above it move it.
+  useLayoutEffect(() => {
+    const list = listRef.current;
+    if (list === null) return;
+    const found = scroller ?? scrollingAncestor(list);
+    if (found !== scroller) setScroller(found);
+    if (found === null) return;
+    const top = list.getBoundingClientRect().top - found.getBoundingClientRect().top + found.scrollTop;
+    if (top !== listTop) setListTop(top);
+  });
+  const rowCount = Math.ceil(items.length / columns);
+  const virtualizer = useVirtualizer({
+    count: rowCount,
+    getScrollElement: () => scroller,
+    estimateSize: () => ESTIMATED_ROW_HEIGHT,
+    gap: ROW_GAP,
+    overscan: ROWS_BEYOND_VIEW,
+    scrollMargin: listTop,
+    initialRect: { width: 0, height: typeof window === "undefined" ? 0 : window.innerHeight },
+    useFlushSync: false,
+  });
+  const rows = virtualizer.getVirtualItems();
+  const first = rows[0];
+  const last = rows[rows.length - 1];
+  const paddingTop = first === undefined ? 0 : first.start - listTop;
+  const paddingBottom = last === undefined ? 0 : Math.max(0, virtualizer.getTotalSize() - (last.end - listTop));
+  return (
+    <ul ref={listRef} aria-label="Menu items" className="grid grid-cols-2 gap-3 md:grid-cols-4" style={{ paddingTop, paddingBottom }}>
+      {rows.flatMap((row) =>
+        items.slice(row.index * columns, (row.index + 1) * columns).map(({ item, colour }, offset) => (
           <MenuTile
             key={item.id}
             item={item}
@@ -125,11 +209,13 @@ export function MenuView(props: MenuViewProps) {
             inCart={cartQuantity(cart, item.id)}
             currency={currency}
             destination={destination}
-            onAdd={add}
+            onAdd={onAdd}
+            rowRef={offset === 0 ? virtualizer.measureElement : undefined}
+            rowIndex={offset === 0 ? row.index : undefined}
           />
-        ))}
-      </ul>
-    </section>
+        )),
+      )}
+    </ul>
   );
 }
 
@@ -140,12 +226,15 @@ interface MenuTileProps {
   currency: string;
   destination: string;
   onAdd: (item: PosMenuItem) => void;
+  /** On a row's first tile: where the grid measures the row. */
+  rowRef?: ((element: Element | null) => void) | undefined;
+  rowIndex?: number | undefined;
 }
 
-const MenuTile = memo(function MenuTile({ item, colour, inCart, currency, destination, onAdd }: MenuTileProps) {
+const MenuTile = memo(function MenuTile({ item, colour, inCart, currency, destination, onAdd, rowRef, rowIndex }: MenuTileProps) {
   const soldOut = isSoldOut(item);
   return (
-    <li>
+    <li ref={rowRef} data-index={rowIndex}>
       <button
         type="button"
         disabled={soldOut}
