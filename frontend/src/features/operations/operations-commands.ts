@@ -1,5 +1,6 @@
 import { z } from "zod";
 import { defineCommand } from "../../lib/define-command";
+import { CHECK_SLICE_MS, yieldToPage } from "../../lib/check-in-slices";
 import {
   OPERATIONAL_AREAS,
   areaDataSchemas,
@@ -93,21 +94,6 @@ const FRONT_DESK_LISTS = {
 type FrontDeskList = keyof typeof FRONT_DESK_LISTS;
 const unchecked = z.array(z.unknown()).default([]);
 const frontDeskOutline = z.object({ rooms: unchecked, reservations: unchecked, stays: unchecked, paymentMethods: unchecked });
-
-// Checking runs in slices of about this long, the page drawing in between.
-const CHECK_SLICE_MS = 25;
-
-/** Lets the page handle its events and draw a frame before the next slice. */
-function yieldToPage(): Promise<void> {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
-}
 
 // ---- The common case without the schema machinery ---------------------------
 //

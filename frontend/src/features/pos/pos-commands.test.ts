@@ -8,6 +8,7 @@ import {
   loadProductionOrders,
   orderHistoryDayRange,
   paymentsMatchTotal,
+  posBootstrapEnvelopeSchema,
   submitPosOrder,
   updateProductionStatus,
   voidPosOrder,
@@ -95,6 +96,53 @@ describe("point-of-sale commands", () => {
     const completed = await completePosOrder(API, "BAR", ORDER_ID, { payments: [{ paymentMethodId: "pm-cash", amount: 7100 }] });
     expect(completed.total).toBe("7100");
     expect(completed).toMatchObject({ outlet: "BAR" });
+  });
+
+  describe("a bootstrap checked in slices", () => {
+    // A large hotel's: hundreds of menu items, thousands of in-house stays and
+    // open orders, enough to be checked over several slices.
+    const large = {
+      ...bootstrap,
+      categories: Array.from({ length: 12 }, (_, c) => ({
+        id: `c${c}`,
+        name: `Category ${c}`,
+        dropped: "not part of a category",
+        items: Array.from({ length: 25 }, (_, i) => ({ id: `i${c}-${i}`, name: `Item ${i}`, price: 1500 + i, availableQuantity: i % 2 ? null : 4 })),
+      })),
+      orders: Array.from({ length: 400 }, (_, i) => ({ ...order, id: `o${i}`, orderNumber: `R-${i}`, extra: { kept: i } })),
+      stays: Array.from({ length: 3000 }, (_, i) => ({
+        id: `s${i}`,
+        stayNumber: `ST-${i}`,
+        room: { number: `${100 + (i % 300)}`, floor: "dropped" },
+        primaryGuest: { firstName: "Ada", lastName: `Guest ${i}` },
+      })),
+      unknownTopLevel: "dropped",
+    };
+    const envelope = (data: unknown) => ({ data, source: "CLOUD", cachedAt: "2026-12-17T08:00:00.000Z" });
+
+    it("gives what the whole schema gives for a large well-formed reply", async () => {
+      installChannel(async () => envelope(large));
+      const loaded = await loadPosBootstrap(API, "RESTAURANT");
+      expect(loaded).toEqual(posBootstrapEnvelopeSchema.parse(envelope(large)));
+      expect(loaded.data.orders[0]).toMatchObject({ total: "7100", extra: { kept: 0 } });
+      expect(loaded.data.categories[0]?.items[0]?.price).toBe("1500");
+    });
+
+    it.each([
+      ["a stay without its room", { ...large, stays: [...large.stays.slice(0, 2500), { id: "x", stayNumber: "ST-x", primaryGuest: { firstName: "A", lastName: "B" } }] }],
+      ["a menu item priced as a flag", { ...large, categories: [...large.categories, { id: "c", name: "C", items: [{ id: "i", name: "I", price: true }] }] }],
+      ["no stays list", { ...large, stays: undefined }],
+      ["a property without its currency", { ...large, property: { name: "Harbour View Hotel" } }],
+      ["data that is not an object", "not a bootstrap"],
+    ])("refuses %s with the whole schema's own text", async (_case, data) => {
+      installChannel(async () => envelope(data));
+      const expected = posBootstrapEnvelopeSchema.safeParse(envelope(data));
+      expect(expected.success).toBe(false);
+      await expect(loadPosBootstrap(API, "RESTAURANT")).rejects.toMatchObject({
+        code: REPLY_INVALID_CODE,
+        message: expected.error?.message,
+      });
+    });
   });
 
   it("passes the backend's error on as a DesktopAuthError", async () => {

@@ -1,5 +1,6 @@
 import { z } from "zod";
-import { defineCommand } from "../../lib/define-command";
+import { safeParseInSlices } from "../../lib/check-in-slices";
+import { defineCommand, toCommandError } from "../../lib/define-command";
 
 // ---------------------------------------------------------------------------
 // Records the point-of-sale and production screens read.
@@ -164,7 +165,19 @@ export type ProductionStatus = z.infer<typeof productionStatusSchema>;
 
 const outletArgs = z.object({ apiBaseUrl: z.string(), outlet: posOutletSchema });
 
-const bootstrapCommand = defineCommand({ name: "load_pos_bootstrap", args: outletArgs, reply: posBootstrapEnvelopeSchema });
+// The bootstrap's data is checked after the call, its long lists in slices: a
+// large hotel's has hundreds of menu items and thousands of in-house stays.
+const bootstrapCommand = defineCommand({
+  name: "load_pos_bootstrap",
+  args: outletArgs,
+  reply: posBootstrapEnvelopeSchema.extend({ data: z.unknown() }),
+});
+const BOOTSTRAP_LISTS = {
+  categories: posBootstrapSchema.shape.categories.element,
+  tables: posBootstrapSchema.shape.tables.element,
+  orders: posOrderSchema,
+  stays: posStaySchema,
+};
 const historyCommand = defineCommand({
   name: "load_pos_order_history",
   args: outletArgs.extend({ from: z.string(), to: z.string() }),
@@ -196,8 +209,13 @@ const productionStatusCommand = defineCommand({
   reply: productionOrderSchema,
 });
 
-export function loadPosBootstrap(apiBaseUrl: string, outlet: PosOutlet): Promise<PosBootstrapEnvelope> {
-  return bootstrapCommand({ apiBaseUrl, outlet });
+export async function loadPosBootstrap(apiBaseUrl: string, outlet: PosOutlet): Promise<PosBootstrapEnvelope> {
+  const envelope = await bootstrapCommand({ apiBaseUrl, outlet });
+  const data = await safeParseInSlices(posBootstrapSchema, envelope.data, BOOTSTRAP_LISTS);
+  if (data.success) return { ...envelope, data: data.data };
+  // Named against the whole reply, as every other reply of the wrong shape is.
+  const whole = posBootstrapEnvelopeSchema.safeParse(envelope);
+  throw toCommandError(whole.success ? data.error : whole.error);
 }
 
 export function loadPosOrderHistory(apiBaseUrl: string, outlet: PosOutlet, from: string, to: string): Promise<PosOrder[]> {
