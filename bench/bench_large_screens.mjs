@@ -140,10 +140,11 @@ const FLOOR_ROW_TEXTS = `
 // One comparison's figures over the runs.
 const results = new Map();
 function record(name, ours, floor, goal) {
-  const entry = results.get(name) ?? { ours: [], floor: [], gaps: [], goal };
+  const entry = results.get(name) ?? { ours: [], floor: [], gaps: [], floorGaps: [], goal };
   entry.ours.push(ours.ms);
   entry.gaps.push(ours.longestGap);
   entry.floor.push(floor.ms);
+  entry.floorGaps.push(floor.longestGap);
   results.set(name, entry);
 }
 
@@ -341,7 +342,7 @@ try {
     const longest = Math.max(...entry.gaps);
     console.error(
       `${name}: ours ${spread(entry.ours)} ms, floor ${spread(entry.floor)} ms over ${RUNS} runs; ` +
-        `longest frame gap ${longest.toFixed(0)} ms`,
+        `longest frame gap ${longest.toFixed(0)} ms (the floor's own ${Math.max(...entry.floorGaps).toFixed(0)} ms)`,
     );
     console.log(benchLine(name, ours, floor, "ms", 1, entry.goal));
     if (longest > LONGEST_TASK_GOAL_MS) failed = true;
