@@ -15,8 +15,12 @@ export function yieldToPage(): Promise<void> {
   });
 }
 
-const isPlain = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
+// Checks for the hand-written quick paths: an item that passes them is well
+// formed, anything else goes to its schema.
+export type Plain = Record<string, unknown>;
+export const isPlain = (value: unknown): value is Plain => typeof value === "object" && value !== null && !Array.isArray(value);
+export const isText = (value: unknown): value is string => typeof value === "string";
+export const isOptionalText = (value: unknown) => value === undefined || typeof value === "string";
 
 /**
  * `schema.safeParse(value)` with the same result, but the long arrays named in
@@ -24,11 +28,14 @@ const isPlain = (value: unknown): value is Record<string, unknown> =>
  * schema) in slices, so a reply of thousands of entries never holds the page
  * in one task. Any mismatch is left to the whole schema, which then names the
  * issues exactly as it always does: only the well-formed case is sliced.
+ * `quick`, when given, answers an item exactly as its schema would, or
+ * undefined to let the schema check it.
  */
 export async function safeParseInSlices<Shape extends z.ZodRawShape>(
   schema: z.ZodObject<Shape>,
   value: unknown,
   lists: { [Key in keyof Shape]?: z.ZodType },
+  quick: (list: string, item: unknown) => unknown = () => undefined,
 ): Promise<z.ZodSafeParseResult<z.output<z.ZodObject<Shape>>>> {
   const whole = () => schema.safeParse(value);
   if (!isPlain(value)) return whole();
@@ -49,6 +56,11 @@ export async function safeParseInSlices<Shape extends z.ZodRawShape>(
       if (performance.now() - sliceStart > CHECK_SLICE_MS) {
         await yieldToPage();
         sliceStart = performance.now();
+      }
+      const quickItem = quick(key, raw[index]);
+      if (quickItem !== undefined) {
+        items[index] = quickItem;
+        continue;
       }
       const item = itemSchema.safeParse(raw[index]);
       if (!item.success) return whole();

@@ -1,6 +1,6 @@
 import { z } from "zod";
 import { defineCommand } from "../../lib/define-command";
-import { CHECK_SLICE_MS, yieldToPage } from "../../lib/check-in-slices";
+import { CHECK_SLICE_MS, isOptionalText, isPlain, isText, yieldToPage, type Plain } from "../../lib/check-in-slices";
 import {
   OPERATIONAL_AREAS,
   areaDataSchemas,
@@ -105,10 +105,6 @@ const frontDeskOutline = z.object({ rooms: unchecked, reservations: unchecked, s
 // stripped. Anything they are not sure of answers undefined and goes through
 // the schema, which then names the issues.
 
-type Plain = Record<string, unknown>;
-const isPlain = (value: unknown): value is Plain => typeof value === "object" && value !== null && !Array.isArray(value);
-const isText = (value: unknown): value is string => typeof value === "string";
-const isOptionalText = (value: unknown) => value === undefined || typeof value === "string";
 const isOptionalNullableText = (value: unknown) => value === undefined || value === null || typeof value === "string";
 const isNumber = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
 const isOptionalNumber = (value: unknown) => value === undefined || isNumber(value);

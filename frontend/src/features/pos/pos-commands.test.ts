@@ -99,6 +99,15 @@ describe("point-of-sale commands", () => {
   });
 
   describe("a bootstrap checked in slices", () => {
+    // Every form a menu item may take: money as text or number, optional
+    // keys absent, present and undefined, quantities null or absent.
+    const menuItemForms = [
+      (id: string) => ({ id, name: "Jollof rice", price: "6500.00" }),
+      (id: string) => ({ id, name: "Suya", price: 5000, availableQuantity: null, stockControlled: false }),
+      (id: string) => ({ id, name: "Tilapia", price: 12000, availableQuantity: 6, stockControlled: true, imageUrl: "a.png" }),
+      (id: string) => ({ id, name: "Zobo", price: "900", availableQuantity: "2.5", description: "Chilled", extra: "dropped" }),
+      (id: string) => ({ id, name: "Chapman", price: 1200, description: undefined, availableQuantity: undefined }),
+    ];
     // A large hotel's: hundreds of menu items, thousands of in-house stays and
     // open orders, enough to be checked over several slices.
     const large = {
@@ -107,7 +116,7 @@ describe("point-of-sale commands", () => {
         id: `c${c}`,
         name: `Category ${c}`,
         dropped: "not part of a category",
-        items: Array.from({ length: 25 }, (_, i) => ({ id: `i${c}-${i}`, name: `Item ${i}`, price: 1500 + i, availableQuantity: i % 2 ? null : 4 })),
+        items: Array.from({ length: 25 }, (_, i) => menuItemForms[(c * 25 + i) % menuItemForms.length]!(`i${c}-${i}`)),
       })),
       orders: Array.from({ length: 400 }, (_, i) => ({ ...order, id: `o${i}`, orderNumber: `R-${i}`, extra: { kept: i } })),
       stays: Array.from({ length: 3000 }, (_, i) => ({
@@ -123,14 +132,17 @@ describe("point-of-sale commands", () => {
     it("gives what the whole schema gives for a large well-formed reply", async () => {
       installChannel(async () => envelope(large));
       const loaded = await loadPosBootstrap(API, "RESTAURANT");
-      expect(loaded).toEqual(posBootstrapEnvelopeSchema.parse(envelope(large)));
+      expect(loaded).toStrictEqual(posBootstrapEnvelopeSchema.parse(envelope(large)));
       expect(loaded.data.orders[0]).toMatchObject({ total: "7100", extra: { kept: 0 } });
-      expect(loaded.data.categories[0]?.items[0]?.price).toBe("1500");
+      expect(loaded.data.categories[0]?.items[1]?.price).toBe("5000");
     });
 
     it.each([
       ["a stay without its room", { ...large, stays: [...large.stays.slice(0, 2500), { id: "x", stayNumber: "ST-x", primaryGuest: { firstName: "A", lastName: "B" } }] }],
       ["a menu item priced as a flag", { ...large, categories: [...large.categories, { id: "c", name: "C", items: [{ id: "i", name: "I", price: true }] }] }],
+      ["a stock flag given as text", { ...large, categories: [{ id: "c", name: "C", items: [{ id: "i", name: "I", price: 1, stockControlled: "yes" }] }] }],
+      ["a quantity given as a flag", { ...large, categories: [{ id: "c", name: "C", items: [{ id: "i", name: "I", price: 1, availableQuantity: false }] }] }],
+      ["a guest without a last name", { ...large, stays: [{ id: "s", stayNumber: "ST", room: { number: "101" }, primaryGuest: { firstName: "Ada" } }] }],
       ["no stays list", { ...large, stays: undefined }],
       ["a property without its currency", { ...large, property: { name: "Harbour View Hotel" } }],
       ["data that is not an object", "not a bootstrap"],

@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { safeParseInSlices } from "../../lib/check-in-slices";
+import { isOptionalText, isPlain, isText, safeParseInSlices, type Plain } from "../../lib/check-in-slices";
 import { defineCommand, toCommandError } from "../../lib/define-command";
 
 // ---------------------------------------------------------------------------
@@ -178,6 +178,65 @@ const BOOTSTRAP_LISTS = {
   orders: posOrderSchema,
   stays: posStaySchema,
 };
+
+// The menu and the in-house stays, checked by hand when plainly well formed,
+// with exactly what their schemas give: only the schema's keys kept, money as
+// text, an absent optional key left absent. Anything else goes to the schema.
+const isFiniteNumber = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
+const moneyText = (value: unknown): string | undefined =>
+  isText(value) ? value : isFiniteNumber(value) ? String(value) : undefined;
+
+function quickStay(value: unknown): PosStay | undefined {
+  if (!isPlain(value) || !isText(value.id) || !isText(value.stayNumber)) return undefined;
+  const { room, primaryGuest } = value;
+  if (!isPlain(room) || !isText(room.number)) return undefined;
+  if (!isPlain(primaryGuest) || !isText(primaryGuest.firstName) || !isText(primaryGuest.lastName)) return undefined;
+  return {
+    id: value.id,
+    stayNumber: value.stayNumber,
+    room: { number: room.number },
+    primaryGuest: { firstName: primaryGuest.firstName, lastName: primaryGuest.lastName },
+  };
+}
+
+function quickMenuItem(value: unknown): Plain | undefined {
+  if (!isPlain(value) || !isText(value.id) || !isText(value.name)) return undefined;
+  const price = moneyText(value.price);
+  if (price === undefined || !isOptionalText(value.description) || !isOptionalText(value.imageUrl)) return undefined;
+  if (value.stockControlled !== undefined && typeof value.stockControlled !== "boolean") return undefined;
+  const item: Plain = { id: value.id, name: value.name };
+  if ("description" in value) item.description = value.description;
+  item.price = price;
+  if ("imageUrl" in value) item.imageUrl = value.imageUrl;
+  if ("stockControlled" in value) item.stockControlled = value.stockControlled;
+  if ("availableQuantity" in value) {
+    const quantity = value.availableQuantity;
+    if (quantity === undefined || quantity === null) item.availableQuantity = quantity;
+    else {
+      const text = moneyText(quantity);
+      if (text === undefined) return undefined;
+      item.availableQuantity = text;
+    }
+  }
+  return item;
+}
+
+function quickCategory(value: unknown): Plain | undefined {
+  if (!isPlain(value) || !isText(value.id) || !isText(value.name) || !Array.isArray(value.items)) return undefined;
+  const items: Plain[] = [];
+  for (const entry of value.items as unknown[]) {
+    const item = quickMenuItem(entry);
+    if (item === undefined) return undefined;
+    items.push(item);
+  }
+  return { id: value.id, name: value.name, items };
+}
+
+function quickBootstrapEntry(list: string, item: unknown): unknown {
+  if (list === "stays") return quickStay(item);
+  if (list === "categories") return quickCategory(item);
+  return undefined;
+}
 const historyCommand = defineCommand({
   name: "load_pos_order_history",
   args: outletArgs.extend({ from: z.string(), to: z.string() }),
@@ -211,7 +270,7 @@ const productionStatusCommand = defineCommand({
 
 export async function loadPosBootstrap(apiBaseUrl: string, outlet: PosOutlet): Promise<PosBootstrapEnvelope> {
   const envelope = await bootstrapCommand({ apiBaseUrl, outlet });
-  const data = await safeParseInSlices(posBootstrapSchema, envelope.data, BOOTSTRAP_LISTS);
+  const data = await safeParseInSlices(posBootstrapSchema, envelope.data, BOOTSTRAP_LISTS, quickBootstrapEntry);
   if (data.success) return { ...envelope, data: data.data };
   // Named against the whole reply, as every other reply of the wrong shape is.
   const whole = posBootstrapEnvelopeSchema.safeParse(envelope);
