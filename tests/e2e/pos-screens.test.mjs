@@ -129,6 +129,16 @@ async function typeLabelled(session, label, text) {
 }
 
 // The first menu tile whose item is not stock-limited to nothing; answers its name.
+// Whether the page holds a node at `xpath`, asked in one page script: the
+// driver's own find can meet a node the page removes while it is being
+// handed over, and fail with a stale element instead of answering.
+function pageHasNode(session, xpath) {
+  return session.executeScript(
+    (path) => document.evaluate(path, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue !== null,
+    xpath,
+  );
+}
+
 async function addFirstItem(session) {
   const tile = await session.wait(
     until.elementLocated(By.css('ul[aria-label="Menu items"] button:not([disabled])')),
@@ -223,7 +233,7 @@ test("the kitchen board shows the order and moves it through preparing, ready an
   await saveScreenshot(session, "pos-kitchen-ready");
   await clickWithin(session, ticket, "Mark served");
   await session.wait(
-    async () => (await session.findElements(By.xpath(ticket))).length === 0,
+    async () => !(await pageHasNode(session, ticket)),
     SCREEN_LIMIT_MS,
     "the served ticket stayed on the board",
   );
@@ -316,7 +326,7 @@ test("a manager voids another order with a reason", () =>
   await saveScreenshot(session, "pos-manager-void-form");
   await clickWithin(session, `//li[@aria-label="${label}"]`, "Void order");
   await session.wait(
-    async () => (await session.findElements(By.css('input[placeholder="Describe the mistake"]'))).length === 0,
+    async () => !(await pageHasNode(session, '//input[@placeholder="Describe the mistake"]')),
     SCREEN_LIMIT_MS,
     "the void form stayed open",
   );
