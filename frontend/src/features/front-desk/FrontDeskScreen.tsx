@@ -204,9 +204,15 @@ export function FrontDeskScreen({
   const live = source === "CLOUD";
   const can = (permission: string) => permissions.includes(permission);
 
+  // The outbox listing runs off the window's thread: a listing asked for
+  // before a sync run settled rows may answer after the run's own list, and
+  // must not bring the settled requests back.
+  const outboxListing = useRef(0);
+
   const refreshPendingReservations = useCallback(async () => {
+    const ticket = ++outboxListing.current;
     const operations = await getDesktopOutbox();
-    if (!alive.current) return;
+    if (!alive.current || ticket !== outboxListing.current) return;
     setPending(operations.flatMap((operation) => pendingReservationFromOutbox(operation) ?? []));
   }, []);
 
@@ -226,6 +232,7 @@ export function FrontDeskScreen({
     () =>
       onOutboxSynced((operations) => {
         if (!alive.current) return;
+        outboxListing.current++;
         const remaining = new Map(operations.map((operation) => [operation.operationId, operation]));
         const sent =
           pendingRef.current.some((request) => !remaining.has(request.operationId)) ||

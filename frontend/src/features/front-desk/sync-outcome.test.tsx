@@ -107,6 +107,18 @@ describe("the front desk after a sync run", () => {
     expect(screen.getByRole("listitem", { name: "Akosua Badu LOCAL-9F3A6C1E" })).toHaveTextContent("sync conflict");
   });
 
+  it("does not bring back a request the run sent when an older outbox listing answers after it", async () => {
+    let answerListing: (rows: OutboxOperation[]) => void = () => undefined;
+    vi.mocked(getDesktopOutbox).mockReturnValueOnce(new Promise((resolve) => (answerListing = resolve)));
+    render(<Harness next={() => frontDeskData()} onNotice={vi.fn()} />);
+
+    // The run sent the request; the listing asked for at opening answers late.
+    act(() => announceOutboxSynced([]));
+    await act(async () => answerListing([queuedRow("PENDING")]));
+
+    expect(screen.queryByRole("listitem", { name: "Akosua Badu LOCAL-9F3A6C1E" })).toBeNull();
+  });
+
   it("keeps a request that is still waiting, and reads nothing again", async () => {
     // Were the snapshot read again, the booking already listed would go.
     await queueReservation();

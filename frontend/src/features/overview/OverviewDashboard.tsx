@@ -70,6 +70,12 @@ export function permittedSections(session: DesktopSession): Array<[SectionKey, (
   return sections;
 }
 
+/** What the status says of the outbox: when it changes, a sync run or a screen changed the outbox. */
+function outboxRevision(status: DesktopStatus | null): string {
+  if (status === null) return "";
+  return [status.pendingOperations, status.conflicts, status.awaitingOtherUsers, status.lastSuccessfulSyncAt ?? ""].join("|");
+}
+
 export function OverviewDashboard({
   checkingCloud,
   health,
@@ -333,7 +339,11 @@ export function OverviewDashboard({
           </div>
         </>
       )}
-      <OutboxPanel onChanged={onStatusRefresh} awaitingOtherUsers={status?.awaitingOtherUsers ?? 0} />
+      <OutboxPanel
+        onChanged={onStatusRefresh}
+        awaitingOtherUsers={status?.awaitingOtherUsers ?? 0}
+        revision={outboxRevision(status)}
+      />
       <WorkstationStatusStrip health={health} status={status} email={session.user.email} />
     </div>
   );

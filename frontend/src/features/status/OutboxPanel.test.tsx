@@ -111,6 +111,32 @@ describe("OutboxPanel", () => {
     expect(onChanged).toHaveBeenCalledTimes(1);
   });
 
+  it("reads the list again when a sync run elsewhere changed the outbox", async () => {
+    let outbox = [PENDING];
+    installFakeBackend({ get_desktop_outbox: () => outbox });
+    const view = render(<OutboxPanel onChanged={vi.fn()} revision="1|0|0|" />);
+    await act(async () => {});
+    expect(row(PENDING.aggregateId)).toBeInTheDocument();
+
+    // The root's sync sent the order; the status it read next says so.
+    outbox = [];
+    view.rerender(<OutboxPanel onChanged={vi.fn()} revision="0|0|0|2026-12-17T23:53:37.918Z" />);
+    await act(async () => {});
+    expect(view.container).toBeEmptyDOMElement();
+  });
+
+  it("never shows a list older than the one it asked for last", async () => {
+    const first = deferred<unknown>();
+    const reads = [first.promise, Promise.resolve([])];
+    installFakeBackend({ get_desktop_outbox: () => reads.shift() });
+    const view = render(<OutboxPanel onChanged={vi.fn()} revision="1|0|0|" />);
+    view.rerender(<OutboxPanel onChanged={vi.fn()} revision="0|0|0|2026-12-17T23:53:37.918Z" />);
+    await act(async () => {});
+    // The read taken before the order was sent answers last.
+    await act(async () => first.resolve([PENDING]));
+    expect(view.container).toBeEmptyDOMElement();
+  });
+
   it("Retry mine puts the change back and sends it at once", async () => {
     const backend = installFakeBackend({
       get_desktop_outbox: () => [PENDING, CONFLICT],

@@ -1,5 +1,5 @@
 import { RefreshCw, RotateCcw, Trash2 } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Badge } from "../../components/ui/Badge";
 import { Button } from "../../components/ui/Button";
 import { API_BASE_URL } from "../../lib/api-base-url";
@@ -19,6 +19,11 @@ export interface OutboxPanelProps {
   onChanged: () => void;
   /** Changes other users queued here: they wait for their author's own sign-in. */
   awaitingOtherUsers?: number;
+  /**
+   * Changes whenever the outbox may have changed outside the panel (a sync run
+   * settled rows, a screen queued one): the list is read again.
+   */
+  revision?: string;
 }
 
 /** The line for other users' queued changes, which this user can neither see nor send. */
@@ -30,25 +35,30 @@ export function awaitingAuthorText(count: number): string {
 
 function ignore(): void {}
 
-export function OutboxPanel({ onChanged, awaitingOtherUsers = 0 }: OutboxPanelProps) {
+export function OutboxPanel({ onChanged, awaitingOtherUsers = 0, revision = "" }: OutboxPanelProps) {
   const [operations, setOperations] = useState<OutboxOperation[]>([]);
   const [busy, setBusy] = useState(false);
+  // The outbox commands run off the window's thread and may answer out of
+  // order: only the list asked for last is shown, never an older one.
+  const latestRead = useRef(0);
 
   useEffect(() => {
-    let alive = true;
-    // A failed read leaves the panel hidden; the status strip still shows the counts.
+    const ticket = ++latestRead.current;
+    // A failed read keeps what is shown; the status strip still shows the counts.
     getDesktopOutbox().then((list) => {
-      if (alive) setOperations(list);
+      if (ticket === latestRead.current) setOperations(list);
     }, ignore);
     return () => {
-      alive = false;
+      if (ticket === latestRead.current) latestRead.current++;
     };
-  }, []);
+  }, [revision]);
 
   async function run(action: () => Promise<OutboxOperation[]>) {
     setBusy(true);
+    const ticket = ++latestRead.current;
     try {
-      setOperations(await action());
+      const list = await action();
+      if (ticket === latestRead.current) setOperations(list);
       onChanged();
     } catch {
       // The old list stays; the row is still there to try again.
