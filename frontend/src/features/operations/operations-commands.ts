@@ -1,11 +1,12 @@
 import { z } from "zod";
 import { defineCommand } from "../../lib/define-command";
-import { CHECK_SLICE_MS, isOptionalText, isPlain, isText, yieldToPage, type Plain } from "../../lib/check-in-slices";
+import { isOptionalText, isPlain, isText, safeParseInSlices, type Plain } from "../../lib/check-in-slices";
 import {
   OPERATIONAL_AREAS,
   areaDataSchemas,
   frontDeskActionInputSchema,
   frontDeskPaymentMethodSchema,
+  frontDeskSnapshotSchema,
   frontDeskDetailSchema,
   mutationResultSchema,
   operationalMutationInputSchema,
@@ -91,9 +92,6 @@ const FRONT_DESK_LISTS = {
   stays: staySchema,
   paymentMethods: frontDeskPaymentMethodSchema,
 } as const;
-type FrontDeskList = keyof typeof FRONT_DESK_LISTS;
-const unchecked = z.array(z.unknown()).default([]);
-const frontDeskOutline = z.object({ rooms: unchecked, reservations: unchecked, stays: unchecked, paymentMethods: unchecked });
 
 // ---- The common case without the schema machinery ---------------------------
 //
@@ -185,7 +183,7 @@ function quickStay(value: unknown): Plain | undefined {
 }
 
 /** The item as its list's schema gives it, or undefined to let the schema decide. */
-function quickCheck(list: FrontDeskList, item: unknown): unknown {
+function quickCheck(list: string, item: unknown): unknown {
   switch (list) {
     case "rooms":
       return quickRoom(item);
@@ -204,34 +202,8 @@ function quickCheck(list: FrontDeskList, item: unknown): unknown {
  * issues, but in slices: a large hotel's thousands of reservations and stays
  * would otherwise hold the page for most of a second in one task.
  */
-export async function checkFrontDeskData(data: unknown): Promise<z.ZodSafeParseResult<FrontDeskData>> {
-  const outline = frontDeskOutline.safeParse(data);
-  if (!outline.success) return outline as z.ZodSafeParseResult<FrontDeskData>;
-  const issues: z.core.$ZodIssue[] = [];
-  const checked: Record<string, unknown[]> = {};
-  let sliceStart = performance.now();
-  for (const key of Object.keys(FRONT_DESK_LISTS) as FrontDeskList[]) {
-    const schema: z.ZodType = FRONT_DESK_LISTS[key];
-    const items = outline.data[key];
-    const out: unknown[] = new Array(items.length);
-    for (let index = 0; index < items.length; index++) {
-      if (performance.now() - sliceStart > CHECK_SLICE_MS) {
-        await yieldToPage();
-        sliceStart = performance.now();
-      }
-      const quick = quickCheck(key, items[index]);
-      if (quick !== undefined) {
-        out[index] = quick;
-        continue;
-      }
-      const item = schema.safeParse(items[index]);
-      if (item.success) out[index] = item.data;
-      else for (const issue of item.error.issues) issues.push({ ...issue, path: [key, index, ...issue.path] });
-    }
-    checked[key] = out;
-  }
-  if (issues.length > 0) return { success: false, error: new z.ZodError(issues) } as z.ZodSafeParseResult<FrontDeskData>;
-  return { success: true, data: checked as unknown as FrontDeskData };
+export function checkFrontDeskData(data: unknown): Promise<z.ZodSafeParseResult<FrontDeskData>> {
+  return safeParseInSlices(frontDeskSnapshotSchema, data, FRONT_DESK_LISTS, quickCheck);
 }
 
 /** Writes the change to the outbox and sends it; CONFLICT resolves like the other states. */
