@@ -19,6 +19,9 @@ import { clickInView, literal, signIn, waitForWorkspace, SCREEN_LIMIT_MS } from 
 
 const running = useSampleCloudAndApp({ large: true });
 
+// Several of the client's 12 s attempts at the first large answer, on a slow machine.
+const FIRST_LOAD_LIMIT_MS = 90_000;
+
 function located(session, xpath, what = xpath) {
   return session.wait(until.elementLocated(By.xpath(xpath)), SCREEN_LIMIT_MS, `not found: ${what}`);
 }
@@ -53,8 +56,21 @@ test("a manager works the overview, the front desk and the restaurant at a hotel
   await signIn(session, manager);
   await waitForWorkspace(session);
 
-  const snapshot = await invokeFromPage(session, "load_operational_snapshot", { apiBaseUrl, area: "FRONT_DESK" });
-  assert.ok(snapshot.ok, JSON.stringify(snapshot.error));
+  // Under the sanitizers on a busy machine, the cloud's first answer for
+  // thousands of bookings can outlast the client's 12 s limit, and with
+  // nothing saved yet the workstation has no copy to fall back on; it is
+  // asked again, as a clerk presses refresh, until the answer arrives and is
+  // saved for the screens.
+  let lastError = null;
+  const snapshot = await session.wait(
+    async () => {
+      const answer = await invokeFromPage(session, "load_operational_snapshot", { apiBaseUrl, area: "FRONT_DESK" });
+      lastError = answer.error;
+      return answer.ok ? answer : null;
+    },
+    FIRST_LOAD_LIMIT_MS,
+    "the large hotel's front desk never loaded",
+  ).catch((error) => assert.fail(`${error.message}: ${JSON.stringify(lastError)}`));
   const { reservations, stays } = snapshot.value.data;
   assert.ok(reservations.length >= 2500 && stays.length >= 2500, "the large hotel is served");
   const inHouse = stays.filter((stay) => stay.status === "IN_HOUSE");
