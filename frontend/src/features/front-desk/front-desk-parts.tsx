@@ -4,6 +4,7 @@ import { Fragment, useLayoutEffect, useRef, useState, type ReactNode } from "rea
 import { Badge, type BadgeVariant } from "../../components/ui/Badge";
 import { EmptyState } from "../../components/ui/EmptyState";
 import { statusText } from "./front-desk-format";
+import { virtualPadding } from "../../lib/virtual-padding";
 
 const SUCCESS = new Set(["AVAILABLE", "IN_HOUSE", "INSPECTION"]);
 const WARNING = new Set(["DIRTY", "CLEANING", "MAINTENANCE", "OUT_OF_ORDER"]);
@@ -76,10 +77,7 @@ function VirtualQueue({ label, count, rowKey, renderRow }: Omit<QueueListProps, 
     useFlushSync: false,
   });
   const rows = virtualizer.getVirtualItems();
-  const first = rows[0];
-  const last = rows[rows.length - 1];
-  const paddingTop = first === undefined ? 0 : first.start - listTop;
-  const paddingBottom = last === undefined ? 0 : Math.max(0, virtualizer.getTotalSize() - (last.end - listTop));
+  const { paddingTop, paddingBottom } = virtualPadding(virtualizer, listTop);
   return (
     <div
       ref={listRef}

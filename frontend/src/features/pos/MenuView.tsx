@@ -19,6 +19,7 @@ import { cartQuantity, isSoldOut, toNumber, type Cart } from "./cart";
 import type { PosMenuItem } from "./cart";
 import type { PosBootstrap, PosOutlet } from "./pos-commands";
 import { categoryColourStyle, moneyText, numberText } from "./pos-format";
+import { virtualPadding } from "../../lib/virtual-padding";
 
 export interface MenuViewProps {
   outlet: PosOutlet;
@@ -194,10 +195,7 @@ function MenuGrid({ items, cart, currency, destination, onAdd }: MenuGridProps) 
     useFlushSync: false,
   });
   const rows = virtualizer.getVirtualItems();
-  const first = rows[0];
-  const last = rows[rows.length - 1];
-  const paddingTop = first === undefined ? 0 : first.start - listTop;
-  const paddingBottom = last === undefined ? 0 : Math.max(0, virtualizer.getTotalSize() - (last.end - listTop));
+  const { paddingTop, paddingBottom } = virtualPadding(virtualizer, listTop);
   return (
     <ul ref={listRef} aria-label="Menu items" className="grid grid-cols-2 gap-3 md:grid-cols-4" style={{ paddingTop, paddingBottom }}>
       {rows.flatMap((row) =>
