@@ -39,12 +39,13 @@ describe("defineCommand", () => {
     expect(error).toMatchObject({ code, message });
   });
 
-  it("refuses a reply of the wrong shape with the validator's text", async () => {
+  it("refuses a reply of the wrong shape with one sentence naming its first problem", async () => {
     installChannel(async () => ({ balance: "12.50" }));
-    const expected = z.object({ balance: z.number() }).safeParse({ balance: "12.50" }).error?.message;
     const error = await echo({ apiBaseUrl: "a", month: "b" }).catch((e: unknown) => e);
-    expect(error).toMatchObject({ code: REPLY_INVALID_CODE, message: expected });
-    expect((error as Error).message).toContain("balance");
+    expect(error).toMatchObject({
+      code: REPLY_INVALID_CODE,
+      message: "The reply from the desktop service could not be used: at balance, invalid input: expected number, received string.",
+    });
   });
 
   it("never calls the backend with arguments that do not match", async () => {

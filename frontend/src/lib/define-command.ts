@@ -4,6 +4,7 @@ import { DesktopAuthError, commandErrorSchema } from "./desktop-auth-error";
 import { invokeCommand } from "./invoke-command";
 import { outcomeOfFailure, outcomeOfReply, type CloudOutcome } from "./cloud-outcome";
 import { cloudRequestTicket, reportCloudAnswered, reportCloudUnreachable } from "./cloud-state";
+import { replyProblemText } from "./reply-problem";
 
 /** Code of a failure the backend gave as bare text (printing, status, decoding). */
 export const COMMAND_FAILED_CODE = "DESKTOP_COMMAND_FAILED";
@@ -29,14 +30,15 @@ export interface CommandDeclaration<Args extends z.ZodType, Reply extends z.ZodT
  * Turns whatever a command call rejected with into one DesktopAuthError: the
  * backend's {code, message} record as it is, its bare-text errors under
  * COMMAND_FAILED_CODE, a reply of the wrong shape under REPLY_INVALID_CODE
- * with the validator's own text, which the screens show as it is.
+ * with one short sentence naming its first problem, which the screens show
+ * as it is.
  */
 export function toCommandError(failure: unknown): DesktopAuthError {
   if (failure instanceof DesktopAuthError) return failure;
   const record = commandErrorSchema.safeParse(failure);
   if (record.success) return new DesktopAuthError(record.data.code, record.data.message);
   if (typeof failure === "string" && failure.trim() !== "") return new DesktopAuthError(COMMAND_FAILED_CODE, failure);
-  if (failure instanceof z.ZodError) return new DesktopAuthError(REPLY_INVALID_CODE, failure.message);
+  if (failure instanceof z.ZodError) return new DesktopAuthError(REPLY_INVALID_CODE, replyProblemText(failure));
   return new DesktopAuthError(COMMAND_FAILED_CODE, UNKNOWN_FAILURE_MESSAGE);
 }
 

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { REPLY_INVALID_CODE } from "../../lib/define-command";
 import { DesktopAuthError } from "../../lib/desktop-auth-error";
+import { replyProblemText } from "../../lib/reply-problem";
 import {
   completePosOrder,
   loadPosBootstrap,
@@ -146,13 +147,13 @@ describe("point-of-sale commands", () => {
       ["no stays list", { ...large, stays: undefined }],
       ["a property without its currency", { ...large, property: { name: "Harbour View Hotel" } }],
       ["data that is not an object", "not a bootstrap"],
-    ])("refuses %s with the whole schema's own text", async (_case, data) => {
+    ])("refuses %s naming the whole schema's first problem", async (_case, data) => {
       installChannel(async () => envelope(data));
       const expected = posBootstrapEnvelopeSchema.safeParse(envelope(data));
       expect(expected.success).toBe(false);
       await expect(loadPosBootstrap(API, "RESTAURANT")).rejects.toMatchObject({
         code: REPLY_INVALID_CODE,
-        message: expected.error?.message,
+        message: replyProblemText(expected.error!),
       });
     });
   });
