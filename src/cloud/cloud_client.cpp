@@ -157,6 +157,7 @@ std::expected<Exchange, NoReply> perform_exchange(CloudClient& client, const Exc
             set(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
             set(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) &&
             set(handle, CURLOPT_SSL_VERIFYPEER, 1L) && set(handle, CURLOPT_SSL_VERIFYHOST, 2L) &&
+            trust_test_anchor(handle, client.test_trust_anchor.get()) &&
             set(handle, CURLOPT_FOLLOWLOCATION, 0L) &&
             set(handle, CURLOPT_PROXY, proxy.proxy.c_str()) &&
             set(handle, CURLOPT_NOPROXY, proxy.no_proxy.c_str()) &&
@@ -262,7 +263,10 @@ namespace {
 
 std::optional<CloudClient> make_client(std::string user_agent) {
   if (!curl_ready()) return std::nullopt;
-  CloudClient client{std::unique_ptr<void, CurlEasyCleanup>(curl_easy_init()), std::move(user_agent)};
+  auto anchor = test_trust_anchor_from_environment();
+  if (!anchor) return std::nullopt;
+  CloudClient client{std::unique_ptr<void, CurlEasyCleanup>(curl_easy_init()), std::move(user_agent),
+                     std::move(*anchor)};
   if (!client.handle) return std::nullopt;
   return client;
 }
