@@ -136,10 +136,12 @@ bool set(CURL* handle, CURLoption option, T value) {
   return curl_easy_setopt(handle, option, value) == CURLE_OK;
 }
 
-// Failures libcurl reports before a byte of the request went out.
+// Failures libcurl reports before a byte of the request went out. The
+// request follows the handshake, so a refused certificate sent nothing.
 bool never_left(CURLcode result) {
   return result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
-         result == CURLE_COULDNT_RESOLVE_PROXY;
+         result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_SSL_CONNECT_ERROR ||
+         result == CURLE_PEER_FAILED_VERIFICATION;
 }
 
 std::expected<Exchange, NoReply> perform_exchange(CloudClient& client, const ExchangeInput& input) {

@@ -77,9 +77,11 @@ struct CloudRequest {
 // Why a request got no reply. A request that never left cannot have been
 // applied; one that left may have been, and only the cloud knows.
 enum class NoReply {
-  NotSent,    // no connection could be made, a name could not be resolved, or
-              // the request could not be built
-  MaybeSent,  // time-out, dropped connection, TLS or redirect failure
+  NotSent,    // no connection could be made, a name could not be resolved,
+              // the TLS handshake failed (the peer's certificate refused
+              // included), or the request could not be built
+  MaybeSent,  // time-out, dropped connection, a TLS failure after the
+              // handshake, or a redirect failure
 };
 
 // Sends the request and reads the reply. NoReply when no reply head was

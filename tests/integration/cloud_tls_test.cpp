@@ -37,6 +37,10 @@ class CloudOverTls : public PosTest {
     ASSERT_FALSE(HasFailure());
     // Signs in over HTTPS: base_url() is the trusted endpoint.
     PosTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::vector<std::string> permissions = kAllPosPermissions;
+    permissions.emplace_back("reservations.update");
+    grant(permissions);
   }
 
   void TearDown() override {
@@ -156,11 +160,21 @@ TEST_F(CloudOverTls, ACertificateTheWorkstationCannotTrustIsRefusedBeforeAnythin
     EXPECT_EQ(parsed(submitted)["state"], "QUEUED");
     queued.push_back(reference);
 
+    // The request never left, so the clerk is told it was not saved.
+    const auto extended =
+        call("submit_front_desk_action",
+             {{"apiBaseUrl", c.base},
+              {"action",
+               {{"kind", "EXTEND_STAY"}, {"resourceId", "stay-1"}, {"payload", {{"departureDate", "2026-12-24"}}}}}});
+    EXPECT_EQ(extended, error_reply("DESKTOP_FRONT_DESK_REQUIRES_CLOUD",
+                                    "This confirmation needs a live cloud connection and was not saved."));
+
     // After a start the refresh token would go first.
     restart();
     const auto read = get_json(store(), keys(), c.base, "pos/BAR/bootstrap");
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), unreachable);
+    EXPECT_EQ(read.error().delivery, auth::CloudDelivery::NotSent);
 
     const auto health = sync::check_cloud_health(api_base(c.base));
     ASSERT_TRUE(health) << health.error();
