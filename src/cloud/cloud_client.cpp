@@ -136,10 +136,12 @@ bool set(CURL* handle, CURLoption option, T value) {
   return curl_easy_setopt(handle, option, value) == CURLE_OK;
 }
 
-// Failures libcurl reports before a byte of the request went out.
+// Failures libcurl reports before a byte of the request went out. The
+// request follows the handshake, so a refused certificate sent nothing.
 bool never_left(CURLcode result) {
   return result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
-         result == CURLE_COULDNT_RESOLVE_PROXY;
+         result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_SSL_CONNECT_ERROR ||
+         result == CURLE_PEER_FAILED_VERIFICATION;
 }
 
 std::expected<Exchange, NoReply> perform_exchange(CloudClient& client, const ExchangeInput& input) {
@@ -157,6 +159,7 @@ std::expected<Exchange, NoReply> perform_exchange(CloudClient& client, const Exc
             set(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
             set(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) &&
             set(handle, CURLOPT_SSL_VERIFYPEER, 1L) && set(handle, CURLOPT_SSL_VERIFYHOST, 2L) &&
+            trust_test_anchor(handle, client.test_trust_anchor.get()) &&
             set(handle, CURLOPT_FOLLOWLOCATION, 0L) &&
             set(handle, CURLOPT_PROXY, proxy.proxy.c_str()) &&
             set(handle, CURLOPT_NOPROXY, proxy.no_proxy.c_str()) &&
@@ -262,7 +265,10 @@ namespace {
 
 std::optional<CloudClient> make_client(std::string user_agent) {
   if (!curl_ready()) return std::nullopt;
-  CloudClient client{std::unique_ptr<void, CurlEasyCleanup>(curl_easy_init()), std::move(user_agent)};
+  auto anchor = test_trust_anchor_from_environment();
+  if (!anchor) return std::nullopt;
+  CloudClient client{std::unique_ptr<void, CurlEasyCleanup>(curl_easy_init()), std::move(user_agent),
+                     std::move(*anchor)};
   if (!client.handle) return std::nullopt;
   return client;
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cloud/test_trust_anchor.h"
+
 namespace korvane::cloud {
 
 inline constexpr long kCloudRequestTimeoutSecs = 12;
@@ -43,12 +45,15 @@ struct CurlEasyCleanup {
 struct CloudClient {
   std::unique_ptr<void, CurlEasyCleanup> handle;
   std::string user_agent;
+  TestTrustAnchorPtr test_trust_anchor;  // a test build's extra CA; null otherwise
 };
 
 // User agent "Korvane-ERP-Desktop/0.1 device/" + the device id; every
-// request HTTP/1.1, TLS 1.2 or later against the system's certificate
-// authorities, proxies from the environment, no cookie engine. nullopt when
-// the handle cannot be made or the user agent is no valid header value.
+// request HTTP/1.1, TLS 1.2 or later with the peer's certificate and name
+// checked against the system's certificate authorities (in a test build, and
+// the one of test_trust_anchor.h), proxies from the environment, no cookie
+// engine. nullopt when the handle cannot be made, the user agent is no valid
+// header value or a test authority that was named cannot be read.
 [[nodiscard]] std::optional<CloudClient> build_cloud_client(std::string_view device_id);
 
 // The same transport without a user agent (the health probe identifies
@@ -72,9 +77,11 @@ struct CloudRequest {
 // Why a request got no reply. A request that never left cannot have been
 // applied; one that left may have been, and only the cloud knows.
 enum class NoReply {
-  NotSent,    // no connection could be made, a name could not be resolved, or
-              // the request could not be built
-  MaybeSent,  // time-out, dropped connection, TLS or redirect failure
+  NotSent,    // no connection could be made, a name could not be resolved,
+              // the TLS handshake failed (the peer's certificate refused
+              // included), or the request could not be built
+  MaybeSent,  // time-out, dropped connection, a TLS failure after the
+              // handshake, or a redirect failure
 };
 
 // Sends the request and reads the reply. NoReply when no reply head was

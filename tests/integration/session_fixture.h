@@ -159,7 +159,8 @@ class SessionTest : public ::testing::Test {
   database::Database& db() { return *db_; }
   platform::CredentialVault& vault() { return *vault_; }
   ServiceVault& memory_vault() { return static_cast<ServiceVault&>(*vault_); }
-  [[nodiscard]] std::string base_url() const { return cloud_.base_url(); }
+  // The address the workstation is given for its cloud.
+  [[nodiscard]] virtual std::string base_url() const { return cloud_.base_url(); }
 
   // A new process: the access token lives only in memory.
   static void restart() { auth::set_cached_access_token(std::nullopt); }

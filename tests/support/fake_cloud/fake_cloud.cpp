@@ -24,16 +24,34 @@ FakeCloud::FakeCloud(HotelSeed seed) {
 FakeCloud::~FakeCloud() { stop(); }
 
 bool FakeCloud::start(int port) {
-  if (server_) return false;
-  server_ = std::make_unique<httplib::Server>();
-  server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  if (plain_.server) return false;
+  auto endpoint = open_endpoint(std::make_unique<httplib::Server>(), port);
+  if (!endpoint) {
+    plain_.port = -1;
+    return false;
+  }
+  plain_ = std::move(*endpoint);
+  return true;
+}
 
+std::optional<int> FakeCloud::serve_tls(const std::filesystem::path& certificate,
+                                        const std::filesystem::path& private_key) {
+  auto server = std::make_unique<httplib::SSLServer>(certificate.c_str(), private_key.c_str());
+  if (!server->is_valid()) return std::nullopt;
+  auto endpoint = open_endpoint(std::move(server), 0);
+  if (!endpoint) return std::nullopt;
+  tls_.push_back(std::move(*endpoint));
+  return tls_.back().port;
+}
+
+std::optional<FakeCloud::Endpoint> FakeCloud::open_endpoint(std::unique_ptr<httplib::Server> server, int port) {
+  server->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   {
     // A cloud taken off the network and put back serves again.
     std::lock_guard guard(state_.mutex);
     state_.stopping = false;
   }
-  RouteTable routes(*server_, state_);
+  RouteTable routes(*server, state_);
   add_control_routes(routes);
   add_auth_routes(routes);
   add_health_routes(routes);
@@ -46,46 +64,49 @@ bool FakeCloud::start(int port) {
   add_messages_routes(routes);
   routes.add_fallbacks();
 
+  Endpoint endpoint;
   if (port == 0) {
-    port_ = server_->bind_to_any_port("127.0.0.1");
-  } else if (server_->bind_to_port("127.0.0.1", port)) {
-    port_ = port;
+    endpoint.port = server->bind_to_any_port("127.0.0.1");
+  } else if (server->bind_to_port("127.0.0.1", port)) {
+    endpoint.port = port;
   } else {
-    port_ = -1;
+    endpoint.port = -1;
   }
-  if (port_ <= 0) {
-    server_.reset();
-    return false;
-  }
+  if (endpoint.port <= 0) return std::nullopt;
   auto ended = std::make_shared<std::atomic<bool>>(false);
-  thread_ = std::thread([server = server_.get(), ended] {
-    server->listen_after_bind();
+  endpoint.thread = std::thread([listening = server.get(), ended] {
+    listening->listen_after_bind();
     *ended = true;
   });
   // stop() only reaches a server that is already listening.
-  while (!server_->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!server->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (*ended) {
-    thread_.join();
-    server_.reset();
-    return false;
+    endpoint.thread.join();
+    return std::nullopt;
   }
-  return true;
+  endpoint.server = std::move(server);
+  return endpoint;
 }
 
 void FakeCloud::stop() {
-  if (!server_) return;
+  if (!plain_.server && tls_.empty()) return;
   {
     std::lock_guard guard(state_.mutex);
     state_.stopping = true;
   }
   state_.changed.notify_all();
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
-  server_.reset();
+  const auto close = [](Endpoint& endpoint) {
+    if (endpoint.server) endpoint.server->stop();
+    if (endpoint.thread.joinable()) endpoint.thread.join();
+    endpoint.server.reset();
+  };
+  close(plain_);
+  for (Endpoint& endpoint : tls_) close(endpoint);
+  tls_.clear();
 }
 
 std::string FakeCloud::base_url() const {
-  return "http://127.0.0.1:" + std::to_string(port_) + std::string(kApiPrefix);
+  return "http://127.0.0.1:" + std::to_string(plain_.port) + std::string(kApiPrefix);
 }
 
 void FakeCloud::update_user(const std::string& email, const std::function<void(CloudUser&)>& change) {

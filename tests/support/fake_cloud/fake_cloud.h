@@ -8,8 +8,10 @@
 // of what reached the cloud.
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -34,10 +36,19 @@ class FakeCloud {
   // Starts serving on 127.0.0.1:`port` (0: a free port). False when the port
   // cannot be bound.
   [[nodiscard]] bool start(int port = 0);
-  // Stops serving; held and hanging requests are let go first. Idempotent.
+  // Also serves the same cloud over HTTPS, as a hotel's cloud is reached, on
+  // another free port of 127.0.0.1 with the certificate (chain) and private
+  // key of these PEM files. Routes, scripts, holds and the request log are
+  // shared with every other endpoint; a client that refuses the certificate
+  // ends the handshake before any request, so nothing reaches the log. The
+  // port, or nullopt when the files cannot be used or no port can be bound.
+  [[nodiscard]] std::optional<int> serve_tls(const std::filesystem::path& certificate,
+                                             const std::filesystem::path& private_key);
+  // Stops serving on every endpoint (start() brings back only the plain
+  // one); held and hanging requests are let go first. Idempotent.
   void stop();
 
-  [[nodiscard]] int port() const { return port_; }
+  [[nodiscard]] int port() const { return plain_.port; }
   // "http://127.0.0.1:<port>/api/v1", the address the app takes as apiBaseUrl.
   [[nodiscard]] std::string base_url() const;
 
@@ -97,10 +108,18 @@ class FakeCloud {
   void clear_log();
 
  private:
+  struct Endpoint {
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    int port = 0;
+  };
+  // Adds every route to `server`, binds it to 127.0.0.1:`port` (0: a free
+  // port) and serves on a thread of its own.
+  std::optional<Endpoint> open_endpoint(std::unique_ptr<httplib::Server> server, int port);
+
   CloudState state_;
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
-  int port_ = 0;
+  Endpoint plain_;
+  std::vector<Endpoint> tls_;
 };
 
 }  // namespace korvane::testing
