@@ -3,10 +3,14 @@
 # each file was most of a cold build's time. Each set is compiled once per
 # build tree, by a small target of its own, and reused by every target of
 # that kind (all targets of a tree share the compile options it needs).
-#   korvane_precompiled_headers(TARGET core|tests|cloud)
-# core:  the standard library and nlohmann/json (the core, the window)
-# tests: those and GoogleTest (the test programs and their helpers)
-# cloud: those and cpp-httplib (the fake cloud and the programs using it)
+#   korvane_precompiled_headers(TARGET core|tests|cloud|cloud_tests)
+# core:        the standard library and nlohmann/json (the core, the window)
+# tests:       those and GoogleTest (the test programs and their helpers)
+# cloud:       core's and cpp-httplib (the fake cloud and the sample cloud)
+# cloud_tests: tests' and cpp-httplib (the tests that run a fake cloud)
+# A set is only used by targets compiled with the same definitions as its
+# donor: GoogleTest's target defines GTEST_HAS_PTHREAD, so a set holding
+# GoogleTest would be refused by the fake cloud, which does not link it.
 # Set KORVANE_PRECOMPILED_HEADERS=OFF to check that every file still
 # includes what it uses.
 option(KORVANE_PRECOMPILED_HEADERS "Precompile the heavy headers every source includes" ON)
@@ -17,7 +21,8 @@ set(KORVANE_PCH_CORE
   <thread> <utility> <variant> <vector>
   <nlohmann/json.hpp>)
 set(KORVANE_PCH_TESTS ${KORVANE_PCH_CORE} <gtest/gtest.h>)
-set(KORVANE_PCH_CLOUD ${KORVANE_PCH_TESTS} <httplib.h>)
+set(KORVANE_PCH_CLOUD ${KORVANE_PCH_CORE} <httplib.h>)
+set(KORVANE_PCH_CLOUD_TESTS ${KORVANE_PCH_TESTS} <httplib.h>)
 
 function(korvane_pch_donor kind)
   set(donor korvane_pch_${kind})
@@ -34,8 +39,10 @@ function(korvane_pch_donor kind)
   # clang stamps the header with its build time, which no compiler cache can
   # match from one build tree to the next.
   target_compile_options(${donor} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
-  if(kind STREQUAL "cloud")
+  if(kind STREQUAL "cloud_tests")
     target_link_libraries(${donor} PRIVATE nlohmann_json::nlohmann_json GTest::gtest PkgConfig::HTTPLIB)
+  elseif(kind STREQUAL "cloud")
+    target_link_libraries(${donor} PRIVATE nlohmann_json::nlohmann_json PkgConfig::HTTPLIB Threads::Threads)
   elseif(kind STREQUAL "tests")
     target_link_libraries(${donor} PRIVATE nlohmann_json::nlohmann_json GTest::gtest)
   else()

@@ -34,6 +34,12 @@ export default defineConfig(({ mode }) => {
       // The page runs under a script-src policy that only allows the bundle's
       // own hash, so no inline polyfill may be added to the host page.
       modulePreload: { polyfill: false },
+      // The shell embeds one script bundle and serves it from memory, so the
+      // size Vite warns about (meant for pages split into chunks fetched over
+      // a network) is the whole app by design: about 620 kB, most of it React
+      // and the reply schemas. The limit still catches a dependency that
+      // would make the page much larger to parse at every start.
+      chunkSizeWarningLimit: 800,
       rolldownOptions: {
         onwarn(warning, defaultHandler) {
           // React server-component markers in dependencies mean nothing in one client bundle.

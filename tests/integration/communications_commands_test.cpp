@@ -25,7 +25,8 @@ const std::string kMessageReply =
 std::vector<std::string> ids(std::size_t count) {
   std::vector<std::string> list;
   for (std::size_t i = 0; i < count; ++i) {
-    char text[40];
+    // Room for any count: the prefix, up to 20 digits and the terminator.
+    char text[48];
     std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012zu", i);
     list.emplace_back(text);
   }
@@ -92,7 +93,7 @@ TEST_F(CommunicationCommands, TheInputIsCheckedBeforeTheBaseAddress) {
 }
 
 TEST_F(CommunicationCommands, ConversationIdsInEachFormAreUsedAsReceived) {
-  for (const std::string id : {std::string("9F8E7D6C-5B4A-4C3D-8E2F-1A0B9C8D7E6F"),
+  for (const std::string& id : {std::string("9F8E7D6C-5B4A-4C3D-8E2F-1A0B9C8D7E6F"),
                                std::string("9f8e7d6c5b4a4c3d8e2f1a0b9c8d7e6f"), "urn:uuid:" + std::string(kConversation),
                                "{" + std::string(kConversation) + "}"}) {
     const std::string base = api_path("communications/conversations/" + id);

@@ -164,7 +164,7 @@ TEST_F(OwnerHouseCommands, TheSettlementPayloadReachesTheCloudAsGiven) {
 
 TEST_F(OwnerHouseCommands, TheTransactionIdIsUsedInThePathInTheFormGiven) {
   sign_in_as(testing::kManagerEmail, testing::kManagerPassword);
-  for (const std::string id : {std::string(kTransaction), std::string("6A1F0C2E9B8D4E7FA6C5B4D3E2F1A0B9"),
+  for (const std::string& id : {std::string(kTransaction), std::string("6A1F0C2E9B8D4E7FA6C5B4D3E2F1A0B9"),
                                "urn:uuid:" + std::string(kTransaction), "{" + std::string(kTransaction) + "}"}) {
     cloud_.clear_log();
     const std::string path = api_path("finance/owner-house/transactions/" + id + "/reverse");

@@ -18,7 +18,8 @@ constexpr const char* kReference = "3d6f4e1c-8a2b-4c9d-9e0f-1a2b3c4d5e6f";
 std::vector<std::string> ids(std::size_t count) {
   std::vector<std::string> list;
   for (std::size_t i = 0; i < count; ++i) {
-    char text[40];
+    // Room for any count: the prefix, up to 20 digits and the terminator.
+    char text[48];
     std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012zu", i);
     list.emplace_back(text);
   }
