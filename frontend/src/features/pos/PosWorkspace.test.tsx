@@ -87,7 +87,8 @@ describe("PosWorkspace: catalogue and cart", () => {
     installFakeBackend({ load_pos_bootstrap: () => envelope("CACHE") });
     const { user } = await renderWorkspace();
 
-    expect(screen.getByText("Offline menu")).toBeInTheDocument();
+    // The catalogue's check yields to the page between slices: on a busy machine it lands a little later.
+    expect(await screen.findByText("Offline menu")).toBeInTheDocument();
     expect(screen.getByText("Offline data")).toBeInTheDocument();
     expect(tile("Grilled Fish")).toBeDisabled();
     expect(screen.getByText("Out of stock")).toBeInTheDocument();
