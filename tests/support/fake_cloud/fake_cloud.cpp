@@ -35,6 +35,7 @@ bool FakeCloud::start(int port) {
   }
   RouteTable routes(*server_, state_);
   add_control_routes(routes);
+  add_pos_control_routes(routes);
   add_auth_routes(routes);
   add_health_routes(routes);
   add_front_desk_routes(routes);
