@@ -110,17 +110,18 @@ std::expected<json, Reason> decode_list(const ValueType& element, const ValueTyp
 }
 
 // A record as an object of its declared fields; the array form must give
-// every field, in declared order.
+// every field it carries, in declared order.
 std::expected<json, Reason> decode_record(const ValueType& type, const json& value) {
   const RecordShape& shape = *type.record;
   const bool as_array = value.is_array();
   if (!value.is_object() && !as_array) return mismatch(type, value);
-  if (as_array && (value.size() < shape.fields.size() ||
-                   (value.size() > shape.fields.size() && shape.names_count_when_too_long))) {
+  const std::size_t array_length = shape.array_fields != 0 ? shape.array_fields : shape.fields.size();
+  if (as_array && (value.size() < array_length ||
+                   (value.size() > array_length && shape.names_count_when_too_long))) {
     return failure("invalid length " + std::to_string(value.size()) + ", expected struct " + std::string(shape.name) +
-                   " with " + std::to_string(shape.fields.size()) + " elements");
+                   " with " + std::to_string(array_length) + " elements");
   }
-  if (as_array && value.size() > shape.fields.size()) {
+  if (as_array && value.size() > array_length) {
     return failure("invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
   }
 
@@ -129,7 +130,7 @@ std::expected<json, Reason> decode_record(const ValueType& type, const json& val
     const FieldShape& field = shape.fields[i];
     const json* given = nullptr;
     if (as_array) {
-      given = &value[i];
+      if (i < array_length) given = &value[i];
     } else if (auto found = value.find(field.key); found != value.end()) {
       given = &*found;
     }

@@ -106,11 +106,14 @@ constexpr FieldShape kPosCompletionInputFields[] = {
 };
 constexpr RecordShape kPosCompletionInput{"PosCompletionInput", kPosCompletionInputFields};
 
+// The array form keeps its two elements; the client reference comes only in
+// the object form.
 constexpr FieldShape kCreateConversationInputFields[] = {
     {"participantIds", kTextList},
     {"title", kText, true},
+    {"clientReference", kText, true},
 };
-constexpr RecordShape kCreateConversationInput{"CreateConversationInput", kCreateConversationInputFields, true};
+constexpr RecordShape kCreateConversationInput{"CreateConversationInput", kCreateConversationInputFields, true, 2};
 
 constexpr FieldShape kSendMessageInputFields[] = {
     {"conversationId", kText},

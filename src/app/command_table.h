@@ -68,6 +68,9 @@ struct RecordShape {
   // An array form that is too long names the expected count as a short one
   // does ("with N elements"), instead of asking for fewer elements.
   bool names_count_when_too_long = false;
+  // The array form's length when it gives only the first fields (the later
+  // ones optional, taken from the object form alone); 0: every field.
+  std::size_t array_fields = 0;
 };
 
 // One argument of a command: always required; an explicit null only passes

@@ -15,6 +15,10 @@ auth::DesktopAuthError invalid(std::string_view message) { return auth::auth_err
 
 auth::DesktopAuthError invalid_conversation() { return invalid("The selected conversation is invalid."); }
 
+// Also the answer to a malformed client reference: the page draws a fresh
+// UUID, so only a caller that is not the page ever sees it.
+auth::DesktopAuthError invalid_participants() { return invalid("Choose between 1 and 19 valid staff members."); }
+
 // Code points of valid UTF-8: every byte that does not continue a sequence.
 std::size_t code_points(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(
@@ -31,6 +35,9 @@ CreateConversationInput create_conversation_input_from_json(const nlohmann::json
   CreateConversationInput input;
   input.participant_ids = object.at("participantIds").get<std::vector<std::string>>();
   if (const auto& title = object.at("title"); !title.is_null()) input.title = title.get<std::string>();
+  if (const auto reference = object.find("clientReference"); reference != object.end() && !reference->is_null()) {
+    input.client_reference = reference->get<std::string>();
+  }
   return input;
 }
 
@@ -53,7 +60,7 @@ std::expected<CloudCall, auth::DesktopAuthError> new_conversation_call(const Cre
   const auto& ids = input.participant_ids;
   if (ids.empty() || ids.size() > kMaxParticipants ||
       !std::all_of(ids.begin(), ids.end(), [](const std::string& id) { return common::is_uuid_in_any_form(id); })) {
-    return std::unexpected(invalid("Choose between 1 and 19 valid staff members."));
+    return std::unexpected(invalid_participants());
   }
   nlohmann::json body = nlohmann::json::object();
   body["participantIds"] = ids;
@@ -65,6 +72,10 @@ std::expected<CloudCall, auth::DesktopAuthError> new_conversation_call(const Cre
       return std::unexpected(invalid("Group names must be between 2 and 120 characters."));
     }
     body["title"] = std::string(title);
+  }
+  if (input.client_reference) {
+    if (!common::is_uuid_in_any_form(*input.client_reference)) return std::unexpected(invalid_participants());
+    body["clientReference"] = *input.client_reference;
   }
   return CloudCall{"communications/conversations", std::move(body)};
 }

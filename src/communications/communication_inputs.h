@@ -17,10 +17,13 @@ inline constexpr std::size_t kMinTitleCharacters = 2;
 inline constexpr std::size_t kMaxTitleCharacters = 120;
 inline constexpr std::size_t kMaxMessageCharacters = 4000;
 
-// Fields in this order: participantIds, title (absent or null: no title).
+// Fields in this order: participantIds, title (absent or null: no title),
+// clientReference (object form only; absent or null: none). The reference
+// lets the cloud answer a repeated creation with the conversation it made.
 struct CreateConversationInput {
   std::vector<std::string> participant_ids;
   std::optional<std::string> title;
+  std::optional<std::string> client_reference;
 };
 
 // Fields in this order: conversationId, body, clientReference.
@@ -46,7 +49,8 @@ struct CloudCall {
 [[nodiscard]] std::expected<CloudCall, auth::DesktopAuthError> read_mark_call(std::string_view conversation_id);
 
 // 1 to 19 identifiers, each a UUID, checked before the title; a title given
-// must have 2 to 120 code points once trimmed.
+// must have 2 to 120 code points once trimmed; a client reference given must
+// be a UUID, and goes into the body as received.
 [[nodiscard]] std::expected<CloudCall, auth::DesktopAuthError> new_conversation_call(
     const CreateConversationInput& input);
 

@@ -1,27 +1,10 @@
 #include "printer/receipt_job.h"
 
-#include <array>
-#include <utility>
-
 #include "printer/code_points.h"
 
 namespace korvane::printer {
 
 namespace {
-
-// In the order they apply; each replaces every occurrence.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kSubstitutions{{
-    {"\u20A6", "NGN "},  // naira sign
-    {"\u2013", "-"},     // en dash
-    {"\u2014", "-"},     // em dash
-    {"\u2212", "-"},     // minus sign
-    {"\u2018", "'"},
-    {"\u2019", "'"},
-    {"\u201C", "\""},
-    {"\u201D", "\""},
-    {"\u00D7", "x"},     // multiplication sign
-    {"\u2026", "..."},   // horizontal ellipsis
-}};
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -33,7 +16,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 std::string apply_receipt_substitutions(std::string_view line) {
   std::string text(line);
-  for (const auto& [from, to] : kSubstitutions) replace_all(text, from, to);
+  for (const auto& [from, to] : RECEIPT_SUBSTITUTIONS) replace_all(text, from, to);
   return text;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvane::printer {
@@ -19,7 +21,21 @@ inline constexpr std::string_view RECEIPT_PREAMBLE{"\x1B\x40\x1B\x61\x00\x1B\x4D
 inline constexpr std::string_view RECEIPT_TRAILER{"\x0D\x0A\x0D\x0A\x1D\x56\x42\x00", 8};
 
 // The characters the layout uses that an 80 mm printer's default code page
-// lacks, replaced by ASCII look-alikes before conversion.
+// lacks, with their ASCII look-alikes, in the order they apply.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 10> RECEIPT_SUBSTITUTIONS{{
+    {"\u20A6", "NGN "},  // naira sign
+    {"\u2013", "-"},     // en dash
+    {"\u2014", "-"},     // em dash
+    {"\u2212", "-"},     // minus sign
+    {"\u2018", "'"},
+    {"\u2019", "'"},
+    {"\u201C", "\""},
+    {"\u201D", "\""},
+    {"\u00D7", "x"},     // multiplication sign
+    {"\u2026", "..."},   // horizontal ellipsis
+}};
+
+// Every RECEIPT_SUBSTITUTIONS entry applied in turn, each replacing every occurrence.
 [[nodiscard]] std::string apply_receipt_substitutions(std::string_view line);
 
 // One byte per code point: tab becomes a space, U+0020..U+007E stay, every

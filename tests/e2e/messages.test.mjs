@@ -1,16 +1,34 @@
 // Staff messages in the real window against the local sample cloud: a
 // manager starts a direct conversation, sends with Enter, sees a reply that
 // reaches the cloud within the message poll, and the conversation is marked
-// read once; with the cloud stopped the banner shows until it is back. The
-// tests run in order on one workstation.
+// read once; a group whose answer a failing gateway lost is made once when
+// started again; with the cloud stopped the banner shows until it is back.
+// The tests run in order on one workstation.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import { By, Key, until } from "selenium-webdriver";
 import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
 import { saveScreenshot } from "./support/desktop-app.mjs";
-import { apiBaseUrl, cloudAccessCookie, cloudRequests, manager } from "./support/sample-cloud.mjs";
-import { alertText, click, literal, signIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
+import {
+  apiBaseUrl,
+  clearCloudFaults,
+  cloudAccessCookie,
+  cloudRequests,
+  manager,
+  setCloudFault,
+} from "./support/sample-cloud.mjs";
+import {
+  alertText,
+  click,
+  clickInView,
+  literal,
+  signIn,
+  typeInto,
+  waitForAlert,
+  waitForWorkspace,
+  SCREEN_LIMIT_MS,
+} from "./support/workspace-ui.mjs";
 
 const bartender = { email: "bartender@harbourview.test", password: "harbour-bar-2024" };
 
@@ -77,6 +95,49 @@ test("a manager starts a direct conversation, sends with Enter and sees the repl
     (r) => r.method === "POST",
   );
   assert.equal(marks.length, 1, "opening marks read once; polls and the reload after sending do not");
+});
+
+test("a group whose creation a failing gateway answered after the cloud made it is made once when started again", async () => {
+  const { session } = running.app;
+  const path = "/api/v1/communications/conversations";
+  const postsBefore = (await cloudRequests(path)).filter((r) => r.method === "POST").length;
+  await click(session, "New conversation");
+  await session.wait(until.elementLocated(By.css('[role="dialog"]')), SCREEN_LIMIT_MS);
+  for (const name of ["Rui Costa", "Ana Pereira"]) {
+    const box = await session.wait(
+      until.elementLocated(By.xpath(`//label[.//span[normalize-space(.)=${literal(name)}]]//input[@type="checkbox"]`)),
+      SCREEN_LIMIT_MS,
+      `the directory does not list ${name}`,
+    );
+    if (!(await box.isSelected())) await clickInView(session, box, name);
+  }
+  await typeInto(session, "compose-group-name", "Late shift handover");
+
+  await setCloudFault({ method: "POST", path: "communications/conversations", fault: "applied-fail", status: 502 });
+  try {
+    await click(session, "Start conversation");
+    await waitForAlert(session, "The conversation could not be created.");
+  } finally {
+    await clearCloudFaults();
+  }
+  console.log(`# screenshot of the lost creation: ${await saveScreenshot(session, "messages-create-lost")}`);
+  assert.equal((await session.findElements(By.css('[role="dialog"]'))).length, 1, "the dialog stays with its choices");
+
+  await click(session, "Start conversation");
+  await session.wait(
+    until.elementLocated(By.xpath('//h2[normalize-space(.)="Late shift handover"]')),
+    SCREEN_LIMIT_MS,
+    "the group did not open",
+  );
+  const posts = (await cloudRequests(path)).filter((r) => r.method === "POST").slice(postsBefore);
+  assert.equal(posts.length, 2, "pressed twice");
+  const [first, second] = posts.map((r) => JSON.parse(r.body));
+  assert.match(first.clientReference, /^[0-9a-f-]{36}$/);
+  assert.equal(second.clientReference, first.clientReference, "the second press carries the first one's reference");
+  const mine = await fetch(`${apiBaseUrl}/communications/conversations`, { headers: { Cookie: await cloudAccessCookie(manager) } });
+  const groups = (await mine.json()).filter((c) => c.title === "Late shift handover");
+  assert.equal(groups.length, 1, "one group in the cloud");
+  console.log(`# screenshot of the one group: ${await saveScreenshot(session, "messages-create-once")}`);
 });
 
 test("with the cloud stopped the banner shows, and goes with the first good reload", async () => {

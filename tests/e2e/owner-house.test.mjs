@@ -1,8 +1,8 @@
 // The Owner/MD House Account in the real window against the local sample
 // cloud: a manager reads this month's statement, switches month, records a
-// settlement and reverses a row; with the cloud away a settlement fails and
-// keeps its entries; a user who may only view sees the reporting note. The
-// tests run in order on one workstation.
+// settlement and reverses a row; with the cloud away a settlement fails,
+// says so and keeps its entries; a user who may only view sees the reporting
+// note. The tests run in order on one workstation.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { By, until } from "selenium-webdriver";
@@ -12,7 +12,8 @@ import { manager } from "./support/sample-cloud.mjs";
 import { alertText, buttonNamed, click, literal, pageHasText, setFieldValue, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
 
 const stakeholder = { email: "stakeholder@harbourview.test", password: "harbour-owner-2024" };
-const FAILURE = "The Owner/MD House Account action could not be completed.";
+// With the cloud away the form says so in the command's words (a refusal would read the screen's own sentence).
+const OFFLINE = "The cloud cannot be reached. Local data remains available.";
 const REPORTING_NOTE =
   "Your role has reporting access only. Operational room and POS users post charges from their source workflow; authorised finance users record settlements here.";
 
@@ -53,8 +54,11 @@ async function setField(session, selector, value) {
   await setFieldValue(session, await session.findElement(By.css(selector)), value);
 }
 
+// An option by its label; the cloud's names in it are set apart with U+2068 and U+2069.
 async function optionValue(session, selectId, label) {
-  return session.findElement(By.xpath(`//select[@id=${literal(selectId)}]/option[normalize-space(.)=${literal(label)}]`)).getAttribute("value");
+  return session
+    .findElement(By.xpath(`//select[@id=${literal(selectId)}]/option[normalize-space(translate(., "\u2068\u2069", ""))=${literal(label)}]`))
+    .getAttribute("value");
 }
 
 async function fillSettlement(session, amount) {
@@ -149,7 +153,7 @@ test("with the cloud stopped a settlement fails and keeps what was typed", async
     const typed = await settlementEntries(session);
     await click(session, "Post settlement");
     await session.wait(
-      async () => (await pageHasText(session, FAILURE)) && (await session.findElements(buttonNamed("Post settlement"))).length > 0,
+      async () => (await pageHasText(session, OFFLINE)) && (await session.findElements(buttonNamed("Post settlement"))).length > 0,
       SCREEN_LIMIT_MS,
       "no settlement failure shown",
     );

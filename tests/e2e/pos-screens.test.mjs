@@ -3,8 +3,10 @@
 // served, a cashier settles it with a card and cash split, a manager voids
 // another order, a bar order taken while the cloud is away reaches the bar
 // board once, a waiter's order whose answer a failing gateway lost after the
-// cloud took it reaches the kitchen board once, and a bartender never sees
-// the restaurant or the kitchen.
+// cloud took it reaches the kitchen board once, a bartender never sees
+// the restaurant or the kitchen, an unsent cart outlives a glance at the
+// kitchen board and a lock but not a sign-out, and table and item names that
+// carry right-to-left controls leave the screen's own words in place.
 // The tests run in order on one workstation; TZ and LANG are pinned.
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -17,6 +19,7 @@ import {
   cloudAccessCookie,
   cloudRequests,
   manager,
+  renamePosRecord,
   setCloudFault,
 } from "./support/sample-cloud.mjs";
 import {
@@ -25,6 +28,7 @@ import {
   outboxRows,
   pageHasText,
   signIn,
+  unlock,
   waitForSignIn,
   waitForTile,
   waitForWorkspace,
@@ -446,4 +450,119 @@ test("a waiter's order the cloud took before its gateway answered 502 reaches th
   assert.equal(shown.length, 1, "one ticket on the kitchen board");
   await saveScreenshot(session, "pos-kitchen-after-gateway-502");
   await signOut(session);
+  }));
+
+async function cartLines(session) {
+  return session.executeScript(() =>
+    [...document.querySelectorAll('ol[aria-label="Cart lines"] > li')].map((line) => line.querySelector("p")?.textContent),
+  );
+}
+
+test("an unsent cart outlives a glance at the kitchen board and a lock, and a sign-out forgets it", () =>
+  recorded("step-7", async () => {
+  const { session } = running.app;
+  await signInAs(session, manager);
+  await click(session, "Restaurant");
+  await waitForText(session, "Live menu");
+  await click(session, "Takeaway");
+  const item = await addFirstItem(session);
+  assert.deepEqual(await cartLines(session), [item]);
+
+  await click(session, "Kitchen orders");
+  await waitForText(session, "New tickets refresh automatically every 10 seconds.");
+  await click(session, "Restaurant");
+  await waitForText(session, "Live menu");
+  assert.deepEqual(await cartLines(session), [item], "the cart came back after the kitchen board");
+
+  await click(session, "Lock");
+  await unlock(session, manager.password);
+  await waitForWorkspace(session);
+  await click(session, "Restaurant");
+  await waitForText(session, "Live menu");
+  assert.deepEqual(await cartLines(session), [item], "the cart came back after the lock");
+  await saveScreenshot(session, "pos-cart-after-lock");
+
+  await signOut(session);
+  await signInAs(session, manager);
+  await click(session, "Restaurant");
+  await waitForText(session, "Order is empty");
+  assert.deepEqual(await cartLines(session), []);
+  await signOut(session);
+  }));
+
+test("table and item names with right-to-left controls leave the screen's own words in place", () =>
+  recorded("step-8", async () => {
+  const { session } = running.app;
+  const bootstrap = await cloudGet("pos/RESTAURANT/bootstrap");
+  const taken = new Set(bootstrap.orders.map((order) => order.table?.id).filter(Boolean));
+  const table = bootstrap.tables.find((entry) => !taken.has(entry.id));
+  const item = bootstrap.categories.flatMap((category) => category.items).find((entry) => !entry.stockControlled);
+  assert.ok(table && item, "the sample restaurant has a free table and an item without stock control");
+  // U+202E RIGHT-TO-LEFT OVERRIDE: left to run on, it would turn the rest of the line around.
+  const tableName = "\u202eVIP booth 3";
+  const itemName = "\u202egpj.exe";
+  await renamePosRecord("table", table.id, tableName);
+  await renamePosRecord("menuItem", item.id, itemName);
+  try {
+    await signInAs(session, waiter);
+    await click(session, "Restaurant");
+    await waitForText(session, "Live menu");
+    await railButton(session, 2);
+    const card = await session.wait(
+      until.elementLocated(By.xpath(`//section[@aria-label="Tables"]//button[.//bdi[.=${JSON.stringify(tableName)}]]`)),
+      SCREEN_LIMIT_MS,
+      "the renamed table is not listed",
+    );
+    await saveScreenshot(session, "pos-bidi-tables");
+    await card.click();
+    await waitForText(session, "Build restaurant orders");
+    const tile = await session.wait(
+      until.elementLocated(By.css(`ul[aria-label="Menu items"] button[aria-label^="${itemName},"]`)),
+      SCREEN_LIMIT_MS,
+      "the renamed item is not on the menu",
+    );
+    await tile.click();
+    await tile.click();
+    await saveScreenshot(session, "pos-bidi-cart");
+    const before = new Set((await cloudGet("pos/RESTAURANT/orders")).map((order) => order.id));
+    await click(session, "Send to kitchen");
+    await waitForText(session, "Order saved to the cloud.");
+    const sent = (await cloudGet("pos/RESTAURANT/orders")).filter((order) => !before.has(order.id));
+    assert.equal(sent.length, 1);
+
+    await railButton(session, 3);
+    await waitForText(session, "Orders and reprints");
+    const shown = await session.wait(
+      async () =>
+        session.executeScript(
+          (label, name) => {
+            const card = document.querySelector(`li[aria-label="${label}"]`);
+            const place = [...(card?.querySelectorAll("p") ?? [])].find((p) => p.querySelector("bdi")?.textContent === name);
+            if (!place) return null;
+            const chips = [...card.querySelectorAll("div.mt-3 > span:not(.ml-auto)")].map((chip) => [
+              chip.textContent,
+              chip.querySelector("bdi")?.textContent,
+            ]);
+            return { after: place.textContent.slice(name.length), first: place.firstChild?.nodeName, chips };
+          },
+          `Order ${sent[0].orderNumber}`,
+          tableName,
+        ),
+      SCREEN_LIMIT_MS,
+      "the new order is not listed with its table",
+    );
+    // The table's name sits in its own isolate, the screen's " · 1 line" after it.
+    assert.equal(shown.first, "BDI");
+    assert.equal(shown.after, " · 1 line");
+    assert.deepEqual(shown.chips, [[`2× ${itemName}`, itemName]]);
+    await session.executeScript(
+      (label) => document.querySelector(`li[aria-label="${label}"]`)?.scrollIntoView({ block: "center" }),
+      `Order ${sent[0].orderNumber}`,
+    );
+    await saveScreenshot(session, "pos-bidi-orders");
+    await signOut(session);
+  } finally {
+    await renamePosRecord("table", table.id, table.name);
+    await renamePosRecord("menuItem", item.id, item.name);
+  }
   }));

@@ -146,6 +146,20 @@ TEST_F(CommunicationCommands, ParticipantAndTitleLimitsAtTheirEdges) {
   EXPECT_EQ(json::parse(sent[3].body), (json{{"participantIds", ids(2)}, {"title", "Night shift"}}));
 }
 
+TEST_F(CommunicationCommands, AClientReferenceTravelsInTheObjectFormOnlyAndMustBeAUuid) {
+  ASSERT_TRUE(create({{"participantIds", ids(2)}, {"title", "Night shift"}, {"clientReference", kReference}}).ok);
+  EXPECT_EQ(create({{"participantIds", ids(2)}, {"title", "Night shift"}, {"clientReference", "DESKTOP-1"}}),
+            invalid("Choose between 1 and 19 valid staff members."));
+  const auto three = create(ordered_json::array({ids(2), "Night shift", kReference}));
+  EXPECT_FALSE(three.ok);
+  EXPECT_NE(three.json.find("CreateConversationInput with 2 elements"), std::string::npos) << three.json;
+  const auto sent = cloud_.requests_to("POST", kConversations);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body,
+            R"({"clientReference":")" + std::string(kReference) +
+                R"(","participantIds":[")" + ids(2)[0] + R"(",")" + ids(2)[1] + R"("],"title":"Night shift"})");
+}
+
 TEST_F(CommunicationCommands, ArrayInputsMustHaveTheirExactLengthAndMissingMembersAreRefusedByTheShell) {
   const auto short_conversation = create(ordered_json::array({ids(1)}));
   EXPECT_FALSE(short_conversation.ok);

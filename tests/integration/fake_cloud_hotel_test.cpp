@@ -352,6 +352,55 @@ TEST_F(FakeCloudHotel, TheControlRouteScriptsFaultsOverHttp) {
   for (const auto& request : cloud_.requests()) EXPECT_FALSE(request.path.starts_with("/__control"));
 }
 
+TEST_F(FakeCloudHotel, TheNamesControlRouteRenamesATableAndAMenuItemForLaterReplies) {
+  const std::string bar = sign_in(testing::kBartenderEmail, testing::kBartenderPassword);
+  const std::string lounge = "\u202eLounge 1";
+  const std::string lager = "\u202egpj.exe";
+  EXPECT_EQ(control("POST", "/__control/pos/names", {{"kind", "table"}, {"id", "B1"}, {"name", lounge}}).status, 200);
+  EXPECT_EQ(control("POST", "/__control/pos/names", {{"kind", "menuItem"}, {"id", seeded::kStarLager}, {"name", lager}}).status,
+            200);
+  const json bootstrap = call(bar, "GET", "pos/BAR/bootstrap").body;
+  bool table_renamed = false;
+  for (const json& table : bootstrap["tables"]) table_renamed = table_renamed || (table["id"] == "B1" && table["name"] == lounge);
+  EXPECT_TRUE(table_renamed);
+  bool item_renamed = false;
+  for (const json& category : bootstrap["categories"]) {
+    for (const json& item : category["items"]) {
+      item_renamed = item_renamed || (item["id"] == seeded::kStarLager && item["name"] == lager);
+    }
+  }
+  EXPECT_TRUE(item_renamed);
+  EXPECT_EQ(call(bar, "POST", "pos/BAR/orders", order("DESKTOP-renamed-1", seeded::kStarLager, 1)).body["items"][0]["itemName"],
+            lager);
+
+  EXPECT_EQ(control("POST", "/__control/pos/names", {{"kind", "table"}, {"id", "nope"}, {"name", "x"}}).status, 404);
+  EXPECT_EQ(control("POST", "/__control/pos/names", {{"kind", "room"}, {"id", "B1"}, {"name", "x"}}).status, 400);
+}
+
+TEST_F(FakeCloudHotel, AConversationStartedAgainUnderItsReferenceIsTheFirstOne) {
+  const std::string manager = sign_in(testing::kManagerEmail, testing::kManagerPassword);
+  const json group = {{"participantIds", {testing::kCashierId, testing::kWaiterId}},
+                      {"title", "Night shift"},
+                      {"clientReference", "4a3b2c1d-0e9f-4a8b-9c7d-6e5f4a3b2c1d"}};
+  const Answer first = call(manager, "POST", "communications/conversations", group);
+  ASSERT_EQ(first.status, 201) << first.body;
+  const Answer again = call(manager, "POST", "communications/conversations", group);
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.body["id"], first.body["id"]);
+  // Another user's reference is theirs alone.
+  const std::string cashier = sign_in(testing::kCashierEmail, testing::kCashierPassword);
+  json theirs = group;
+  theirs["participantIds"] = {testing::kManagerId, testing::kWaiterId};
+  EXPECT_EQ(call(cashier, "POST", "communications/conversations", theirs).status, 403);  // the cashier may only read
+  const std::string bar = sign_in(testing::kBartenderEmail, testing::kBartenderPassword);
+  const Answer other = call(bar, "POST", "communications/conversations", theirs);
+  ASSERT_EQ(other.status, 201) << other.body;
+  EXPECT_NE(other.body["id"], first.body["id"]);
+  EXPECT_EQ(call(manager, "POST", "communications/conversations", json{{"participantIds", {testing::kWaiterId}}, {"clientReference", "x"}})
+                .status,
+            422);
+}
+
 TEST_F(FakeCloudHotel, AHoldSetAgainAfterARestartAndAReleaseStillHolds) {
   const std::string bar = sign_in(testing::kBartenderEmail, testing::kBartenderPassword);
   const std::string orders = testing::api_path("pos/BAR/orders");

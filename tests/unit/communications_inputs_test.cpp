@@ -102,6 +102,21 @@ TEST(CommunicationsNewConversation, TitleTrimmedAndTwoToOneHundredTwentyCodePoin
   }
 }
 
+TEST(CommunicationsNewConversation, AClientReferenceGivenMustBeAUuidAndGoesOutAsReceived) {
+  const std::string braced = std::string("{") + kReference + "}";
+  for (const std::string& reference : {std::string(kReference), braced}) {
+    const auto call = new_conversation_call({ids(2), std::string("Night shift"), reference});
+    ASSERT_TRUE(call) << reference;
+    EXPECT_EQ(call->body, (json{{"clientReference", reference}, {"participantIds", ids(2)}, {"title", "Night shift"}}));
+  }
+  // Without one the body carries no such key.
+  EXPECT_FALSE(new_conversation_call({ids(1), std::nullopt, std::nullopt})->body.contains("clientReference"));
+  for (const char* reference : {"", "DESKTOP-1", " 2c4e6a8b-0d1f-4a3c-9e5b-7d9f1b3d5f7a"}) {
+    expect_invalid(new_conversation_call({ids(1), std::nullopt, std::string(reference)}).error(),
+                   "Choose between 1 and 19 valid staff members.");
+  }
+}
+
 TEST(CommunicationsNewMessage, BodyTrimmedOneToFourThousandCodePointsAndBothReferencesUuids) {
   const std::string invalid_message = "The message is empty, too long, or has an invalid reference.";
   struct Case {
@@ -142,6 +157,11 @@ TEST(CommunicationsRecords, ReadFromTheDecodedObject) {
   EXPECT_EQ(conversation.participant_ids, std::vector<std::string>{kId});
   EXPECT_FALSE(conversation.title);
   EXPECT_EQ(create_conversation_input_from_json(json{{"participantIds", json::array()}, {"title", ""}}).title, "");
+  EXPECT_FALSE(conversation.client_reference);
+  EXPECT_EQ(create_conversation_input_from_json(
+                json{{"participantIds", {kId}}, {"title", nullptr}, {"clientReference", kReference}})
+                .client_reference,
+            kReference);
   const auto message = send_message_input_from_json(
       json{{"conversationId", kId}, {"body", "hi"}, {"clientReference", kReference}});
   EXPECT_EQ(message.conversation_id, kId);

@@ -1,4 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { PosOrderMemoryProvider } from "../features/pos/order-memory";
+import { PrintFailureNoticeProvider } from "../features/printing";
 import { LockScreen } from "../features/session/LockScreen";
 import { SignInScreen, type SignInValues } from "../features/session/SignInScreen";
 import { API_BASE_URL } from "../lib/api-base-url";
@@ -186,34 +188,40 @@ export function DesktopApp() {
       />
     );
   }
-  if (appState === "LOCKED") {
-    return (
-      <LockScreen
-        email={session.user.email}
-        onUnlock={handleUnlock}
-        onSignOut={startSignOut}
-        theme={theme}
-        onToggleTheme={onToggleTheme}
-      />
-    );
-  }
+  // What the signed-in user left unfinished (an unsent cart, a print that
+  // failed after its screen closed) lives here, through locks and screen
+  // changes; a sign-out, or another user, starts afresh.
   return (
-    <WorkspaceShell
-      session={session}
-      status={status}
-      health={health}
-      checkingCloud={checkingCloud}
-      loggingOut={loggingOut}
-      onCheckCloud={() => {
-        checkCloudAndSync().catch(ignore);
-      }}
-      onLogout={startSignOut}
-      onLock={() => setAppState("LOCKED")}
-      onStatusRefresh={() => {
-        getDesktopStatus().then(setStatus, ignore);
-      }}
-      theme={theme}
-      onToggleTheme={onToggleTheme}
-    />
+    <PosOrderMemoryProvider key={session.user.id}>
+      <PrintFailureNoticeProvider>
+        {appState === "LOCKED" ? (
+          <LockScreen
+            email={session.user.email}
+            onUnlock={handleUnlock}
+            onSignOut={startSignOut}
+            theme={theme}
+            onToggleTheme={onToggleTheme}
+          />
+        ) : (
+          <WorkspaceShell
+            session={session}
+            status={status}
+            health={health}
+            checkingCloud={checkingCloud}
+            loggingOut={loggingOut}
+            onCheckCloud={() => {
+              checkCloudAndSync().catch(ignore);
+            }}
+            onLogout={startSignOut}
+            onLock={() => setAppState("LOCKED")}
+            onStatusRefresh={() => {
+              getDesktopStatus().then(setStatus, ignore);
+            }}
+            theme={theme}
+            onToggleTheme={onToggleTheme}
+          />
+        )}
+      </PrintFailureNoticeProvider>
+    </PosOrderMemoryProvider>
   );
 }

@@ -2,6 +2,7 @@ import { LayoutGrid, LockKeyhole, LogOut } from "lucide-react";
 import { useState } from "react";
 import { AppHeader } from "../components/ui/AppHeader";
 import { Button } from "../components/ui/Button";
+import { PrintFailureNotices } from "../features/printing";
 import type { DesktopSession } from "../lib/session-commands";
 import type { CloudHealth, DesktopStatus } from "../lib/status-commands";
 import type { Theme } from "../lib/theme";
@@ -102,6 +103,7 @@ export function WorkspaceShell({
             })}
           </nav>
         )}
+        <PrintFailureNotices />
         {current !== undefined && render !== undefined ? (
           <ScreenErrorBoundary key={current} name={screenDisplayName(current)}>
             {render({

@@ -105,3 +105,14 @@ export async function cloudRequests(path) {
   const reply = await fetch(`http://127.0.0.1:${cloudPort}/__control/requests?path=${encodeURIComponent(path)}`);
   return reply.json();
 }
+
+// Renames a point-of-sale table or menu item on the running sample cloud
+// (kind "table" or "menuItem"; see tests/support/fake_cloud/control_routes.cpp).
+export async function renamePosRecord(kind, id, name) {
+  const reply = await fetch(`http://127.0.0.1:${cloudPort}/__control/pos/names`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ kind, id, name }),
+  });
+  if (!reply.ok) throw new Error(`the sample cloud refused the rename: ${await reply.text()}`);
+}

@@ -23,6 +23,11 @@
 //   GET    /__control/requests the request log: [{"method", "path", "target", "body"}]
 //                              (?path= keeps one full path).
 //   POST   /__control/reset    the hotel back to its seed (sessions and accounts stay).
+//   POST   /__control/pos/names {"kind": "table" or "menuItem", "id", "name"} renames that
+//                              table or menu item (any text, bidi controls included); later
+//                              bootstraps, orders and tickets carry the name. Answers 200
+//                              {"kind", "id", "name"}, 400 or 404 {code, message}
+//                              (pos_control_routes.cpp).
 #include "support/fake_cloud/route_table.h"
 
 namespace korvane::testing {

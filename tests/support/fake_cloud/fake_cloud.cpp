@@ -53,6 +53,7 @@ std::optional<FakeCloud::Endpoint> FakeCloud::open_endpoint(std::unique_ptr<http
   }
   RouteTable routes(*server, state_);
   add_control_routes(routes);
+  add_pos_control_routes(routes);
   add_auth_routes(routes);
   add_health_routes(routes);
   add_front_desk_routes(routes);

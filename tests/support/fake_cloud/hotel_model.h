@@ -241,6 +241,9 @@ struct Conversation {
   std::vector<std::string> participant_ids;
   std::vector<StaffMessage> messages;  // oldest first
   std::map<std::string, std::size_t> read_upto;  // user id -> messages read
+  // Who started it and under which client reference (none: seeded, or sent without one).
+  std::string created_by;
+  std::string client_reference;
 };
 
 // --- inventory, attendance, assets ------------------------------------------------------

@@ -1,6 +1,10 @@
 // Staff communications on the hotel model: the directory, the caller's
 // conversations with unread counts, messages (idempotent by the sender's
 // client reference) and read marks. Only participants see a conversation.
+// A new conversation may carry a clientReference (a UUID): the same user
+// creating again under it gets the first conversation back (200), whatever
+// the rest of the body says, so a creation whose answer was lost is not made
+// twice.
 #include <algorithm>
 #include <variant>
 
@@ -111,6 +115,16 @@ Reply create_conversation(Caller& caller, const httplib::Request& request) {
   const auto body = object_body(request);
   const auto ids = body ? body->find("participantIds") : nlohmann::json::const_iterator{};
   if (!body || ids == body->end() || !ids->is_array()) return invalid("participantIds must be a list.");
+  std::string reference;
+  if (const auto given = body->find("clientReference"); given != body->end() && !given->is_null()) {
+    if (!given->is_string() || !canonical_uuid(given->get<std::string>())) return invalid("clientReference must be a UUID.");
+    reference = given->get<std::string>();
+    for (const Conversation& conversation : hotel.conversations) {
+      if (conversation.created_by == caller.user.id && conversation.client_reference == reference) {
+        return ok(conversation_json(caller.state, conversation, caller.user.id));
+      }
+    }
+  }
   std::vector<std::string> others;
   for (const nlohmann::json& id : *ids) {
     const auto canonical = id.is_string() ? canonical_uuid(id.get<std::string>()) : std::nullopt;
@@ -148,6 +162,8 @@ Reply create_conversation(Caller& caller, const httplib::Request& request) {
   conversation.id = new_record_id();
   conversation.type = others.size() == 1 && !title ? "DIRECT" : "GROUP";
   conversation.title = title;
+  conversation.created_by = caller.user.id;
+  conversation.client_reference = reference;
   conversation.participant_ids.push_back(caller.user.id);
   conversation.participant_ids.insert(conversation.participant_ids.end(), others.begin(), others.end());
   hotel.conversations.push_back(conversation);

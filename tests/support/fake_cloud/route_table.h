@@ -101,5 +101,6 @@ void add_production_routes(RouteTable& routes);
 void add_finance_routes(RouteTable& routes);
 void add_messages_routes(RouteTable& routes);
 void add_control_routes(RouteTable& routes);
+void add_pos_control_routes(RouteTable& routes);
 
 }  // namespace korvane::testing

@@ -80,9 +80,11 @@ export function ComposeDialog({
                   onChange={(event) => onToggle(member.id, event.target.checked)}
                 />
                 <span>
-                  <span className="block text-sm font-medium">{staffName(member)}</span>
+                  <span className="block text-sm font-medium">
+                    <bdi>{staffName(member)}</bdi>
+                  </span>
                   <span className="block text-xs text-muted-foreground">
-                    {member.email} · {member.roles?.[0]?.name ?? "Staff"}
+                    <bdi>{member.email}</bdi> · {member.roles?.[0] ? <bdi>{member.roles[0].name}</bdi> : "Staff"}
                   </span>
                 </span>
               </label>

@@ -161,6 +161,15 @@ describe("StaffMessagesScreen list", () => {
     expect(screen.getByRole("button", { name: /Front office/ })).toBeInTheDocument();
   });
 
+  it("says nothing of unread messages or an empty list while no list has loaded", async () => {
+    listCommand.mockRejectedValue(UNREACHABLE);
+    await renderScreen();
+    expect(screen.getByRole("alert")).toHaveTextContent("Conversations could not be loaded.");
+    for (const empty of [/All caught up/, /unread/, "All read", "No conversations yet."]) {
+      expect(screen.queryByText(empty)).toBeNull();
+    }
+  });
+
   it("stops polling when the screen closes", async () => {
     const { view } = await renderScreen();
     view.unmount();
@@ -317,8 +326,14 @@ describe("StaffMessagesScreen compose dialog", () => {
     await user.click(screen.getByRole("button", { name: "New conversation" }));
     await flush();
     const dialog = screen.getByRole("dialog", { name: "New conversation" });
-    expect(within(dialog).getByText("kofi@harbourview.example · Chef")).toBeInTheDocument();
-    expect(within(dialog).getByText("efua@harbourview.example · Staff")).toBeInTheDocument();
+    const lines = within(dialog)
+      .getAllByRole("checkbox")
+      .map((box) => box.closest("label")!.textContent);
+    expect(lines).toEqual([
+      "Kofi Mensahkofi@harbourview.example · Chef",
+      "Efua Mensahefua@harbourview.example · Staff",
+      "Yaw Mensahyaw@harbourview.example · Staff",
+    ]);
     const start = within(dialog).getByRole("button", { name: "Start conversation" });
     expect(start).toBeDisabled();
     await user.click(within(dialog).getByRole("checkbox", { name: /Efua Mensah/ }));
@@ -326,7 +341,7 @@ describe("StaffMessagesScreen compose dialog", () => {
     listCommand.mockResolvedValue([FRONT, conversation("c-new", "Efua Mensah")]);
     await user.click(start);
     await flush();
-    expect(createCommand).toHaveBeenCalledWith(["s-2"], undefined);
+    expect(createCommand).toHaveBeenCalledWith(["s-2"], undefined, expect.stringMatching(/^[0-9a-f-]{36}$/));
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(messagesCommand).toHaveBeenCalledWith("c-new");
     expect(markCommand).toHaveBeenCalledWith("c-new");
@@ -349,9 +364,36 @@ describe("StaffMessagesScreen compose dialog", () => {
     expect(start).toBeEnabled();
     await user.click(start);
     await flush();
-    expect(createCommand).toHaveBeenCalledWith(["s-3", "s-1"], "a b");
+    expect(createCommand).toHaveBeenCalledWith(["s-3", "s-1"], "a b", expect.any(String));
     expect(screen.getByRole("alert")).toHaveTextContent("The conversation could not be created.");
     expect(within(screen.getByRole("dialog")).getByRole("checkbox", { name: /Yaw/ })).toBeChecked();
+  });
+
+  it("presses again with the same reference after a failure, and draws a new one once the choices change", async () => {
+    staffCommand.mockResolvedValue(STAFF);
+    createCommand.mockRejectedValueOnce(UNREACHABLE).mockRejectedValueOnce(UNREACHABLE);
+    const { user } = await renderScreen();
+    await user.click(screen.getByRole("button", { name: "New conversation" }));
+    await flush();
+    const dialog = () => screen.getByRole("dialog");
+    await user.click(within(dialog()).getByRole("checkbox", { name: /Yaw/ }));
+    await user.click(within(dialog()).getByRole("checkbox", { name: /Kofi/ }));
+    await user.type(within(dialog()).getByLabelText("Group name"), "Night shift");
+    const start = () => within(dialog()).getByRole("button", { name: "Start conversation" });
+    await user.click(start());
+    expect(screen.getByRole("alert")).toHaveTextContent("The conversation could not be created.");
+    // Closed and opened again, the choices and their reference stay.
+    await user.click(within(dialog()).getByRole("button", { name: "Close" }));
+    await user.click(screen.getByRole("button", { name: "New conversation" }));
+    await user.click(start());
+    await user.type(within(dialog()).getByLabelText("Group name"), "Night shift team");
+    createCommand.mockResolvedValueOnce("c-new");
+    await user.click(start());
+    const references = createCommand.mock.calls.map((call) => call[2]);
+    expect(references[1]).toBe(references[0]);
+    expect(references[2]).not.toBe(references[0]);
+    expect(createCommand.mock.calls[2]!.slice(0, 2)).toEqual([["s-3", "s-1"], "Night shift team"]);
+    expect(screen.queryByRole("dialog")).toBeNull();
   });
 
   it("asks for the directory once, even after a failure, and keeps choices when closed", async () => {

@@ -58,6 +58,10 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
   const [chosen, setChosen] = useState<string[]>([]);
   const [groupName, setGroupName] = useState("");
   const [listLoading, setListLoading] = useState(true);
+  // Whether a list has arrived at all: before that, nothing says "caught up".
+  const [listLoaded, setListLoaded] = useState(false);
+  // The conversation whose messages are shown: "no messages yet" is told only of it.
+  const [messagesOf, setMessagesOf] = useState("");
   const [sending, setSending] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
@@ -68,6 +72,10 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
   // Kept with the draft until it is sent or its text changes, so a send
   // retried after a lost answer is the same message to the cloud.
   const draftReference = useRef<DraftReference | null>(null);
+  // Kept with the dialog's choices until the cloud confirms the conversation
+  // or the choices change: pressing again after a lost answer gives the same
+  // conversation back instead of a second one.
+  const conversationReference = useRef<string | null>(null);
 
   async function loadConversations(silent: boolean) {
     if (!silent) setListLoading(true);
@@ -75,6 +83,7 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
       const list = await loadCommunicationConversations();
       if (!open.current) return;
       setConversations(list);
+      setListLoaded(true);
       setError(null);
     } catch (failure) {
       if (open.current) setError(messagesErrorText(failure, "Conversations could not be loaded."));
@@ -89,6 +98,7 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
       const page = await loadCommunicationMessages(conversationId);
       if (!current()) return;
       setMessages(page.items);
+      setMessagesOf(conversationId);
       if (!silent) await markCommunicationRead(conversationId);
     } catch (failure) {
       if (current()) setError(messagesErrorText(failure, "Messages could not be loaded."));
@@ -166,11 +176,19 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
     }
   }
 
+  function changeChoices(change: () => void) {
+    conversationReference.current = null;
+    change();
+  }
+
   async function startConversation() {
     if (chosen.length === 0 || sending) return;
+    conversationReference.current ??= crypto.randomUUID();
+    const reference = conversationReference.current;
     setSending(true);
     try {
-      const id = await createCommunicationConversation(chosen, chosen.length > 1 ? groupName.trim() : undefined);
+      const id = await createCommunicationConversation(chosen, chosen.length > 1 ? groupName.trim() : undefined, reference);
+      if (conversationReference.current === reference) conversationReference.current = null;
       if (!open.current) return;
       setComposeOpen(false);
       setChosen([]);
@@ -212,8 +230,8 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
             Staff messages
           </h1>
           <p className="mt-1 text-sm text-muted-foreground">
-            Private conversations for the property team.{" "}
-            {totalUnread === 0 ? "All caught up." : `${totalUnread} unread.`}
+            Private conversations for the property team.
+            {listLoaded && (totalUnread === 0 ? " All caught up." : ` ${totalUnread} unread.`)}
           </p>
         </div>
         <div className="flex items-center gap-2">
@@ -252,9 +270,11 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
           <div className="grid gap-3 border-b p-4">
             <div className="flex items-center justify-between gap-2">
               <h2 className="text-sm font-semibold">Conversations</h2>
-              <Badge variant={totalUnread === 0 ? "outline" : "default"}>
-                {totalUnread === 0 ? "All read" : `${totalUnread} unread`}
-              </Badge>
+              {listLoaded && (
+                <Badge variant={totalUnread === 0 ? "outline" : "default"}>
+                  {totalUnread === 0 ? "All read" : `${totalUnread} unread`}
+                </Badge>
+              )}
             </div>
             <Input
               aria-label="Search conversations"
@@ -269,7 +289,7 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
                 <LoaderCircle className="size-4 animate-spin motion-reduce:animate-none" aria-hidden="true" />
                 Loading…
               </p>
-            ) : filtered.length === 0 ? (
+            ) : !listLoaded ? null : filtered.length === 0 ? (
               <p className="p-3 text-sm text-muted-foreground">No conversations yet.</p>
             ) : (
               filtered.map((conversation) => (
@@ -284,11 +304,13 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
                   onClick={() => select(conversation.id)}
                 >
                   <span className="flex items-center justify-between gap-2">
-                    <span className="min-w-0 truncate text-sm font-medium">{conversation.title}</span>
+                    <span className="min-w-0 truncate text-sm font-medium">
+                      <bdi>{conversation.title}</bdi>
+                    </span>
                     {conversation.unreadCount !== 0 && <Badge>{conversation.unreadCount}</Badge>}
                   </span>
                   <span className="truncate text-xs text-muted-foreground">
-                    {conversation.lastMessage?.body ?? "No messages yet"}
+                    {conversation.lastMessage ? <bdi>{conversation.lastMessage.body}</bdi> : "No messages yet"}
                   </span>
                 </button>
               ))
@@ -322,14 +344,16 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
                 </Button>
                 <Users className="size-5 text-muted-foreground" aria-hidden="true" />
                 <div className="min-w-0">
-                  <h2 className="truncate text-sm font-semibold">{current.title}</h2>
+                  <h2 className="truncate text-sm font-semibold">
+                    <bdi>{current.title}</bdi>
+                  </h2>
                   <p className="text-xs text-muted-foreground">
                     {current.type === "GROUP" ? `${current.participants.length} members` : "Direct message"}
                   </p>
                 </div>
               </div>
               <div aria-live="polite" className="flex flex-1 flex-col gap-3 overflow-y-auto p-4">
-                {messages.length === 0 ? (
+                {messages.length === 0 && messagesOf !== selectedId ? null : messages.length === 0 ? (
                   <div className="grid flex-1 place-content-center justify-items-center gap-2 text-sm text-muted-foreground">
                     <MessageSquare className="size-8" aria-hidden="true" />
                     No messages yet. Send the first one.
@@ -346,8 +370,14 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
                           own ? "self-end bg-primary text-primary-foreground" : "self-start bg-muted",
                         )}
                       >
-                        {!own && <p className="mb-0.5 text-xs font-medium">{staffName(message.sender)}</p>}
-                        <p className="whitespace-pre-wrap wrap-anywhere">{message.body}</p>
+                        {!own && (
+                          <p className="mb-0.5 text-xs font-medium">
+                            <bdi>{staffName(message.sender)}</bdi>
+                          </p>
+                        )}
+                        <p className="whitespace-pre-wrap wrap-anywhere">
+                          <bdi>{message.body}</bdi>
+                        </p>
                         <p className="mt-1 text-right text-[0.7rem] opacity-75">{formatMessageTime(message.createdAt)}</p>
                       </div>
                     );
@@ -394,9 +424,11 @@ export function StaffMessagesScreen({ session }: StaffMessagesScreenProps) {
           groupName={groupName}
           sending={sending}
           onToggle={(id, ticked) =>
-            setChosen((list) => (ticked ? [...list.filter((entry) => entry !== id), id] : list.filter((entry) => entry !== id)))
+            changeChoices(() =>
+              setChosen((list) => (ticked ? [...list.filter((entry) => entry !== id), id] : list.filter((entry) => entry !== id))),
+            )
           }
-          onGroupNameChange={setGroupName}
+          onGroupNameChange={(name) => changeChoices(() => setGroupName(name))}
           onStart={() => void startConversation()}
           onClose={() => setComposeOpen(false)}
         />

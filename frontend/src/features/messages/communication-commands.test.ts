@@ -22,14 +22,14 @@ describe("communication command wrappers", () => {
       mark_communication_read: () => null,
     });
     expect(await createCommunicationConversation(["s-1"])).toBe("c-1");
-    await createCommunicationConversation(["s-1", "s-2"], "Night shift");
+    await createCommunicationConversation(["s-1", "s-2"], "Night shift", "ref-0");
     await sendCommunicationMessage("c-1", "Hello", "ref-1");
     await markCommunicationRead("c-1");
     expect(backend.calls).toEqual([
       { command: "create_communication_conversation", args: { apiBaseUrl: API_BASE_URL, input: { participantIds: ["s-1"] } } },
       {
         command: "create_communication_conversation",
-        args: { apiBaseUrl: API_BASE_URL, input: { participantIds: ["s-1", "s-2"], title: "Night shift" } },
+        args: { apiBaseUrl: API_BASE_URL, input: { participantIds: ["s-1", "s-2"], title: "Night shift", clientReference: "ref-0" } },
       },
       {
         command: "send_communication_message",

@@ -70,7 +70,11 @@ const createCommand = defineCommand({
   name: "create_communication_conversation",
   args: z.object({
     apiBaseUrl: z.string(),
-    input: z.object({ participantIds: z.array(z.string()), title: z.string().optional() }),
+    input: z.object({
+      participantIds: z.array(z.string()),
+      title: z.string().optional(),
+      clientReference: z.string().optional(),
+    }),
   }),
   reply: z.object({ id: z.string() }),
 });
@@ -100,9 +104,21 @@ export function loadCommunicationMessages(conversationId: string): Promise<Messa
   return messagesCommand({ apiBaseUrl: API_BASE_URL, conversationId });
 }
 
-/** A title of undefined is left out of the input. */
-export async function createCommunicationConversation(participantIds: string[], title?: string): Promise<string> {
-  const input = title === undefined ? { participantIds } : { participantIds, title };
+/**
+ * Starts a conversation; a title or reference of undefined is left out of the
+ * input. The caller keeps `clientReference` with the dialog's choices, so a
+ * creation retried after a lost answer is the same conversation to the cloud.
+ */
+export async function createCommunicationConversation(
+  participantIds: string[],
+  title?: string,
+  clientReference?: string,
+): Promise<string> {
+  const input = {
+    participantIds,
+    ...(title === undefined ? {} : { title }),
+    ...(clientReference === undefined ? {} : { clientReference }),
+  };
   const created = await createCommand({ apiBaseUrl: API_BASE_URL, input });
   return created.id;
 }

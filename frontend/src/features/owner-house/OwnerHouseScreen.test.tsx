@@ -8,6 +8,7 @@ import { loadOwnerHouse, reverseOwnerHouse, settleOwnerHouse, type OwnerHouseRep
 import { OWNER_HOUSE_FAILURE, currentUtcMonth, formatMoney } from "./owner-house-format";
 import { MANAGER_ID, report, transaction } from "./owner-house-test-data";
 import { OwnerHouseScreen } from "./OwnerHouseScreen";
+import { withoutIsolates } from "../../lib/bidi-text";
 
 vi.mock("./owner-house-commands", async (importOriginal) => ({
   ...(await importOriginal<typeof import("./owner-house-commands")>()),
@@ -122,6 +123,34 @@ describe("OwnerHouseScreen statement", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
+  it("lets no load started before a settlement overwrite the reload that follows it", async () => {
+    load.mockResolvedValueOnce(report("2025-07"));
+    const user = await renderScreen();
+    const before = deferred<OwnerHouseReport>();
+    const after = deferred<OwnerHouseReport>();
+    load.mockReturnValueOnce(before.promise).mockReturnValueOnce(after.promise);
+    await user.click(screen.getByRole("button", { name: "Refresh" }));
+    settle.mockResolvedValue(undefined);
+    await openForm(user);
+    await fill(user);
+    await user.click(screen.getByRole("button", { name: "Post settlement" }));
+    await act(async () => after.resolve(report("2025-07", { summary: { ...report("x").summary, outstandingBalance: 1050.25 } })));
+    await act(async () => before.resolve(report("2025-07")));
+    expect(tile("Outstanding from Owner")).toBe(formatMoney("EUR", 1050.25));
+    expect(screen.getByRole("button", { name: "Refresh" })).toBeEnabled();
+  });
+
+  it("sets the cloud's names apart in the ledger", async () => {
+    const override = "\u202e";
+    load.mockResolvedValue(
+      report("2025-07", { transactions: [transaction("t1", { approvedBy: { id: "ap-1", firstName: `${override}Kwame`, lastName: "Boateng" } })] }),
+    );
+    await renderScreen();
+    expect(screen.getByText(`${override}Kwame`).tagName).toBe("BDI");
+    expect(screen.getByText("Boateng").tagName).toBe("BDI");
+    expect(screen.getByText("Stay t1").tagName).toBe("BDI");
+  });
+
   it("keeps the shown report after a failed load and shows the fixed text, or the validator's", async () => {
     load.mockResolvedValueOnce(report("2025-07"));
     await renderScreen();
@@ -206,7 +235,7 @@ describe("OwnerHouseScreen reversal", () => {
     await user.type(screen.getByPlaceholderText("Reversal reason"), "Posted twice");
     reverse.mockRejectedValueOnce(new DesktopAuthError("DESKTOP_PERMISSION_DENIED", "This account cannot reverse Owner/MD transactions."));
     await user.click(within(row("Stay t1")).getByRole("button", { name: "Reverse" }));
-    expect(await screen.findByRole("alert")).toHaveTextContent("This account cannot reverse Owner/MD transactions.");
+    expect(await screen.findByRole("alert")).toHaveTextContent(OWNER_HOUSE_FAILURE);
     expect(load).toHaveBeenCalledTimes(1);
   });
 });
@@ -235,7 +264,7 @@ describe("OwnerHouseScreen settlement", () => {
     const user = await renderScreen();
     await openForm(user);
     const options = within(screen.getByLabelText("Approved by")).getAllByRole("option");
-    expect(options.map((option) => option.textContent)).toEqual(["Select independent approver", "Kwame Boateng"]);
+    expect(options.map((option) => withoutIsolates(option.textContent ?? ""))).toEqual(["Select independent approver", "Kwame Boateng"]);
   });
 
   it.each([
@@ -286,8 +315,9 @@ describe("OwnerHouseScreen settlement", () => {
     await fill(user);
     settle.mockRejectedValueOnce(REFUSED);
     await user.click(screen.getByRole("button", { name: "Post settlement" }));
+    // The cloud was away: the form says so, and keeps the reference for the next press.
     expect(await within(screen.getByRole("form", { name: "Record Owner settlement" })).findByRole("alert")).toHaveTextContent(
-      OWNER_HOUSE_FAILURE,
+      REFUSED.message,
     );
     expect(screen.getByLabelText("Amount")).toHaveValue(200.25);
     expect(screen.getByLabelText("Settlement reference")).toHaveValue("BANK-77");
@@ -303,6 +333,28 @@ describe("OwnerHouseScreen settlement", () => {
     settle.mockResolvedValueOnce(undefined);
     await user.click(screen.getByRole("button", { name: "Post settlement" }));
     expect(settle.mock.calls[2]![0].clientReference).not.toBe(first);
+  });
+
+  it("draws a new reference once the entries change, or after the cloud's definite refusal", async () => {
+    load.mockResolvedValue(report("2025-07"));
+    const user = await renderScreen();
+    await openForm(user);
+    await fill(user);
+    settle.mockRejectedValueOnce(REFUSED);
+    await user.click(screen.getByRole("button", { name: "Post settlement" }));
+    await screen.findByRole("alert");
+    // Changed entries are a new settlement.
+    await fill(user, "150");
+    settle.mockRejectedValueOnce(new DesktopAuthError("OWNER_HOUSE_SETTLEMENT_INVALID", "The amount exceeds the balance."));
+    await user.click(screen.getByRole("button", { name: "Post settlement" }));
+    expect(await within(screen.getByRole("form", { name: "Record Owner settlement" })).findByRole("alert")).toHaveTextContent(
+      OWNER_HOUSE_FAILURE,
+    );
+    // Refused for certain: pressing again is a new settlement too.
+    settle.mockResolvedValueOnce(undefined);
+    await user.click(screen.getByRole("button", { name: "Post settlement" }));
+    const references = settle.mock.calls.map(([payload]) => payload.clientReference);
+    expect(new Set(references).size).toBe(3);
   });
 
   it("starts a new reference when the form is cancelled and opened again", async () => {

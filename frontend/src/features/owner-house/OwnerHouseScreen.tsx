@@ -12,7 +12,7 @@ import {
   type OwnerHouseTransaction,
 } from "./owner-house-commands";
 import {
-  commandErrorText,
+  actionErrorText,
   currentUtcMonth,
   formatMoney,
   ownerHouseErrorText,
@@ -44,10 +44,14 @@ export function OwnerHouseScreen({ canManage, canReverse, currentUserId }: Owner
   // answer lands: a statement for another month, or for a closed screen, is dropped.
   const selectedMonth = useRef(month);
   const open = useRef(true);
+  // Only the newest load lands: one started before a settlement or a
+  // reversal must not overwrite the reload that follows it.
+  const loadTicket = useRef(0);
 
   /** Loads a month's statement; resolves with it when it landed on screen, else null. */
   function load(forMonth: string, keepError = false): Promise<OwnerHouseReport | null> {
-    const current = () => open.current && selectedMonth.current === forMonth;
+    const ticket = ++loadTicket.current;
+    const current = () => open.current && selectedMonth.current === forMonth && ticket === loadTicket.current;
     setLoading(true);
     if (!keepError) setError(null);
     return loadOwnerHouse(forMonth).then(
@@ -93,7 +97,7 @@ export function OwnerHouseScreen({ canManage, canReverse, currentUserId }: Owner
       void load(selectedMonth.current);
     } catch (failure) {
       if (!open.current) return;
-      setError(commandErrorText(failure));
+      setError(actionErrorText(failure));
       if (reversalCertainlyRefused(failure)) return;
       // The reversal may have reached the cloud although its answer did not
       // come back: the statement read again shows what the cloud holds.
@@ -213,17 +217,27 @@ export function OwnerHouseScreen({ canManage, canReverse, currentUserId }: Owner
                   {report.transactions.map((transaction) => (
                     <tr key={transaction.id} className="align-top">
                       <td className="p-3">
-                        <p className="font-medium">{transaction.sourceLabel ?? transaction.transactionNumber}</p>
-                        <p className="text-xs text-muted-foreground">{spaced(transaction.sourceType)}</p>
+                        <p className="font-medium">
+                          <bdi>{transaction.sourceLabel ?? transaction.transactionNumber}</bdi>
+                        </p>
+                        <p className="text-xs text-muted-foreground">
+                          <bdi>{spaced(transaction.sourceType)}</bdi>
+                        </p>
                       </td>
                       <td className="p-3">
-                        <p>{transaction.beneficiary}</p>
-                        <p className="text-xs text-muted-foreground">{spaced(transaction.type)}</p>
+                        <p>
+                          <bdi>{transaction.beneficiary}</bdi>
+                        </p>
+                        <p className="text-xs text-muted-foreground">
+                          <bdi>{spaced(transaction.type)}</bdi>
+                        </p>
                       </td>
                       <td className="p-3">
-                        {transaction.approvedBy.firstName} {transaction.approvedBy.lastName}
+                        <bdi>{transaction.approvedBy.firstName}</bdi> <bdi>{transaction.approvedBy.lastName}</bdi>
                       </td>
-                      <td className="p-3 font-mono text-xs">{transaction.financialTransaction.transactionNumber}</td>
+                      <td className="p-3 font-mono text-xs">
+                        <bdi>{transaction.financialTransaction.transactionNumber}</bdi>
+                      </td>
                       <td className="p-3 text-right tabular-nums">{formatMoney(report.currency, transaction.standardTotal)}</td>
                       <td className="p-3 text-right tabular-nums">
                         {formatMoney(report.currency, transaction.actualAmountCharged)}

@@ -1,8 +1,10 @@
-import { useState, type FormEvent } from "react";
+import { useRef, useState, type FormEvent } from "react";
 import { DialogFormFoot } from "../../components/ui/DialogFormFoot";
 import { Input } from "../../components/ui/Input";
 import type { OwnerHouseApprover, OwnerHouseSettlement, SettlementAccount } from "./owner-house-commands";
-import { currentUtcDate, newSettlementReference, ownerHouseErrorText } from "./owner-house-format";
+import { definitelyRefused } from "../../lib/change-failure";
+import { isolateText } from "../../lib/bidi-text";
+import { actionErrorText, currentUtcDate, newSettlementReference } from "./owner-house-format";
 
 export interface SettlementFormProps {
   accounts: SettlementAccount[];
@@ -28,10 +30,11 @@ function Field({ label, htmlFor, children }: { label: string; htmlFor: string; c
 }
 
 export function SettlementForm({ accounts, approvers, maximum, onSubmit, onCancel }: SettlementFormProps) {
-  // One reference from the moment the form opens until the settlement is
-  // posted or the form is closed: a retry after a lost answer is then the same
-  // settlement to the cloud, never a second one.
-  const [clientReference] = useState(newSettlementReference);
+  // The reference of a settlement sent without a definite answer, with the
+  // entries it carried: pressing again with the same entries is the same
+  // settlement to the cloud, never a second one. Changed entries, or a
+  // definite answer, make the next press a new settlement.
+  const unconfirmed = useRef<{ reference: string; entries: string } | null>(null);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const today = currentUtcDate();
@@ -41,22 +44,28 @@ export function SettlementForm({ accounts, approvers, maximum, onSubmit, onCance
     if (saving) return;
     const data = new FormData(event.currentTarget);
     const text = (name: string) => String(data.get(name) ?? "");
+    const settlement: Omit<OwnerHouseSettlement, "clientReference"> = {
+      beneficiary: text("beneficiary"),
+      amount: Number(text("amount")),
+      paymentAccountId: text("paymentAccountId"),
+      settlementReference: text("settlementReference"),
+      purpose: text("purpose"),
+      approvalReference: text("approvalReference"),
+      approvedById: text("approvedById"),
+      transactionDate: text("transactionDate"),
+    };
+    const entries = JSON.stringify(settlement);
+    const kept = unconfirmed.current;
+    const clientReference = kept !== null && kept.entries === entries ? kept.reference : newSettlementReference();
+    unconfirmed.current = { reference: clientReference, entries };
     setSaving(true);
     setError(null);
     try {
-      await onSubmit({
-        clientReference,
-        beneficiary: text("beneficiary"),
-        amount: Number(text("amount")),
-        paymentAccountId: text("paymentAccountId"),
-        settlementReference: text("settlementReference"),
-        purpose: text("purpose"),
-        approvalReference: text("approvalReference"),
-        approvedById: text("approvedById"),
-        transactionDate: text("transactionDate"),
-      });
+      await onSubmit({ clientReference, ...settlement });
+      unconfirmed.current = null;
     } catch (failure) {
-      setError(ownerHouseErrorText(failure));
+      if (definitelyRefused(failure)) unconfirmed.current = null;
+      setError(actionErrorText(failure));
     } finally {
       setSaving(false);
     }
@@ -100,7 +109,7 @@ export function SettlementForm({ accounts, approvers, maximum, onSubmit, onCance
             <option value="">Select account</option>
             {accounts.map((account) => (
               <option key={account.id} value={account.id}>
-                {account.code} · {account.name}
+                {`${isolateText(account.code)} · ${isolateText(account.name)}`}
               </option>
             ))}
           </select>
@@ -113,7 +122,7 @@ export function SettlementForm({ accounts, approvers, maximum, onSubmit, onCance
             <option value="">Select independent approver</option>
             {approvers.map((approver) => (
               <option key={approver.id} value={approver.id}>
-                {approver.firstName} {approver.lastName}
+                {isolateText(`${approver.firstName} ${approver.lastName}`)}
               </option>
             ))}
           </select>

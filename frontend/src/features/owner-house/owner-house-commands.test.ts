@@ -25,14 +25,23 @@ describe("owner-house command wrappers", () => {
 
   it.each([
     ["", 0],
-    ["   ", 0],
-    [" 12.5 ", 12.5],
-    ["1e3", 1000],
-    ["abc", Number.NaN],
+    ["1250.50", 1250.5],
+    ["-0", 0],
     [7, 7],
-  ])("converts the amount %j by the plain number conversion to %s", (given, expected) => {
-    expect(reportNumberSchema.parse(given)).toBe(expected);
+  ])("reads the amount %j as %s", (given, expected) => {
+    expect(Object.is(reportNumberSchema.parse(given), expected)).toBe(true);
   });
+
+  it.each(["NaN", "1e999", "1e3", "0x10", "abc", "   ", " 12.5 ", "Infinity"])(
+    "refuses a statement whose outstanding balance is %j, in one short sentence",
+    async (amount) => {
+      installFakeBackend({ load_owner_house: () => ({ ...report("x"), summary: { ...report("x").summary, outstandingBalance: amount } }) });
+      await expect(loadOwnerHouse("2025-07")).rejects.toMatchObject({
+        code: REPLY_INVALID_CODE,
+        message: "The reply from the desktop service could not be used: at summary.outstandingBalance, expected a decimal number.",
+      });
+    },
+  );
 
   it("keeps the statement when one amount is blank", async () => {
     const answer = { ...report("x"), transactions: [{ ...transaction("t1"), discountAmount: "" }, transaction("t2")] };

@@ -1,11 +1,14 @@
 import { z } from "zod";
 import { API_BASE_URL } from "../../lib/api-base-url";
+import { decimalOrBlankSchema } from "../../lib/decimal-text";
 import { defineCommand } from "../../lib/define-command";
 
-/** An amount as the cloud writes it: a number, or decimal text such as "1250.50". */
-// A text goes through the plain number conversion: a blank amount reads as 0
-// and a word as not-a-number, neither failing the whole statement.
-export const reportNumberSchema = z.union([z.number(), z.string().transform((text) => Number(text))]);
+/**
+ * An amount as the cloud writes it: a number, or decimal text such as
+ * "1250.50"; a blank cell reads as 0. Anything else ("NaN", "1e999", a word)
+ * makes the statement unusable rather than show as money.
+ */
+export const reportNumberSchema = decimalOrBlankSchema;
 
 export const ownerHouseApproverSchema = z.object({
   id: z.string(),

@@ -1,3 +1,4 @@
+import { changeFailureText } from "../../lib/change-failure";
 import { DesktopAuthError } from "../../lib/desktop-auth-error";
 import { REPLY_INVALID_CODE } from "../../lib/define-command";
 
@@ -30,13 +31,12 @@ export function ownerHouseErrorText(failure: unknown): string {
 }
 
 /**
- * The command's own message for an action whose outcome may be unknown ("not
- * confirmed" and "already reversed" must not read alike); the fixed sentence
- * when there is none.
+ * What a failed settlement or reversal shows: the fixed sentence for a
+ * refusal; the command's own words when the cloud was away or its answer was
+ * lost ("not confirmed" and "already reversed" must not read alike).
  */
-export function commandErrorText(failure: unknown): string {
-  if (failure instanceof DesktopAuthError && failure.message !== "") return failure.message;
-  return ownerHouseErrorText(failure);
+export function actionErrorText(failure: unknown): string {
+  return changeFailureText(failure, OWNER_HOUSE_FAILURE);
 }
 
 // Refusals made on this workstation before anything was sent.

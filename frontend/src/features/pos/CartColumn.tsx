@@ -44,7 +44,9 @@ export function CartColumn(props: CartColumnProps) {
   const stay = bootstrap?.stays.find((entry) => entry.id === stayId);
   const subtitle =
     orderType === "DINE_IN"
-      ? (table?.name ?? "Choose a table")
+      ? table
+        ? <bdi>{table.name}</bdi>
+        : "Choose a table"
       : orderType === "ROOM_SERVICE"
         ? stay
           ? stayLabel(stay)
@@ -113,8 +115,12 @@ export function CartColumn(props: CartColumnProps) {
                   {index + 1}
                 </span>
                 <div className="min-w-0 flex-1">
-                  <p className="line-clamp-2 text-sm leading-tight font-medium">{line.item.name}</p>
-                  <p className="text-xs opacity-70">{moneyText(currency, toNumber(line.item.price) * line.quantity)}</p>
+                  <p className="line-clamp-2 text-sm leading-tight font-medium">
+                    <bdi>{line.item.name}</bdi>
+                  </p>
+                  <p className="text-xs opacity-70">
+                    <bdi>{moneyText(currency, toNumber(line.item.price) * line.quantity)}</bdi>
+                  </p>
                 </div>
                 <Button variant="outline" size="icon" className="size-10" aria-label={`Remove one ${line.item.name}`} onClick={() => props.onChange(line.item, -1)}>
                   <Minus aria-hidden="true" />
@@ -138,7 +144,9 @@ export function CartColumn(props: CartColumnProps) {
           <>
             <div className="flex items-baseline justify-between">
               <span className="text-sm font-medium">Total</span>
-              <span className="text-xl font-semibold">{moneyText(currency, total)}</span>
+              <span className="text-xl font-semibold">
+                <bdi>{moneyText(currency, total)}</bdi>
+              </span>
             </div>
             <p className="text-xs opacity-70">{cart.length} line{cart.length === 1 ? "" : "s"}</p>
             <div className="grid grid-cols-[1fr_1.6fr] gap-2">

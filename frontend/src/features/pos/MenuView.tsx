@@ -10,6 +10,7 @@ import {
   useState,
   useSyncExternalStore,
   type CSSProperties,
+  type ReactNode,
 } from "react";
 import { Badge } from "../../components/ui/Badge";
 import { Button } from "../../components/ui/Button";
@@ -26,8 +27,8 @@ export interface MenuViewProps {
   bootstrap: PosBootstrap | null;
   fromCache: boolean;
   loading: boolean;
-  error: string | null;
-  notice: string | null;
+  error: ReactNode;
+  notice: ReactNode;
   search: string;
   category: string;
   cart: Cart;
@@ -77,12 +78,12 @@ export function MenuView(props: MenuViewProps) {
           <RefreshCw className={mergeClassNames(loading && "animate-spin")} aria-hidden="true" />
         </Button>
       </header>
-      {error !== null && (
+      {error != null && (
         <p role="alert" className="rounded-lg bg-[#fff0ef] px-4 py-3 text-sm font-medium text-[#a62c24]">
           {error}
         </p>
       )}
-      {notice !== null && (
+      {notice != null && (
         <p role="status" className="rounded-lg bg-[#e8f5ee] px-4 py-3 text-sm font-medium text-[#187047]">
           {notice}
         </p>
@@ -97,38 +98,45 @@ export function MenuView(props: MenuViewProps) {
           onChange={(event) => props.onSearch(event.target.value)}
         />
       </label>
-      <div role="group" aria-label="Categories" className="grid grid-cols-2 gap-2 md:grid-cols-4">
-        <button
-          type="button"
-          aria-pressed={category === "ALL"}
-          onClick={() => props.onCategory("ALL")}
-          className={mergeClassNames(
-            "flex min-h-16 flex-col items-start justify-center rounded-xl border px-3 py-2 text-left",
-            category === "ALL" ? "border-[#0b2a3d] bg-[#0b2a3d] text-white" : "border-black/10 bg-white dark:border-white/10 dark:bg-white/5",
-          )}
-        >
-          <span className="font-semibold">All items</span>
-          <span className="text-xs opacity-75">{allCount} item{allCount === 1 ? "" : "s"}</span>
-        </button>
-        {categories.map((entry, index) => (
-          <button
-            key={entry.id}
-            type="button"
-            aria-pressed={category === entry.id}
-            onClick={() => props.onCategory(entry.id)}
-            style={categoryColourStyle(index) as CSSProperties}
-            className={mergeClassNames(
-              "flex min-h-16 flex-col items-start justify-center rounded-xl border-2 px-3 py-2 text-left",
-              TILE_COLOURS,
-              category === entry.id ? "border-[#d97824]" : "border-transparent",
-            )}
-          >
-            <span className="max-w-full font-semibold wrap-anywhere">{entry.name}</span>
-            <span className="text-xs opacity-75">{entry.items.length} item{entry.items.length === 1 ? "" : "s"}</span>
-          </button>
-        ))}
-      </div>
-      <MenuGrid items={items} cart={cart} currency={currency} destination={destination} onAdd={add} />
+      {/* Without a catalogue nothing is counted: the error line says why. */}
+      {bootstrap !== null && (
+        <>
+          <div role="group" aria-label="Categories" className="grid grid-cols-2 gap-2 md:grid-cols-4">
+            <button
+              type="button"
+              aria-pressed={category === "ALL"}
+              onClick={() => props.onCategory("ALL")}
+              className={mergeClassNames(
+                "flex min-h-16 flex-col items-start justify-center rounded-xl border px-3 py-2 text-left",
+                category === "ALL" ? "border-[#0b2a3d] bg-[#0b2a3d] text-white" : "border-black/10 bg-white dark:border-white/10 dark:bg-white/5",
+              )}
+            >
+              <span className="font-semibold">All items</span>
+              <span className="text-xs opacity-75">{allCount} item{allCount === 1 ? "" : "s"}</span>
+            </button>
+            {categories.map((entry, index) => (
+              <button
+                key={entry.id}
+                type="button"
+                aria-pressed={category === entry.id}
+                onClick={() => props.onCategory(entry.id)}
+                style={categoryColourStyle(index) as CSSProperties}
+                className={mergeClassNames(
+                  "flex min-h-16 flex-col items-start justify-center rounded-xl border-2 px-3 py-2 text-left",
+                  TILE_COLOURS,
+                  category === entry.id ? "border-[#d97824]" : "border-transparent",
+                )}
+              >
+                <span className="max-w-full font-semibold wrap-anywhere">
+                  <bdi>{entry.name}</bdi>
+                </span>
+                <span className="text-xs opacity-75">{entry.items.length} item{entry.items.length === 1 ? "" : "s"}</span>
+              </button>
+            ))}
+          </div>
+          <MenuGrid items={items} cart={cart} currency={currency} destination={destination} onAdd={add} />
+        </>
+      )}
     </section>
   );
 }
@@ -201,7 +209,8 @@ function MenuGrid({ items, cart, currency, destination, onAdd }: MenuGridProps) 
       {rows.flatMap((row) =>
         items.slice(row.index * columns, (row.index + 1) * columns).map(({ item, colour }, offset) => (
           <MenuTile
-            key={item.id}
+            // One item may be listed in two categories: the pair stays unique.
+            key={`${colour}:${item.id}`}
             item={item}
             colour={colour}
             inCart={cartQuantity(cart, item.id)}
@@ -252,8 +261,12 @@ const MenuTile = memo(function MenuTile({ item, colour, inCart, currency, destin
             <Plus className="size-4 shrink-0 opacity-60" aria-hidden="true" />
           )}
         </span>
-        <span className="line-clamp-2 text-base leading-snug font-semibold wrap-anywhere">{item.name}</span>
-        <span className="mt-auto text-sm font-medium">{moneyText(currency, toNumber(item.price))}</span>
+        <span className="line-clamp-2 text-base leading-snug font-semibold wrap-anywhere">
+          <bdi>{item.name}</bdi>
+        </span>
+        <span className="mt-auto text-sm font-medium">
+          <bdi>{moneyText(currency, toNumber(item.price))}</bdi>
+        </span>
         {item.stockControlled && (
           <span className={mergeClassNames("text-xs", soldOut ? "font-semibold text-[#a62c24]" : "opacity-70")}>
             {soldOut ? "Out of stock" : `${numberText(toNumber(item.availableQuantity))} available`}

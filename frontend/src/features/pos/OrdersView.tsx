@@ -90,19 +90,23 @@ function OrderCard({ order, currency, canComplete, canVoid, voidTarget, voidReas
       <div className="flex items-start gap-3">
         <div className="mr-auto min-w-0">
           <p className="flex items-center gap-2 text-base font-semibold">
-            {order.orderNumber}
-            <Badge variant="outline">{statusTitle(order.status)}</Badge>
+            <bdi>{order.orderNumber}</bdi>
+            <Badge variant="outline">
+              <bdi>{statusTitle(order.status)}</bdi>
+            </Badge>
           </p>
           <p className="text-sm opacity-70">
-            {orderPlace(order)} · {order.items.length} line{order.items.length === 1 ? "" : "s"}
+            <bdi>{orderPlace(order)}</bdi> · {order.items.length} line{order.items.length === 1 ? "" : "s"}
           </p>
         </div>
-        <p className="text-base font-semibold">{moneyText(currency, toNumber(order.total))}</p>
+        <p className="text-base font-semibold">
+          <bdi>{moneyText(currency, toNumber(order.total))}</bdi>
+        </p>
       </div>
       <div className="mt-3 flex flex-wrap items-center gap-2 border-t border-black/10 pt-3 dark:border-white/10">
         {order.items.slice(0, 4).map((item, index) => (
           <span key={index} className="rounded-full bg-black/5 px-2.5 py-1 text-xs dark:bg-white/10">
-            {numberText(toNumber(item.quantity))}× {item.itemName}
+            {numberText(toNumber(item.quantity))}× <bdi>{item.itemName}</bdi>
           </span>
         ))}
         <span className="ml-auto flex flex-wrap gap-2">

@@ -7,8 +7,8 @@ import type { PosView } from "./PosWorkspace";
 export interface PosRailProps {
   outlet: PosOutlet;
   view: PosView;
-  tableCount: number;
-  orderCount: number;
+  tableCount: number | undefined;
+  orderCount: number | undefined;
   fromCache: boolean;
   onMenu: () => void;
   onTables: () => void;

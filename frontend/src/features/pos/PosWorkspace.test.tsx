@@ -4,8 +4,11 @@ import { describe, expect, it, vi } from "vitest";
 import { announceOutboxSynced } from "../../lib/cloud-state";
 import { deferred, installFakeBackend, operation } from "../../test/fixtures";
 import type { PosBootstrap, PosBootstrapEnvelope, PosOrder } from "./pos-commands";
+import { PrintFailureNoticeProvider, PrintFailureNotices } from "../printing";
+import { PosOrderMemoryProvider } from "./order-memory";
 import { PosWorkspace, queuedOrdersRefusedText, type PosWorkspaceProps } from "./PosWorkspace";
 import { receiptSectionToLines } from "../printing/receipt-layout";
+import { withoutIsolates } from "../../lib/bidi-text";
 
 // Whole-screen flows take many clicks; a loaded machine must not fail them.
 vi.setConfig({ testTimeout: 30_000 });
@@ -69,6 +72,11 @@ const PROPS: PosWorkspaceProps = {
   currentUserId: "user-1",
 };
 
+/** Waits for the notice line to read `text` (its order numbers are set apart in <bdi>). */
+async function findNotice(text: string) {
+  await waitFor(() => expect(screen.getByRole("status")).toHaveTextContent(text));
+}
+
 const tile = (name: string) => screen.getByRole("button", { name: new RegExp(`^${name}, `) });
 
 async function renderWorkspace(props: Partial<PosWorkspaceProps> = {}) {
@@ -87,7 +95,8 @@ describe("PosWorkspace: catalogue and cart", () => {
     installFakeBackend({ load_pos_bootstrap: () => envelope("CACHE") });
     const { user } = await renderWorkspace();
 
-    expect(screen.getByText("Offline menu")).toBeInTheDocument();
+    // The catalogue's check yields to the page between slices: on a busy machine it lands a little later.
+    expect(await screen.findByText("Offline menu")).toBeInTheDocument();
     expect(screen.getByText("Offline data")).toBeInTheDocument();
     expect(tile("Grilled Fish")).toBeDisabled();
     expect(screen.getByText("Out of stock")).toBeInTheDocument();
@@ -266,7 +275,7 @@ describe("PosWorkspace: hold and send", () => {
     await user.selectOptions(screen.getByLabelText("Table"), "table-1");
     await user.click(screen.getByRole("radio", { name: "To room" }));
     await user.selectOptions(screen.getByLabelText("In-house room"), "stay-1");
-    expect(screen.getAllByText("Room 204 · Adaeze Obi").length).toBeGreaterThan(0);
+    expect(screen.getByRole("heading", { name: "Current order" }).nextElementSibling).toHaveTextContent("Room 204 · Adaeze Obi");
     await user.click(tile("Jollof Rice"));
     await user.click(screen.getByRole("button", { name: "Hold" }));
     await screen.findByText("Order saved to the cloud.");
@@ -309,14 +318,16 @@ describe("PosWorkspace: settlement", () => {
 
   it("opens a served order from its table with the total prefilled and no credit account offered", async () => {
     const { user } = await openSettlement();
-    expect(screen.getByText("Order R-1007 saved")).toBeInTheDocument();
-    expect(screen.getByText("Order R-1007 selected for settlement.")).toBeInTheDocument();
+    expect(screen.getByRole("region", { name: "Settlement" })).toHaveTextContent("Order R-1007 saved");
+    expect(screen.getByRole("status")).toHaveTextContent("Order R-1007 selected for settlement.");
     expect(screen.getByLabelText("Payment amount 1")).toHaveValue(12500);
     const methods = within(screen.getByLabelText("Payment method 1")).getAllByRole("option").map((option) => option.textContent);
     expect(methods).toEqual(["Method", "Card", "Cash"]);
     // The approver list leaves out the signed-in user.
     await user.click(screen.getByRole("radio", { name: "Owner/MD" }));
-    const approvers = within(screen.getByLabelText("Independent approver")).getAllByRole("option").map((option) => option.textContent);
+    const approvers = within(screen.getByLabelText("Independent approver"))
+      .getAllByRole("option")
+      .map((option) => withoutIsolates(option.textContent ?? ""));
     expect(approvers).toEqual(["Independent approver", "Kwame Boateng"]);
   });
 
@@ -339,9 +350,9 @@ describe("PosWorkspace: settlement", () => {
     expect(screen.getByRole("alert")).toHaveTextContent("Card requires a transaction reference.");
     expect(backend.commandsCalled()).not.toContain("complete_pos_order");
 
-    await user.type(screen.getByPlaceholderText("Card reference"), " AUTH-5521 ");
+    await user.type(screen.getByLabelText("Card reference"), " AUTH-5521 ");
     await user.click(screen.getByRole("button", { name: "Confirm NGN 12,500" }));
-    expect(await screen.findByText("Order R-1007 completed and payment confirmed.")).toBeInTheDocument();
+    await findNotice("Order R-1007 completed and payment confirmed.");
     const call = backend.calls.find((entry) => entry.command === "complete_pos_order")!;
     expect(call.args).toMatchObject({
       outlet: "RESTAURANT",
@@ -362,7 +373,9 @@ describe("PosWorkspace: settlement", () => {
   it("posts to a guest room only once a room is chosen, and offers no room without in-house stays", async () => {
     const { backend, user } = await openSettlement({ complete_pos_order: () => ({ ...SERVED, status: "COMPLETED" }) });
     await user.click(screen.getByRole("radio", { name: "Post to room" }));
-    const rooms = within(screen.getByLabelText("Guest room")).getAllByRole("option").map((option) => option.textContent);
+    const rooms = within(screen.getByLabelText("Guest room"))
+      .getAllByRole("option")
+      .map((option) => withoutIsolates(option.textContent ?? ""));
     expect(rooms).toEqual(["Select guest room", "Room 204 · Adaeze Obi"]);
     await user.click(screen.getByRole("button", { name: "Post charge to room" }));
     expect(screen.getByRole("alert")).toHaveTextContent("Select an in-house room for this charge.");
@@ -370,7 +383,7 @@ describe("PosWorkspace: settlement", () => {
 
     await user.selectOptions(screen.getByLabelText("Guest room"), "stay-1");
     await user.click(screen.getByRole("button", { name: "Post charge to room" }));
-    expect(await screen.findByText("Order R-1007 completed and payment confirmed.")).toBeInTheDocument();
+    await findNotice("Order R-1007 completed and payment confirmed.");
     const call = backend.calls.find((entry) => entry.command === "complete_pos_order")!;
     expect(call.args.completion).toEqual({ postToRoom: true, stayId: "stay-1" });
     expect(document.getElementById("pos-print-receipt")).toHaveTextContent("Posted to room");
@@ -412,7 +425,7 @@ describe("PosWorkspace: settlement", () => {
     await user.selectOptions(screen.getByLabelText("Classification"), "OWNER_CREDIT_PURCHASE");
     await fill("Chief Okafor", "Lunch with the board", "MD-77", "user-2");
     await user.click(screen.getByRole("button", { name: "Charge Owner/MD account" }));
-    expect(await screen.findByText("Order R-1007 completed and payment confirmed.")).toBeInTheDocument();
+    await findNotice("Order R-1007 completed and payment confirmed.");
     const posting = (backend.calls.find((entry) => entry.command === "complete_pos_order")!.args.completion as { ownerHouse: Record<string, unknown> })
       .ownerHouse;
     expect(posting).toMatchObject({
@@ -451,7 +464,7 @@ describe("PosWorkspace: settlement", () => {
 
     await act(async () => gate.resolve(envelope("CLOUD", bootstrap({ orders: [] }))));
     expect(screen.queryByRole("region", { name: "Settlement" })).not.toBeInTheDocument();
-    expect(screen.getByText("Order R-1007 is no longer open. Check the Orders view before taking payment again.")).toBeInTheDocument();
+    expect(screen.getByRole("status")).toHaveTextContent("Order R-1007 is no longer open. Check the Orders view before taking payment again.");
   });
 
   it("offers settlement again when a live reread still shows the order served", async () => {
@@ -510,9 +523,101 @@ describe("PosWorkspace: settlement", () => {
     });
     await user.selectOptions(screen.getByLabelText("Payment method 1"), "cash");
     await user.click(screen.getByRole("button", { name: "Confirm NGN 12,500" }));
-    expect(await screen.findByRole("alert")).toHaveTextContent("This account cannot complete POS orders.");
+    expect(await screen.findByRole("alert")).toHaveTextContent("Payment could not be confirmed.");
     expect(bootstrapCalls).toBe(1);
     expect(screen.getByRole("button", { name: "Confirm NGN 12,500" })).toBeEnabled();
+  });
+
+  const PAID_ELSEWHERE = bootstrap({ orders: [] });
+
+  it.each([
+    // what the completion answered, the error line, whether the order is read again
+    [
+      "never sent",
+      { code: "DESKTOP_POS_COMPLETION_REQUIRES_CLOUD", message: "Payment and room posting require the cloud. The order is still open; reconnect and try again." },
+      "Payment and room posting require the cloud. The order is still open; reconnect and try again.",
+      false,
+    ],
+    ["sent and unanswered", NOT_CONFIRMED, NOT_CONFIRMED.message, true],
+    [
+      "a failing server",
+      { code: "INTERNAL_ERROR", message: "The cloud failed while taking the payment, so it was not confirmed. Check the order before taking payment again." },
+      "The cloud failed while taking the payment, so it was not confirmed. Check the order before taking payment again.",
+      true,
+    ],
+    [
+      "an unreadable answer",
+      { code: "DESKTOP_API_RESPONSE_INVALID", message: "The cloud's answer could not be read, so the payment was not confirmed. Check the order before taking payment again." },
+      "The cloud's answer could not be read, so the payment was not confirmed. Check the order before taking payment again.",
+      true,
+    ],
+    ["the cloud's refusal", { code: "POS_ORDER_ALREADY_COMPLETED", message: "This order is already completed." }, "Payment could not be confirmed.", false],
+  ])("after a completion %s the error line reads its own sentence", async (_case, answer, text, rereads) => {
+    let bootstrapCalls = 0;
+    const { user } = await openSettlement({
+      load_pos_bootstrap: () => {
+        bootstrapCalls += 1;
+        return envelope("CLOUD", bootstrapCalls === 1 ? bootstrap() : PAID_ELSEWHERE);
+      },
+      complete_pos_order: () => Promise.reject(answer),
+    });
+    await user.selectOptions(screen.getByLabelText("Payment method 1"), "cash");
+    await user.click(screen.getByRole("button", { name: "Confirm NGN 12,500" }));
+    await act(async () => {});
+    expect(screen.getByRole("alert")).toHaveTextContent(text);
+    expect(bootstrapCalls).toBe(rereads ? 2 : 1);
+    if (rereads) {
+      // The live read no longer lists the order: it was paid after all.
+      expect(screen.queryByRole("region", { name: "Settlement" })).not.toBeInTheDocument();
+    } else {
+      // The order is still open: the settlement stays as it was for another try.
+      expect(screen.getByRole("button", { name: "Confirm NGN 12,500" })).toBeEnabled();
+      expect(screen.getByLabelText("Payment method 1")).toHaveValue("cash");
+    }
+  });
+
+  it("closes after an unconfirmed completion only the order it read again, not one picked meanwhile", async () => {
+    const other: PosOrder = { ...SERVED, id: "7c6b5a49-3827-4615-8a4b-3c2d1e0f9a8b", orderNumber: "R-1011", total: "3000", table: { id: "table-1", name: "Table 1", code: "T1" } };
+    const reread = deferred<unknown>();
+    let bootstrapCalls = 0;
+    const { user } = await openSettlement({
+      load_pos_bootstrap: () => {
+        bootstrapCalls += 1;
+        return bootstrapCalls === 1 ? envelope("CLOUD", bootstrap({ orders: [SERVED, other] })) : reread.promise;
+      },
+      complete_pos_order: () => Promise.reject(NOT_CONFIRMED),
+    });
+    await user.selectOptions(screen.getByLabelText("Payment method 1"), "cash");
+    await user.click(screen.getByRole("button", { name: "Confirm NGN 12,500" }));
+    await act(async () => {});
+    await user.click(screen.getByRole("button", { name: /Tables/ }));
+    await user.click(screen.getByRole("button", { name: /Table 1/ }));
+    expect(screen.getByRole("region", { name: "Settlement" })).toHaveTextContent("Order R-1011 saved");
+
+    await act(async () => reread.resolve(envelope("CLOUD", bootstrap({ orders: [other] }))));
+    expect(screen.getByRole("region", { name: "Settlement" })).toHaveTextContent("Order R-1011 saved");
+    expect(screen.getByLabelText("Payment amount 1")).toHaveValue(3000);
+  });
+
+  it("prefills a total given with three decimals whole", async () => {
+    const dinar = { ...SERVED, total: "12.345", items: [{ itemName: "Machboos", quantity: "1", unitPrice: "12.345", totalAmount: "12.345" }] };
+    installFakeBackend({ load_pos_bootstrap: () => envelope("CLOUD", bootstrap({ orders: [dinar] })) });
+    const { user } = await renderWorkspace();
+    await user.click(screen.getByRole("button", { name: /Tables/ }));
+    await user.click(screen.getByRole("button", { name: /Table 2/ }));
+    expect(screen.getByLabelText("Payment amount 1")).toHaveValue(12.345);
+    expect(screen.getByRole("button", { name: "Confirm NGN 12.345" })).toBeInTheDocument();
+  });
+
+  it("offers the Owner/MD account only with the owner-house permission", async () => {
+    installFakeBackend({ load_pos_bootstrap: () => envelope() });
+    const { user } = await renderWorkspace({ canManageOwnerHouse: false });
+    await user.click(screen.getByRole("button", { name: /Tables/ }));
+    await user.click(screen.getByRole("button", { name: /Table 2/ }));
+    expect(screen.getAllByRole("radio", { name: /Pay now|Post to room|Owner\/MD/ }).map((radio) => radio.textContent)).toEqual([
+      "Pay now",
+      "Post to room",
+    ]);
   });
 
   it("sends a sent order to the Orders view instead of settlement", async () => {
@@ -528,7 +633,7 @@ describe("PosWorkspace: settlement", () => {
     expect(backend.commandsCalled()).toContain("load_pos_order_history");
     expect(screen.queryByRole("region", { name: "Settlement" })).not.toBeInTheDocument();
     await user.click(screen.getByRole("button", { name: /Menu/ }));
-    expect(screen.getByText("Order R-1007 is sent. Mark it served before taking payment.")).toBeInTheDocument();
+    expect(screen.getByRole("status")).toHaveTextContent("Order R-1007 is sent. Mark it served before taking payment.");
   });
 });
 
@@ -573,6 +678,36 @@ describe("PosWorkspace: orders, void and reprint", () => {
     expect(backend.calls.find((call) => call.command === "void_pos_order")!.args).toMatchObject({ orderId: open.id, reason: "Wrong table" });
   });
 
+  it("tells a reason too long for the backend as too long, and sends nothing", async () => {
+    const backend = installFakeBackend({ load_pos_bootstrap: () => envelope(), load_pos_order_history: () => [open] });
+    const { user } = await renderWorkspace();
+    await user.click(screen.getByRole("button", { name: /Orders/ }));
+    await user.click(screen.getByRole("button", { name: "Void" }));
+    // 500 letters of two bytes each: within the field's limit, twice the backend's.
+    await user.click(screen.getByPlaceholderText("Describe the mistake"));
+    await user.paste("é".repeat(500));
+    await user.click(screen.getByRole("button", { name: "Void order" }));
+    const card = within(screen.getByRole("listitem", { name: "Order R-1010" }));
+    expect(card.getByRole("alert")).toHaveTextContent("The reason is too long to send. Shorten it and try again.");
+    expect(backend.commandsCalled()).not.toContain("void_pos_order");
+  });
+
+  it("shows the fixed sentence when the cloud refuses the void", async () => {
+    installFakeBackend({
+      load_pos_bootstrap: () => envelope(),
+      load_pos_order_history: () => [open],
+      void_pos_order: () => Promise.reject({ code: "POS_ORDER_NOT_VOIDABLE", message: "Completed orders cannot be voided." }),
+    });
+    const { user } = await renderWorkspace();
+    await user.click(screen.getByRole("button", { name: /Orders/ }));
+    await user.click(screen.getByRole("button", { name: "Void" }));
+    await user.type(screen.getByPlaceholderText("Describe the mistake"), "Guest left");
+    await user.click(screen.getByRole("button", { name: "Void order" }));
+    const card = within(screen.getByRole("listitem", { name: "Order R-1010" }));
+    expect(await card.findByRole("alert")).toHaveTextContent("The order could not be voided.");
+    expect(card.getByPlaceholderText("Describe the mistake")).toHaveValue("Guest left");
+  });
+
   it("after a void answered late, reads the day again and shows the order voided", async () => {
     let historyCalls = 0;
     installFakeBackend({
@@ -594,7 +729,7 @@ describe("PosWorkspace: orders, void and reprint", () => {
     expect(screen.queryByPlaceholderText("Describe the mistake")).not.toBeInTheDocument();
     expect(within(screen.getByRole("listitem", { name: "Order R-1010" })).getByText(/voided/i)).toBeInTheDocument();
     await user.click(screen.getByRole("button", { name: /Menu/ }));
-    expect(screen.getByText("Order R-1010 was voided.")).toBeInTheDocument();
+    expect(screen.getByRole("status")).toHaveTextContent("Order R-1010 was voided.");
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
@@ -618,7 +753,7 @@ describe("PosWorkspace: orders, void and reprint", () => {
     ]);
     expect(screen.queryByPlaceholderText("Describe the mistake")).not.toBeInTheDocument();
     await user.click(screen.getByRole("button", { name: /Menu/ }));
-    expect(screen.getByText("Order R-1010 was voided.")).toBeInTheDocument();
+    expect(screen.getByRole("status")).toHaveTextContent("Order R-1010 was voided.");
   });
 
   it("shows the fixed text when the history cannot be loaded", async () => {
@@ -656,5 +791,138 @@ describe("PosWorkspace: orders, void and reprint", () => {
     const printed = backend.calls.find((call) => call.command === "print_thermal_receipt");
     expect(printed?.args).toEqual({ input: { lines: receiptSectionToLines(document.getElementById("pos-print-receipt")!) } });
     alert.mockRestore();
+  });
+});
+
+describe("PosWorkspace: what outlives the screen", () => {
+  const screenWithMemory = (shown: PosWorkspaceProps["outlet"] | null) => (
+    <PosOrderMemoryProvider>
+      <PrintFailureNoticeProvider>
+        <PrintFailureNotices />
+        {shown !== null && <PosWorkspace {...PROPS} outlet={shown} key={shown} />}
+      </PrintFailureNoticeProvider>
+    </PosOrderMemoryProvider>
+  );
+
+  it("keeps an outlet's unsent cart, table and order type while another screen is shown, and only that outlet's", async () => {
+    installFakeBackend({ load_pos_bootstrap: () => envelope() });
+    const user = userEvent.setup();
+    const view = render(screenWithMemory("RESTAURANT"));
+    await act(async () => {});
+    await user.click(tile("Jollof Rice"));
+    await user.click(tile("Beef Suya"));
+    await user.selectOptions(screen.getByLabelText("Table"), "table-1");
+
+    view.rerender(screenWithMemory(null));
+    view.rerender(screenWithMemory("BAR"));
+    await act(async () => {});
+    expect(cartLines()).toEqual([]);
+    view.rerender(screenWithMemory("RESTAURANT"));
+    await act(async () => {});
+    expect(cartLines().map((text) => text?.slice(0, 2))).toEqual(["1J", "2B"]);
+    expect(screen.getByLabelText("Table")).toHaveValue("table-1");
+  });
+
+  it("empties the kept cart when its order is saved after the screen was left, so it is not sent twice", async () => {
+    const answer = deferred<unknown>();
+    const backend = installFakeBackend({ load_pos_bootstrap: () => envelope(), submit_pos_order: () => answer.promise });
+    const user = userEvent.setup();
+    const view = render(screenWithMemory("RESTAURANT"));
+    await act(async () => {});
+    await user.click(screen.getByRole("radio", { name: "Takeaway" }));
+    await user.click(tile("Jollof Rice"));
+    await user.click(screen.getByRole("button", { name: "Send to kitchen" }));
+    view.rerender(screenWithMemory(null));
+    await act(async () => answer.resolve({ operationId: "op-1", state: "QUEUED", order: null, message: "Order saved locally and will sync automatically." }));
+
+    view.rerender(screenWithMemory("RESTAURANT"));
+    await act(async () => {});
+    expect(cartLines()).toEqual([]);
+    expect(backend.commandsCalled().filter((name) => name === "submit_pos_order")).toHaveLength(1);
+  });
+
+  it("keeps the reference of a cart refused while the screen was away, so the next press is the same order", async () => {
+    const answer = deferred<unknown>();
+    const backend = installFakeBackend({ load_pos_bootstrap: () => envelope(), submit_pos_order: () => answer.promise });
+    const user = userEvent.setup();
+    const view = render(screenWithMemory("RESTAURANT"));
+    await act(async () => {});
+    await user.click(screen.getByRole("radio", { name: "Takeaway" }));
+    await user.click(tile("Jollof Rice"));
+    await user.click(screen.getByRole("button", { name: "Hold" }));
+    view.rerender(screenWithMemory(null));
+    await act(async () => answer.resolve({ operationId: "op-1", state: "CONFLICT", order: null, message: "Kitchen closed." }));
+
+    view.rerender(screenWithMemory("RESTAURANT"));
+    await act(async () => {});
+    backend.handlers.submit_pos_order = () => ({ operationId: "op-2", state: "SYNCED", order: null, message: "Order saved to the cloud." });
+    await user.click(screen.getByRole("button", { name: "Hold" }));
+    const references = backend.calls
+      .filter((call) => call.command === "submit_pos_order")
+      .map((call) => (call.args.order as { clientReference: string }).clientReference);
+    expect(references).toHaveLength(2);
+    expect(references[1]).toBe(references[0]);
+  });
+
+  it("starts another memory empty", async () => {
+    installFakeBackend({ load_pos_bootstrap: () => envelope() });
+    const user = userEvent.setup();
+    const view = render(<div key="first">{screenWithMemory("RESTAURANT")}</div>);
+    await act(async () => {});
+    await user.click(tile("Jollof Rice"));
+    view.rerender(<div key="second">{screenWithMemory("RESTAURANT")}</div>);
+    await act(async () => {});
+    expect(cartLines()).toEqual([]);
+  });
+
+  it("tells a print that fails after the screen was left in the workspace, until dismissed", async () => {
+    const printing = deferred<unknown>();
+    const done = { ...SERVED, id: "1a2b3c4d-5e6f-4a7b-8c9d-0e1f2a3b4c5d", orderNumber: "R-1001", status: "COMPLETED", payments: [] };
+    const backend = installFakeBackend({
+      load_pos_bootstrap: () => envelope(),
+      load_pos_order_history: () => [done],
+      list_thermal_printers: () => ({ supported: true, defaultPrinter: "Bar", printers: ["Bar"] }),
+      print_thermal_receipt: () => printing.promise,
+    });
+    const user = userEvent.setup();
+    const view = render(screenWithMemory("RESTAURANT"));
+    await act(async () => {});
+    await user.click(screen.getByRole("button", { name: /Orders/ }));
+    await user.click(screen.getByRole("button", { name: "Receipt" }));
+    await waitFor(() => expect(backend.commandsCalled()).toContain("print_thermal_receipt"));
+    view.rerender(screenWithMemory(null));
+    // A print server that does not answer is given up on seconds later.
+    await act(async () => printing.reject("The print service did not answer in time."));
+
+    expect(screen.getByRole("alert")).toHaveTextContent("Restaurant receipt not printed. The print service did not answer in time.");
+    await user.click(screen.getByRole("button", { name: "Dismiss print failure" }));
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+});
+
+describe("PosWorkspace: cloud data in the app's sentences", () => {
+  const OVERRIDE = "\u202e";
+
+  it("sets names apart from the words around them and lists an item of two categories twice", async () => {
+    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const jollof = bootstrap().categories[0]!.items[0]!;
+    const named = `${OVERRIDE}gpj.exe`;
+    const order = { ...SERVED, orderNumber: `R-${OVERRIDE}77`, table: { id: "table-2", name: `Table ${OVERRIDE}3`, code: "T3" }, items: [{ itemName: named, quantity: "2", unitPrice: "1", totalAmount: "2" }] };
+    installFakeBackend({
+      load_pos_bootstrap: () =>
+        envelope("CLOUD", bootstrap({ categories: [...bootstrap().categories, { id: "specials", name: "Specials", items: [jollof] }] })),
+      load_pos_order_history: () => [order],
+    });
+    const { user } = await renderWorkspace();
+    expect(within(screen.getByRole("list", { name: "Menu items" })).getAllByRole("button", { name: /^Jollof Rice, / })).toHaveLength(2);
+    expect(errors.mock.calls.some((call) => String(call[0]).includes("same key"))).toBe(false);
+
+    await user.click(screen.getByRole("button", { name: /Orders/ }));
+    const card = screen.getByRole("listitem", { name: `Order R-${OVERRIDE}77` });
+    for (const data of [`R-${OVERRIDE}77`, `Table ${OVERRIDE}3`, named]) {
+      expect(within(card).getByText(data).tagName).toBe("BDI");
+    }
+    expect(card).toHaveTextContent(`Table ${OVERRIDE}3 · 1 line`);
+    errors.mockRestore();
   });
 });

@@ -1,5 +1,7 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { isolated } from "../../components/ui/isolated";
 import { API_BASE_URL } from "../../lib/api-base-url";
+import { changeFailureText, definitelyRefused } from "../../lib/change-failure";
 import { onOutboxSynced, useCloudUnreachable } from "../../lib/cloud-state";
 import {
   POS_RECEIPT_SECTION_ID,
@@ -8,13 +10,15 @@ import {
   posDocumentSettled,
   printFailureText,
   printReceiptSection,
+  usePrintFailureReport,
   type PosPrintableDocument,
 } from "../printing";
 import { CartColumn } from "./CartColumn";
 import { changeCartQuantity, cartTotal, toNumber, type Cart, type PosMenuItem } from "./cart";
-import { certainlyNotApplied, commandFailureText, failureText } from "./failure-text";
+import { certainlyNotApplied, completionNeverSent, failureText, voidReasonTooLong, VOID_REASON_TOO_LONG } from "./failure-text";
 import { MenuView } from "./MenuView";
 import { localDateInputValue, orderHistoryDayRange } from "./order-day";
+import { useKeptOrder } from "./order-memory";
 import { OrdersView } from "./OrdersView";
 import {
   completePosOrder,
@@ -80,6 +84,9 @@ function roomLabel(stay: { room: { number: string } }): string {
   return `Room ${stay.room.number}`;
 }
 
+const PAYMENT_NOT_CONFIRMED = "Payment could not be confirmed.";
+const VOID_FAILED = "The order could not be voided.";
+
 export function PosWorkspace({
   outlet,
   canComplete,
@@ -90,19 +97,25 @@ export function PosWorkspace({
 }: PosWorkspaceProps) {
   const [envelope, setEnvelope] = useState<PosBootstrapEnvelope | null>(null);
   const [loading, setLoading] = useState(true);
-  const [cart, setCart] = useState<Cart>([]);
+  // The unsent order outlives the screen: a glance at another screen or a
+  // lock does not empty it.
+  const [kept, updateKept] = useKeptOrder(outlet);
+  const { cart, orderType, tableId, stayId } = kept;
   const [search, setSearch] = useState("");
   const [category, setCategory] = useState("ALL");
-  const [orderType, setOrderType] = useState<PosOrderType>("DINE_IN");
-  const [tableId, setTableId] = useState("");
-  const [stayId, setStayId] = useState("");
   const [saving, setSaving] = useState(false);
-  const [notice, setNotice] = useState<string | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  const [notice, setNotice] = useState<ReactNode>(null);
+  const [error, setError] = useState<ReactNode>(null);
   const [printable, setPrintable] = useState<PosPrintableDocument | null>(null);
   const [view, setView] = useState<PosView>("MENU");
 
-  const [settling, setSettling] = useState<SettlementOrder | null>(null);
+  const [settling, setSettlingState] = useState<SettlementOrder | null>(null);
+  // The order in settlement, read when a late answer decides whether to close it.
+  const settlingId = useRef<string | null>(null);
+  const setSettling = (order: SettlementOrder | null) => {
+    settlingId.current = order?.id ?? null;
+    setSettlingState(order);
+  };
   const [mode, setMode] = useState<PosSettlementMode>("DIRECT");
   const [paymentLines, setPaymentLines] = useState<PaymentLine[]>([]);
   const [roomStayId, setRoomStayId] = useState("");
@@ -122,8 +135,10 @@ export function PosWorkspace({
   // Only the newest bootstrap request may land: an answer that arrives after
   // the outlet changed, or after a newer request, is dropped.
   const bootstrapTicket = useRef(0);
-  // The reference of the cart last sent without a confirmation, with what it held.
-  const unconfirmedCart = useRef<{ reference: string; signature: string } | null>(null);
+  // A print that fails after the screen has gone is told by the workspace.
+  const printFailureReport = usePrintFailureReport();
+  const reportPrintFailure = useRef(printFailureReport);
+  reportPrintFailure.current = printFailureReport;
   // Orders whose completion the cloud did not confirm, with the backend's
   // warning: settlement is offered again only after a live read shows them unpaid.
   const unconfirmedSettlements = useRef(new Map<string, string>());
@@ -229,6 +244,7 @@ export function PosWorkspace({
     [day, outlet],
   );
 
+  const setCart = (change: (current: Cart) => Cart) => updateKept((order) => ({ ...order, cart: change(order.cart) }));
   const changeQuantity = (item: PosMenuItem, delta: number) => setCart((current) => changeCartQuantity(current, item, delta));
 
   const chosenTable = bootstrap?.tables.find((table) => table.id === tableId);
@@ -257,9 +273,10 @@ export function PosWorkspace({
     // which the cloud recognises: the kitchen gets it once. A changed cart is
     // a new order and draws a new one.
     const signature = JSON.stringify(content);
-    const kept = unconfirmedCart.current;
-    const clientReference = kept !== null && kept.signature === signature ? kept.reference : `DESKTOP-${crypto.randomUUID()}`;
-    unconfirmedCart.current = { reference: clientReference, signature };
+    const unconfirmed = kept.unconfirmed;
+    const clientReference =
+      unconfirmed !== null && unconfirmed.signature === signature ? unconfirmed.reference : `DESKTOP-${crypto.randomUUID()}`;
+    updateKept((order) => ({ ...order, unconfirmed: { reference: clientReference, signature } }));
     const order: PosOrderInput = { clientReference, ...content };
     const sentCart = cart;
     const sentTotal = total;
@@ -267,8 +284,15 @@ export function PosWorkspace({
       orderType === "DINE_IN" ? chosenTable?.name : orderType === "ROOM_SERVICE" && chosenStay ? roomLabel(chosenStay) : undefined;
     try {
       const result = await submitPosOrder(API_BASE_URL, outlet, order);
-      // Confirmed, or left to the outbox, which repeats it under this reference.
-      if (result.state !== "CONFLICT" && unconfirmedCart.current?.reference === clientReference) unconfirmedCart.current = null;
+      // Confirmed, or left to the outbox, which repeats it under this reference:
+      // the cart is done with, also when the screen was left meanwhile.
+      if (result.state !== "CONFLICT") {
+        updateKept((current) => ({
+          ...current,
+          cart: [],
+          unconfirmed: current.unconfirmed?.reference === clientReference ? null : current.unconfirmed,
+        }));
+      }
       onOutboxChanged?.();
       if (!mounted.current) return;
       // A refusal is an error, never a success notice; the cart stays for another try.
@@ -291,7 +315,6 @@ export function PosWorkspace({
             lines: sentCart.map((line) => ({ name: line.item.name, quantity: line.quantity, unitPrice: toNumber(line.item.price) })),
           });
         }
-        setCart([]);
         if (result.state === "SYNCED") void reloadPosBootstrap();
       }
     } catch (failure) {
@@ -302,12 +325,15 @@ export function PosWorkspace({
   };
 
   // Prints the receipt section that is in the page; a failure goes to the
-  // screen's error line, never to a blocking alert.
+  // screen's error line, never to a blocking alert, or to the workspace when
+  // the screen has gone by the time the print service answers.
   const printSection = async () => {
     try {
       await printReceiptSection(POS_RECEIPT_SECTION_ID);
     } catch (failure) {
-      if (mounted.current) setError(printFailureText(failure, PRINT_FAILED_MESSAGE));
+      const text = printFailureText(failure, PRINT_FAILED_MESSAGE);
+      if (mounted.current) setError(text);
+      else reportPrintFailure.current?.(`${outlet === "BAR" ? "Bar" : "Restaurant"} receipt`, text);
     }
   };
 
@@ -321,7 +347,7 @@ export function PosWorkspace({
     if (order.status !== "SERVED") {
       setSettling(null);
       setView("ORDERS");
-      setNotice(`Order ${order.orderNumber} is ${order.status.toLowerCase()}. Mark it served before taking payment.`);
+      setNotice(isolated`Order ${order.orderNumber} is ${order.status.toLowerCase()}. Mark it served before taking payment.`);
       void loadOrderHistory();
       return;
     }
@@ -337,9 +363,9 @@ export function PosWorkspace({
   function openSettlement(order: PosOrder) {
     const selected = settlementOrderFrom(order, currency);
     setSettling(selected);
-    setPaymentLines([newPaymentLine(offered, selected.total)]);
+    setPaymentLines([newPaymentLine(offered, selected.total, selected.places)]);
     setView("MENU");
-    setNotice(`Order ${order.orderNumber} selected for settlement.`);
+    setNotice(isolated`Order ${order.orderNumber} selected for settlement.`);
   }
 
   /**
@@ -358,7 +384,7 @@ export function PosWorkspace({
   // only when the cloud itself shows it still served and unpaid.
   const recheckBeforeSettlement = async (order: PosOrder, warning: string) => {
     setCheckingOrder(true);
-    setNotice(`Checking order ${order.orderNumber} with the cloud before taking payment again.`);
+    setNotice(isolated`Checking order ${order.orderNumber} with the cloud before taking payment again.`);
     try {
       const state = await liveOrderState(order.id);
       if (!mounted.current) return;
@@ -369,16 +395,24 @@ export function PosWorkspace({
       }
       unconfirmedSettlements.current.delete(order.id);
       if (state === "GONE") {
-        setNotice(`Order ${order.orderNumber} is no longer open. Check the Orders view before taking payment again.`);
+        setNotice(isolated`Order ${order.orderNumber} is no longer open. Check the Orders view before taking payment again.`);
       } else if (state.status === "SERVED") {
         setError(null);
         openSettlement(state);
       } else {
-        setNotice(`Order ${order.orderNumber} is ${state.status.toLowerCase()}. Mark it served before taking payment.`);
+        setNotice(isolated`Order ${order.orderNumber} is ${state.status.toLowerCase()}. Mark it served before taking payment.`);
       }
     } finally {
       if (mounted.current) setCheckingOrder(false);
     }
+  };
+
+  // The settlement of that order closes; one picked meanwhile stays open.
+  const closeSettlementOf = (orderId: string) => {
+    if (settlingId.current !== orderId) return;
+    settlingId.current = null;
+    setSettling(null);
+    setPaymentLines([]);
   };
 
   // After a completion the cloud did not confirm, the order may still have
@@ -395,14 +429,13 @@ export function PosWorkspace({
         unconfirmedSettlements.current.delete(order.id);
         return;
       }
-      setSettling(null);
-      setPaymentLines([]);
+      closeSettlementOf(order.id);
       if (state === "GONE") {
         unconfirmedSettlements.current.delete(order.id);
-        setNotice(`Order ${order.reference} is no longer open. Check the Orders view before taking payment again.`);
+        setNotice(isolated`Order ${order.reference} is no longer open. Check the Orders view before taking payment again.`);
       } else if (state !== null && state !== "CACHE") {
         unconfirmedSettlements.current.delete(order.id);
-        setNotice(`Order ${order.reference} is ${state.status.toLowerCase()}. Mark it served before taking payment.`);
+        setNotice(isolated`Order ${order.reference} is ${state.status.toLowerCase()}. Mark it served before taking payment.`);
       }
     } finally {
       if (mounted.current) setCheckingOrder(false);
@@ -411,7 +444,9 @@ export function PosWorkspace({
 
   const confirmSettlement = async () => {
     if (settling === null || !canComplete || completing || checkingOrder) return;
-    let problem: string | null = null;
+    // A charge to the owner's account needs that permission as well.
+    if (mode === "OWNER_HOUSE" && !canManageOwnerHouse) return;
+    let problem: ReactNode = null;
     if (mode === "DIRECT") {
       problem = directPaymentProblem(paymentLines, bootstrap?.paymentMethods ?? [], offered, settling.total, money);
     } else if (mode === "ROOM" && roomStayId === "") {
@@ -443,17 +478,19 @@ export function PosWorkspace({
         settlement: settlementText(mode, paymentLines, offered),
         lines: settling.lines,
       });
-      setNotice(`Order ${completed.orderNumber} completed and payment confirmed.`);
-      setSettling(null);
-      setPaymentLines([]);
+      setNotice(isolated`Order ${completed.orderNumber} completed and payment confirmed.`);
+      closeSettlementOf(settling.id);
       setRoomStayId("");
       setOwner((current) => ({ ...current, beneficiary: "", purpose: "", approvalReference: "", approverId: "" }));
       void reloadPosBootstrap();
     } catch (failure) {
       if (!mounted.current) return;
-      const text = commandFailureText(failure, "Payment could not be confirmed.");
+      // A refusal, or a completion that never left the workstation, leaves the
+      // order open: the settlement stays as it was for another try. Any other
+      // failure may hide a payment the cloud took.
+      const text = changeFailureText(failure, PAYMENT_NOT_CONFIRMED);
       setError(text);
-      if (!certainlyNotApplied(failure)) void recheckSettledOrder(settling, text);
+      if (!definitelyRefused(failure) && !completionNeverSent(failure)) void recheckSettledOrder(settling, text);
     } finally {
       if (mounted.current) setCompleting(false);
     }
@@ -468,20 +505,25 @@ export function PosWorkspace({
   const voidSelectedOrder = async () => {
     const reason = voidReason.trim();
     if (voidTarget === null || !canVoid || reason.length < 4 || voiding) return;
+    if (voidReasonTooLong(voidReason)) {
+      setError(VOID_REASON_TOO_LONG);
+      setVoidError(VOID_REASON_TOO_LONG);
+      return;
+    }
     setVoiding(true);
     setError(null);
     setVoidError(null);
     try {
       const voided = await voidPosOrder(API_BASE_URL, outlet, voidTarget.id, reason);
       if (!mounted.current) return;
-      setNotice(`Order ${voided.orderNumber} was voided.`);
+      setNotice(isolated`Order ${voided.orderNumber} was voided.`);
       setVoidTarget(null);
       setVoidReason("");
       void Promise.all([reloadPosBootstrap(), loadOrderHistory()]);
     } catch (failure) {
       if (!mounted.current) return;
       // Shown in the error line and beside the form the user is looking at.
-      const text = commandFailureText(failure, "The order could not be voided.");
+      const text = changeFailureText(failure, VOID_FAILED);
       setError(text);
       setVoidError(text);
       if (certainlyNotApplied(failure)) return;
@@ -495,7 +537,7 @@ export function PosWorkspace({
       setVoidReason("");
       setVoidError(null);
       setError(null);
-      setNotice(`Order ${now.orderNumber} was voided.`);
+      setNotice(isolated`Order ${now.orderNumber} was voided.`);
     } finally {
       if (mounted.current) setVoiding(false);
     }
@@ -534,20 +576,21 @@ export function PosWorkspace({
     void loadOrderHistory();
   };
 
-  const chooseOrderType = (type: PosOrderType) => {
-    setOrderType(type);
-    if (type !== "ROOM_SERVICE") setStayId("");
-    if (type === "ROOM_SERVICE") setTableId("");
-  };
+  const chooseOrderType = (type: PosOrderType) =>
+    updateKept((order) => ({
+      ...order,
+      orderType: type,
+      stayId: type === "ROOM_SERVICE" ? order.stayId : "",
+      tableId: type === "ROOM_SERVICE" ? "" : order.tableId,
+    }));
 
   const chooseFreeTable = (id: string) => {
-    setOrderType("DINE_IN");
-    setTableId(id);
-    setStayId("");
+    updateKept((order) => ({ ...order, orderType: "DINE_IN", tableId: id, stayId: "" }));
     setView("MENU");
   };
 
-  const orderCount = history.length > 0 ? history.length : (bootstrap?.orders.length ?? 0);
+  // Nothing is counted before anything was loaded.
+  const orderCount = history.length > 0 ? history.length : bootstrap?.orders.length;
 
   return (
     <>
@@ -555,7 +598,7 @@ export function PosWorkspace({
         <PosRail
           outlet={outlet}
           view={view}
-          tableCount={bootstrap?.tables.length ?? 0}
+          tableCount={bootstrap?.tables.length}
           orderCount={orderCount}
           fromCache={fromCache}
           onMenu={() => setView("MENU")}
@@ -564,7 +607,7 @@ export function PosWorkspace({
         />
         <div className="min-h-0 overflow-y-auto p-4 lg:p-5">
           {/* The Menu view shows the error line itself; elsewhere (a failed reprint in the Orders view) it stands on top. */}
-          {view !== "MENU" && error !== null && (
+          {view !== "MENU" && error != null && (
             <p role="alert" className="mb-4 rounded-lg bg-[#fff0ef] px-4 py-3 text-sm font-medium text-[#a62c24]">
               {error}
             </p>
@@ -633,8 +676,8 @@ export function PosWorkspace({
           saving={saving}
           printable={printable}
           onOrderType={chooseOrderType}
-          onTable={setTableId}
-          onStay={setStayId}
+          onTable={(id) => updateKept((order) => ({ ...order, tableId: id }))}
+          onStay={(id) => updateKept((order) => ({ ...order, stayId: id }))}
           onChange={changeQuantity}
           onSubmit={(action) => void submitCart(action)}
           onPrintLast={printLast}

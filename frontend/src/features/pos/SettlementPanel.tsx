@@ -2,6 +2,8 @@ import { Banknote, BedDouble, CircleCheck, Coins, Plus, Trash2 } from "lucide-re
 import type { ReactNode } from "react";
 import { Button } from "../../components/ui/Button";
 import { Input } from "../../components/ui/Input";
+import { isolated } from "../../components/ui/isolated";
+import { isolateText } from "../../lib/bidi-text";
 import { mergeClassNames } from "../../lib/merge-class-names";
 import { StayOptions } from "./stay-options";
 import type { PaymentMethod, PosBootstrap } from "./pos-commands";
@@ -62,14 +64,14 @@ export function SettlementPanel(props: SettlementPanelProps) {
         ? "Post charge to room"
         : mode === "OWNER_HOUSE"
           ? "Charge Owner/MD account"
-          : `Confirm ${moneyText(order.currency, order.total)}`;
+          : isolated`Confirm ${moneyText(order.currency, order.total)}`;
 
   return (
     <section aria-label="Settlement" className="mt-4 flex flex-col gap-3 rounded-xl border border-[#187047]/30 bg-[#f3faf6] p-3 text-[#142b38] dark:bg-white/5 dark:text-inherit">
       <div className="flex gap-2">
         <CircleCheck className="mt-0.5 size-5 shrink-0 text-[#187047]" aria-hidden="true" />
         <div>
-          <p className="text-sm font-semibold">Order {order.reference} saved</p>
+          <p className="text-sm font-semibold">{isolated`Order ${order.reference} saved`}</p>
           <p className="text-xs opacity-75">This served order is ready for payment or room posting.</p>
         </div>
       </div>
@@ -141,7 +143,7 @@ export function SettlementPanel(props: SettlementPanelProps) {
                       <Input
                         aria-label={`${method.name} reference`}
                         className="h-11"
-                        placeholder={`${method.name} reference`}
+                        placeholder={`${isolateText(method.name)} reference`}
                         value={line.reference}
                         onChange={(event) => updateLine(line.id, { reference: event.target.value })}
                       />
@@ -154,7 +156,7 @@ export function SettlementPanel(props: SettlementPanelProps) {
                   variant="outline"
                   className="h-11"
                   disabled={lines.length >= MAX_PAYMENT_LINES}
-                  onClick={() => props.onLines(addSplitLine(lines, offered, order.total))}
+                  onClick={() => props.onLines(addSplitLine(lines, offered, order))}
                 >
                   <Plus aria-hidden="true" />
                   Split payment
@@ -163,7 +165,7 @@ export function SettlementPanel(props: SettlementPanelProps) {
                   data-testid="paid-sum"
                   className={mergeClassNames("text-sm font-semibold", paymentsMatch(lines, order.total) ? "text-[#187047]" : "text-[#b06013]")}
                 >
-                  Paid {moneyText(currency, sum)}
+                  {isolated`Paid ${moneyText(currency, sum)}`}
                 </span>
               </div>
             </div>
@@ -195,7 +197,7 @@ export function SettlementPanel(props: SettlementPanelProps) {
                 <option value="">Independent approver</option>
                 {approvers.map((approver) => (
                   <option key={approver.id} value={approver.id}>
-                    {approver.firstName} {approver.lastName}
+                    {isolateText(`${approver.firstName} ${approver.lastName}`)}
                   </option>
                 ))}
               </select>

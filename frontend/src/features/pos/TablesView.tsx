@@ -19,7 +19,7 @@ export function TablesView({ bootstrap, onOccupied, onFree }: TablesViewProps) {
           <p className="text-xs font-semibold tracking-wide uppercase opacity-70">Dining room</p>
           <h2 className="text-xl font-semibold">Choose a table</h2>
         </div>
-        <Badge variant="outline">{tables.length} tables</Badge>
+        {bootstrap !== null && <Badge variant="outline">{tables.length} tables</Badge>}
       </header>
       <ul className="grid grid-cols-2 gap-3 md:grid-cols-3">
         {tables.map((table) => {
@@ -38,11 +38,19 @@ export function TablesView({ bootstrap, onOccupied, onFree }: TablesViewProps) {
               >
                 <span className="flex items-center justify-between gap-2">
                   <Armchair className="size-6 opacity-70" aria-hidden="true" />
-                  {order ? <Badge variant="warning">{order.orderNumber}</Badge> : <Badge variant="success">Available</Badge>}
+                  {order ? (
+                    <Badge variant="warning">
+                      <bdi>{order.orderNumber}</bdi>
+                    </Badge>
+                  ) : (
+                    <Badge variant="success">Available</Badge>
+                  )}
                 </span>
-                <span className="text-lg font-semibold">{table.name}</span>
+                <span className="text-lg font-semibold">
+                  <bdi>{table.name}</bdi>
+                </span>
                 <span className="text-sm opacity-70">
-                  {table.area ?? "Main area"} · {table.capacity} seats
+                  {table.area === undefined ? "Main area" : <bdi>{table.area}</bdi>} · {table.capacity} seats
                 </span>
               </button>
             </li>

@@ -1,3 +1,4 @@
+import { readDecimal } from "../../lib/decimal-text";
 import type { PosBootstrap } from "./pos-commands";
 
 export type PosMenuItem = PosBootstrap["categories"][number]["items"][number];
@@ -10,9 +11,12 @@ export interface CartLine {
 /** Cart lines in the order their items were first added. */
 export type Cart = readonly CartLine[];
 
+/**
+ * An amount or quantity as a number: the replies' money texts are checked
+ * decimals already; a typed amount that is not one counts 0.
+ */
 export function toNumber(text: string | number | null | undefined): number {
-  const value = Number(text ?? 0);
-  return Number.isFinite(value) ? value : 0;
+  return readDecimal(typeof text === "string" ? text.trim() : text) ?? 0;
 }
 
 /** The most of an item the cart may hold; no cap for an item without stock control. */

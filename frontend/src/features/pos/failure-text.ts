@@ -12,15 +12,30 @@ export function failureText(failure: unknown, fixedText: string): string {
   return fixedText;
 }
 
+/** What the backend answers a completion that never left the workstation: the order is still open. */
+export const COMPLETION_NOT_SENT_MESSAGE =
+  "Payment and room posting require the cloud. The order is still open; reconnect and try again.";
+
 /**
- * The command's own message, word for word, for an operation whose outcome
- * may be unknown: the backend says what happened and what to check first
- * (a payment not confirmed, a void not confirmed), which a fixed sentence
- * would hide. Anything else gives the fixed text.
+ * Whether a completion certainly never reached the cloud. The backend gives
+ * the same code to one sent and not answered, which may have taken the
+ * payment; only its words tell the two apart.
  */
-export function commandFailureText(failure: unknown, fixedText: string): string {
-  if (failure instanceof DesktopAuthError) return failure.message !== "" ? failure.message : fixedText;
-  return failureText(failure, fixedText);
+export function completionNeverSent(failure: unknown): boolean {
+  return (
+    failure instanceof DesktopAuthError &&
+    failure.code === "DESKTOP_POS_COMPLETION_REQUIRES_CLOUD" &&
+    failure.message === COMPLETION_NOT_SENT_MESSAGE
+  );
+}
+
+/** The longest void reason the backend takes, in UTF-8 bytes before trimming. */
+export const VOID_REASON_MAX_BYTES = 500;
+export const VOID_REASON_TOO_LONG = "The reason is too long to send. Shorten it and try again.";
+
+/** Whether a reason is over the backend's limit: 500 letters that are not all ASCII can be. */
+export function voidReasonTooLong(reason: string): boolean {
+  return new TextEncoder().encode(reason).length > VOID_REASON_MAX_BYTES;
 }
 
 // Refusals made on this workstation before anything was sent: the cloud holds nothing of them.

@@ -158,6 +158,71 @@ describe("point-of-sale commands", () => {
     });
   });
 
+  describe("amounts and quantities of every reply", () => {
+    const where = (path: string) => `The reply from the desktop service could not be used: at ${path}, expected a decimal number.`;
+    const hostile = ["NaN", "1e999", "0x10", "abc", "Infinity", " 5", "", "1,500"];
+    const replies: Array<[string, (value: string) => Promise<unknown>, string]> = [
+      [
+        "a menu price",
+        (value) => {
+          installChannel(async () => ({ data: { ...bootstrap, categories: [{ id: "c", name: "Beer", items: [{ id: "i", name: "Star", price: value }] }] }, source: "CLOUD", cachedAt: "" }));
+          return loadPosBootstrap(API, "BAR");
+        },
+        "data.categories[0].items[0].price",
+      ],
+      [
+        "a stock count",
+        (value) => {
+          installChannel(async () => ({ data: { ...bootstrap, categories: [{ id: "c", name: "Beer", items: [{ id: "i", name: "Star", price: "1", availableQuantity: value }] }] }, source: "CLOUD", cachedAt: "" }));
+          return loadPosBootstrap(API, "BAR");
+        },
+        "data.categories[0].items[0].availableQuantity",
+      ],
+      [
+        "an order total in the history",
+        (value) => {
+          installChannel(async () => [{ ...order, total: value }]);
+          return loadPosOrderHistory(API, "BAR", "2026-12-17T00:00:00.000Z", "2026-12-18T00:00:00.000Z");
+        },
+        "[0].total",
+      ],
+      [
+        "a line quantity of a completed order",
+        (value) => {
+          installChannel(async () => ({ ...order, items: [{ ...order.items[0], quantity: value }] }));
+          return completePosOrder(API, "BAR", ORDER_ID, { postToRoom: true, stayId: "s" });
+        },
+        "items[0].quantity",
+      ],
+      [
+        "a ticket's quantity",
+        (value) => {
+          installChannel(async () => [{ ...productionOrder, items: [{ ...productionOrder.items[0], quantity: value }] }]);
+          return loadProductionOrders(API, "BAR");
+        },
+        "[0].items[0].quantity",
+      ],
+    ];
+    it.each(replies.flatMap(([what, call, path]) => hostile.map((value) => [what, value, call, path] as const)))(
+      "refuses %s of %j in one short sentence",
+      async (_what, value, call, path) => {
+        await expect(call(value)).rejects.toMatchObject({ code: REPLY_INVALID_CODE, message: where(path) });
+      },
+    );
+
+    it.each([
+      ["12500.00", "12500.00"],
+      [-0, "0"],
+      [1e21, "1000000000000000000000"],
+      [0.0000001, "0.0000001"],
+      ["-12.5", "-12.5"],
+    ])("carries %j as the text %j", async (value, text) => {
+      installChannel(async () => [{ ...order, total: value }]);
+      const [loaded] = await loadPosOrderHistory(API, "BAR", "2026-12-17T00:00:00.000Z", "2026-12-18T00:00:00.000Z");
+      expect(loaded!.total).toBe(text);
+    });
+  });
+
   it("passes the backend's error on as a DesktopAuthError", async () => {
     installChannel(async () =>
       Promise.reject({ code: "DESKTOP_POS_CACHE_EMPTY", message: "Connect once to prepare this POS outlet for offline use." }),

@@ -1,5 +1,6 @@
 import { z } from "zod";
 import { isOptionalText, isPlain, isText, safeParseInSlices, type Plain } from "../../lib/check-in-slices";
+import { DECIMAL_EXPECTED, readDecimal } from "../../lib/decimal-text";
 import { defineCommand, toCommandError } from "../../lib/define-command";
 
 // ---------------------------------------------------------------------------
@@ -8,8 +9,31 @@ import { defineCommand, toCommandError } from "../../lib/define-command";
 export const posOutletSchema = z.enum(["RESTAURANT", "BAR"]);
 export type PosOutlet = z.infer<typeof posOutletSchema>;
 
-/** Money and quantities travel as text; a number from the cloud becomes its text form. */
-export const moneyTextSchema = z.union([z.string(), z.number()]).transform((value) => String(value));
+/** A finite number as plain decimal text, never with an exponent (1e21 reads as 21 digits). */
+export function plainDecimalText(value: number): string {
+  const text = String(value);
+  return /e/i.test(text) ? value.toLocaleString("en-US", { useGrouping: false, maximumFractionDigits: 20 }) : text;
+}
+
+/**
+ * An amount or quantity of a reply as the screens carry it: a decimal text as
+ * it came, a finite number as its plain text; undefined for anything else
+ * ("NaN", "1e999", "0x10", "abc"), which no screen may show as a number.
+ */
+export function moneyTextOf(value: unknown): string | undefined {
+  if (readDecimal(value) === null) return undefined;
+  return typeof value === "number" ? plainDecimalText(value) : (value as string);
+}
+
+/** Money and quantities travel as decimal text; anything else makes the reply unusable. */
+export const moneyTextSchema = z.union([z.string(), z.number()]).transform((value, context) => {
+  const text = moneyTextOf(value);
+  if (text === undefined) {
+    context.addIssue({ code: "custom", message: DECIMAL_EXPECTED });
+    return z.NEVER;
+  }
+  return text;
+});
 
 /** A text, null or absent; null becomes absent. */
 export const optionalTextSchema = z
@@ -182,9 +206,6 @@ const BOOTSTRAP_LISTS = {
 // The menu and the in-house stays, checked by hand when plainly well formed,
 // with exactly what their schemas give: only the schema's keys kept, money as
 // text, an absent optional key left absent. Anything else goes to the schema.
-const isFiniteNumber = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
-const moneyText = (value: unknown): string | undefined =>
-  isText(value) ? value : isFiniteNumber(value) ? String(value) : undefined;
 
 function quickStay(value: unknown): PosStay | undefined {
   if (!isPlain(value) || !isText(value.id) || !isText(value.stayNumber)) return undefined;
@@ -201,7 +222,7 @@ function quickStay(value: unknown): PosStay | undefined {
 
 function quickMenuItem(value: unknown): Plain | undefined {
   if (!isPlain(value) || !isText(value.id) || !isText(value.name)) return undefined;
-  const price = moneyText(value.price);
+  const price = moneyTextOf(value.price);
   if (price === undefined || !isOptionalText(value.description) || !isOptionalText(value.imageUrl)) return undefined;
   if (value.stockControlled !== undefined && typeof value.stockControlled !== "boolean") return undefined;
   const item: Plain = { id: value.id, name: value.name };
@@ -213,7 +234,7 @@ function quickMenuItem(value: unknown): Plain | undefined {
     const quantity = value.availableQuantity;
     if (quantity === undefined || quantity === null) item.availableQuantity = quantity;
     else {
-      const text = moneyText(quantity);
+      const text = moneyTextOf(quantity);
       if (text === undefined) return undefined;
       item.availableQuantity = text;
     }

@@ -1,4 +1,5 @@
-const NUMBER_FORMAT = new Intl.NumberFormat(undefined, { maximumFractionDigits: 2 });
+// Three places: the most any currency has (a dinar's fils), so no amount is shown rounded.
+const NUMBER_FORMAT = new Intl.NumberFormat(undefined, { maximumFractionDigits: 3 });
 
 /** A sum as the screens show it: the currency, a blank and the locale's grouping. */
 export function moneyText(currency: string, amount: number): string {

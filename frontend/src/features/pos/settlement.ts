@@ -1,3 +1,6 @@
+import type { ReactNode } from "react";
+import { isolated } from "../../components/ui/isolated";
+import { decimalPlaces } from "../../lib/decimal-text";
 import { toNumber } from "./cart";
 import {
   MAX_POS_PAYMENTS,
@@ -23,6 +26,8 @@ export interface SettlementOrder {
   id: string;
   reference: string;
   total: number;
+  /** Digits after the point the total was given with: amounts are prefilled to as many. */
+  places: number;
   currency: string;
   orderType: PosOrderType;
   tableName?: string;
@@ -57,11 +62,13 @@ export function offeredPaymentMethods(methods: readonly PaymentMethod[]): Paymen
 }
 
 /**
- * A sum written as a plain number text for an amount field, without the
- * binary tail of a subtraction (12500 - 8000.1 gives "4499.9", not "4499.900000000001").
+ * A sum written as a plain number text for an amount field, to the digits
+ * its parts were given with and no further: without the binary tail of a
+ * subtraction (12500 - 8000.1 gives "4499.9", not "4499.900000000001"), and
+ * without rounding away the third decimal of a currency that has one.
  */
-export function plainAmountText(value: number): string {
-  return String(Math.round(value * 100) / 100);
+export function plainAmountText(value: number, places: number): string {
+  return String(Number(value.toFixed(Math.min(Math.max(places, 0), 20))));
 }
 
 export function settlementOrderFrom(order: PosOrder, currency: string): SettlementOrder {
@@ -69,6 +76,7 @@ export function settlementOrderFrom(order: PosOrder, currency: string): Settleme
     id: order.id,
     reference: order.orderNumber,
     total: toNumber(order.total),
+    places: decimalPlaces(order.total),
     currency,
     orderType: knownOrderType(order.orderType),
     tableName: order.table?.name,
@@ -91,20 +99,22 @@ export function paymentsMatch(lines: readonly PaymentLine[], total: number): boo
   );
 }
 
-export function newPaymentLine(methods: readonly PaymentMethod[], amount: number): PaymentLine {
-  return { id: crypto.randomUUID(), paymentMethodId: methods[0]?.id ?? "", amount: plainAmountText(amount), reference: "" };
+export function newPaymentLine(methods: readonly PaymentMethod[], amount: number, places: number): PaymentLine {
+  return { id: crypto.randomUUID(), paymentMethodId: methods[0]?.id ?? "", amount: plainAmountText(amount, places), reference: "" };
 }
 
 /** The "Split payment" line: what is left to pay, never below 0; refused past four lines. */
-export function addSplitLine(lines: readonly PaymentLine[], methods: readonly PaymentMethod[], total: number): PaymentLine[] {
+export function addSplitLine(lines: readonly PaymentLine[], methods: readonly PaymentMethod[], order: Pick<SettlementOrder, "total" | "places">): PaymentLine[] {
   if (lines.length >= MAX_PAYMENT_LINES) return [...lines];
-  return [...lines, newPaymentLine(methods, Math.max(0, total - paymentSum(lines)))];
+  const places = Math.max(order.places, ...lines.map((line) => decimalPlaces(line.amount.trim())));
+  return [...lines, newPaymentLine(methods, Math.max(0, order.total - paymentSum(lines)), places)];
 }
 
 /**
  * Why direct payments cannot be sent yet, or null when they can. `methods` are
  * all the outlet's methods (a reference may be required of any of them),
- * `offered` the ones the screen lists by name.
+ * `offered` the ones the screen lists by name. The currency and a method's
+ * name are the cloud's, set apart from the sentence around them.
  */
 export function directPaymentProblem(
   lines: readonly PaymentLine[],
@@ -112,19 +122,19 @@ export function directPaymentProblem(
   offered: readonly PaymentMethod[],
   total: number,
   moneyText: (amount: number) => string,
-): string | null {
+): ReactNode {
   if (lines.length === 0 || lines.some((line) => line.paymentMethodId === "" || toNumber(line.amount) <= 0)) {
     return "Select a method and enter a positive amount for every payment.";
   }
-  if (!paymentsMatch(lines, total)) return `Payments must equal ${moneyText(total)}.`;
+  if (!paymentsMatch(lines, total)) return isolated`Payments must equal ${moneyText(total)}.`;
   const missing = lines.find(
     (line) =>
       methods.find((method) => method.id === line.paymentMethodId)?.requiresReference === true &&
       line.reference.trim() === "",
   );
   if (missing !== undefined) {
-    const name = offered.find((method) => method.id === missing.paymentMethodId)?.name ?? "This payment";
-    return `${name} requires a transaction reference.`;
+    const name = offered.find((method) => method.id === missing.paymentMethodId)?.name;
+    return name === undefined ? "This payment requires a transaction reference." : isolated`${name} requires a transaction reference.`;
   }
   return null;
 }

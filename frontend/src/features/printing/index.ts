@@ -7,7 +7,9 @@
  * frontDeskDocumentSettled) and prints it with printReceiptSection(id): as
  * 48-column ESC/POS text on the chosen thermal printer, or through the print
  * dialog where raw printing is unavailable. A rejection goes to the screen's
- * own error line as printFailureText(failure, the screen's fallback text).
+ * own error line as printFailureText(failure, the screen's fallback text),
+ * or, when the screen has closed by then, to the workspace's notices
+ * (usePrintFailureReport, shown by PrintFailureNotices until dismissed).
  * Because the section stays in the page, the page's whole-window print style
  * prints it too.
  *
@@ -27,3 +29,4 @@ export {
   printFailureText,
   printReceiptSection,
 } from "./print-receipt";
+export { PrintFailureNoticeProvider, PrintFailureNotices, usePrintFailureReport } from "./print-failure-notices";

@@ -1,5 +1,4 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { ZodError } from "zod";
 import { installFakeBackend } from "../../test/fixtures";
 import { RECEIPT_PRINTER_STORAGE_KEY, forgetRawPrintingSupport, printThermalReceipt } from "./printer-commands";
 import { PRINT_FRAME_LIFETIME_MS, printFailureText, printReceiptSection } from "./print-receipt";
@@ -74,7 +73,9 @@ describe("printing a section", () => {
       "The print service could not list the installed printers.",
     );
     backend.handlers.list_thermal_printers = () => ({ supported: true });
-    await expect(printReceiptSection("pos-print-receipt")).rejects.toBeInstanceOf(ZodError);
+    await expect(printReceiptSection("pos-print-receipt")).rejects.toThrow(
+      "The reply from the desktop service could not be used: at defaultPrinter, invalid input: expected string, received undefined.",
+    );
     expect(backend.commandsCalled()).not.toContain("print_thermal_receipt");
   });
 

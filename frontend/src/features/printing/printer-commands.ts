@@ -1,5 +1,6 @@
 import { z } from "zod";
 import { invokeCommand } from "../../lib/invoke-command";
+import { replyProblemText } from "../../lib/reply-problem";
 
 /** Local-storage key of the chosen printer's name; absent or empty means the default printer. */
 export const RECEIPT_PRINTER_STORAGE_KEY = "korvane-desktop-receipt-printer";
@@ -37,9 +38,11 @@ let rawPrintingSupported: boolean | null = null;
 
 /** The installed printers and the default one. Rejects with the backend's message text. */
 export async function listThermalPrinters(): Promise<PrinterList> {
-  const list = printerListSchema.parse(await invokeCommand("list_thermal_printers"));
-  rawPrintingSupported = list.supported;
-  return list;
+  const checked = printerListSchema.safeParse(await invokeCommand("list_thermal_printers"));
+  // A listing of the wrong shape is told in one short sentence, like every other reply.
+  if (!checked.success) throw new Error(replyProblemText(checked.error));
+  rawPrintingSupported = checked.data.supported;
+  return checked.data;
 }
 
 /** Whether raw printing is supported, listing the printers only while no listing has answered yet. */

@@ -80,7 +80,7 @@ describe("receipt text layout", () => {
     ["one endless word", "x".repeat(100_000), 48],
     ["a narrow column", "Laundry ".repeat(12_500), 15],
     ["naira signs", "₦".repeat(5_000), 31],
-  ])("cuts a text of %s longer than ten lines there, with an ellipsis", (_why, long, width) => {
+  ])("cuts a text of %s longer than the job's lines there, with an ellipsis", (_why, long, width) => {
     const lines = wrapReceiptText(long, width);
     expect(lines).toHaveLength(RECEIPT_TEXT_MAX_LINES);
     expect(lines.at(-1)!.endsWith("…")).toBe(true);
@@ -183,14 +183,28 @@ describe("section to lines", () => {
     );
     expect(lines.length).toBeLessThanOrEqual(500);
     expect(new TextEncoder().encode(lines.join("")).length).toBeLessThanOrEqual(50_000);
-    // The long description prints cut, the rows that do not fit give way to
-    // one ellipsis line, and the totals and footer always print.
-    expect(lines.filter((line) => line.includes("…") && line !== "…").length).toBeGreaterThanOrEqual(1);
-    expect(lines.filter((line) => line.includes("Laundry")).length).toBeLessThanOrEqual(10);
+    // The long description prints as far as the job allows, one ellipsis line
+    // stands for the rest, and the totals and footer always print.
+    expect(lines.filter((line) => line.includes("Laundry")).length).toBeGreaterThan(400);
+    expect(lines.some((line) => line.includes("Charge 0"))).toBe(false);
     expect(lines).toContain("…");
     expect(lines).toEqual(expect.arrayContaining([...receiptPairLines("Balance due", "₦ 9,000"), ...centreReceiptText("Powered by Tavorendiquist")]));
     expect(lines.at(-1)).toBe(centreReceiptText("Powered by Tavorendiquist")[0]);
     for (const line of lines) expect(asPrinted(line).length).toBeLessThanOrEqual(48);
+  });
+
+  it("prints a 150-character charge of a small bill whole", () => {
+    const charge = "Laundry and pressing for two suits, three shirts and a linen dress, returned folded on hangers the next morning with express delivery to room 412.";
+    expect(charge.length).toBeGreaterThanOrEqual(140);
+    const lines = receiptSectionToLines(
+      section(`<table><thead><tr><th>Description</th><th>Amount</th></tr></thead>
+        <tbody><tr><td>${charge}</td><td>NGN 18,500</td></tr></tbody></table>
+        <div class="receipt-total"><span>Balance due</span><span>NGN 18,500</span></div>`),
+    );
+    const labels = lines.slice(receiptPairLines("Description", "Amount").length + 1, -receiptPairLines("Balance due", "x").length - 1);
+    expect(labels.length).toBeGreaterThan(10);
+    expect(labels.map((line) => line.slice(0, 15).trim()).join(" ")).toBe(charge);
+    expect(lines).not.toContain("…");
   });
 
   it("starts a footer-only section with its empty line and centres empty parts as padding", () => {

@@ -12,11 +12,15 @@ const PAIR_VALUE_WIDTH = RECEIPT_LINE_WIDTH - PAIR_LABEL_WIDTH - PAIR_GAP.length
 const ROW_WIDTHS = [29, 6, 11] as const;
 const RULE = "-".repeat(RECEIPT_LINE_WIDTH);
 
-/** The most lines one text of a document wraps to; a longer text is cut there with an ellipsis. */
-export const RECEIPT_TEXT_MAX_LINES = 10;
 // The print job's own limits (lines, and UTF-8 bytes of all lines together).
 const RECEIPT_MAX_LINES = 500;
 const RECEIPT_MAX_BYTES = 50_000;
+/**
+ * The most lines one text of a document wraps to: no more than the job can
+ * print. Texts are cut only where the job's limits need it (see fitToJob):
+ * a long charge on a small bill prints whole.
+ */
+export const RECEIPT_TEXT_MAX_LINES = RECEIPT_MAX_LINES;
 const ELLIPSIS = "\u2026";
 
 // Columns a character takes once the job has replaced it.
@@ -198,24 +202,24 @@ function bytesOf(lines: readonly string[]): number {
   return bytes;
 }
 
-// Keeps the document within the job's limits: table rows are left off from
-// the end, with one ellipsis line in their place, so heading, totals and
-// footer always print. Only a document that still does not fit is cut at
-// the end.
-function fitToJob(head: string[], rows: string[][], tail: string[]): string[] {
-  const all = [...head, ...rows.flat(), ...tail];
+// Keeps the document within the job's limits, and only a document that
+// would not fit is cut: its heading, meta and table print as far as the job
+// allows, then one ellipsis line stands for the rest, and the totals and
+// footer always print. Only a tail that alone does not fit is cut at the end.
+function fitToJob(body: string[], tail: string[]): string[] {
+  const all = [...body, ...tail];
   if (all.length <= RECEIPT_MAX_LINES && bytesOf(all) <= RECEIPT_MAX_BYTES) return all;
-  let lines = head.length + tail.length + 1;
-  let bytes = bytesOf(head) + bytesOf(tail) + utf8Bytes(ELLIPSIS);
+  let lines = tail.length + 1;
+  let bytes = bytesOf(tail) + utf8Bytes(ELLIPSIS);
   let kept = 0;
-  for (const row of rows) {
-    const rowBytes = bytesOf(row);
-    if (lines + row.length > RECEIPT_MAX_LINES || bytes + rowBytes > RECEIPT_MAX_BYTES) break;
-    lines += row.length;
-    bytes += rowBytes;
+  for (const line of body) {
+    const lineBytes = utf8Bytes(line);
+    if (lines + 1 > RECEIPT_MAX_LINES || bytes + lineBytes > RECEIPT_MAX_BYTES) break;
+    lines += 1;
+    bytes += lineBytes;
     kept += 1;
   }
-  const fitted = [...head, ...rows.slice(0, kept).flat(), ELLIPSIS, ...tail];
+  const fitted = [...body.slice(0, kept), ELLIPSIS, ...tail];
   while (fitted.length > RECEIPT_MAX_LINES || bytesOf(fitted) > RECEIPT_MAX_BYTES) fitted.splice(-2, 1);
   return fitted;
 }
@@ -227,7 +231,6 @@ function fitToJob(head: string[], rows: string[][], tail: string[]): string[] {
  */
 export function receiptSectionToLines(section: Element): string[] {
   const lines: string[] = [];
-  const rows: string[][] = [];
 
   const heading = section.querySelector(".receipt-heading");
   if (heading) for (const child of Array.from(heading.children)) lines.push(...centreReceiptText(child.textContent));
@@ -249,10 +252,10 @@ export function receiptSectionToLines(section: Element): string[] {
     const headers = Array.from(table.querySelectorAll("thead th")).map((cell) => textOf(cell));
     if (headers.length > 0) lines.push(...receiptRowLines(headers, true), RULE);
     for (const row of Array.from(table.querySelectorAll("tbody tr"))) {
-      rows.push(receiptRowLines(Array.from(row.querySelectorAll("td")).map((cell) => textOf(cell))));
+      lines.push(...receiptRowLines(Array.from(row.querySelectorAll("td")).map((cell) => textOf(cell))));
     }
   }
-  const head = lines.splice(0);
+  const body = lines.splice(0);
 
   for (const total of Array.from(section.querySelectorAll(".receipt-total"))) {
     const [label, value] = [total.children[0], total.children[1]];
@@ -265,6 +268,6 @@ export function receiptSectionToLines(section: Element): string[] {
     for (const child of Array.from(footer.children)) lines.push(...centreReceiptText(child.textContent));
   }
 
-  const fitted = fitToJob(head, rows, lines);
+  const fitted = fitToJob(body, lines);
   return fitted.filter((line, index) => !(line === "" && index > 0 && fitted[index - 1] === ""));
 }

@@ -73,14 +73,14 @@ describe("ProductionBoard", () => {
     expect(loads).toHaveLength(1);
 
     await act(async () => loads[0]!.resolve([order(ID_1, "SENT")]));
-    expect(column("New").getByText("#R-0d9f")).toBeInTheDocument();
+    expect(column("New").getByRole("article", { name: "Order R-0d9f" })).toHaveTextContent("#R-0d9f");
 
     await tick(PRODUCTION_POLL_MS);
     expect(loads).toHaveLength(2);
     // Silent: the columns stay on screen while it runs.
     expect(screen.queryByRole("status")).not.toBeInTheDocument();
     await act(async () => loads[1]!.resolve([order(ID_1, "PREPARING")]));
-    expect(column("Preparing").getByText("#R-0d9f")).toBeInTheDocument();
+    expect(column("Preparing").getByRole("article", { name: "Order R-0d9f" })).toHaveTextContent("#R-0d9f");
     expect(column("New").getByText("No new orders")).toBeInTheDocument();
   });
 
@@ -94,7 +94,7 @@ describe("ProductionBoard", () => {
     await tick(PRODUCTION_POLL_MS);
     await act(async () => loads[1]!.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "The cloud cannot be reached." }));
     expect(screen.getByRole("alert")).toHaveTextContent("Orders could not be loaded. Check the connection and retry.");
-    expect(column("Ready").getByText("#R-0d9f")).toBeInTheDocument();
+    expect(column("Ready").getByRole("article", { name: "Order R-0d9f" })).toHaveTextContent("#R-0d9f");
 
     await tick(PRODUCTION_POLL_MS);
     await act(async () => loads[2]!.resolve([]));
@@ -167,6 +167,78 @@ describe("ProductionBoard", () => {
     const alert = screen.getByRole("alert");
     expect(alert).toHaveTextContent("orderNumber");
     expect(alert).toHaveTextContent("expected string");
+  });
+});
+
+describe("ProductionBoard says only what it knows", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  async function boardWith(first: (pending: Pending) => void) {
+    const controlled = controlledBackend();
+    render(<ProductionBoard outlet="RESTAURANT" />);
+    await tick(0);
+    await act(async () => first(controlled.loads[0]!));
+    return controlled;
+  }
+
+  it("shows a reload that fails after a successful update instead of clearing it", async () => {
+    const { loads, updates } = await boardWith((load) => load.resolve([order(ID_1, "SENT")]));
+    fireEvent.click(screen.getByRole("button", { name: "Start preparing" }));
+    await flush();
+    await act(async () => updates[0]!.resolve(order(ID_1, "PREPARING")));
+    await act(async () => loads[1]!.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "The cloud cannot be reached." }));
+    expect(screen.getByRole("alert")).toHaveTextContent("Orders could not be loaded. Check the connection and retry.");
+  });
+
+  it("shows its own sentence when the cloud refuses the move", async () => {
+    const { updates } = await boardWith((load) => load.resolve([order(ID_1, "SENT")]));
+    fireEvent.click(screen.getByRole("button", { name: "Start preparing" }));
+    await flush();
+    await act(async () => updates[0]!.reject({ code: "POS_ORDER_STATUS_INVALID", message: "The order is already being prepared." }));
+    expect(screen.getByRole("alert")).toHaveTextContent("The order status could not be updated.");
+  });
+
+  it("shows no empty columns over a first load that failed", async () => {
+    await boardWith((load) => load.reject({ code: "DESKTOP_CLOUD_UNREACHABLE", message: "The cloud cannot be reached." }));
+    expect(screen.getByRole("alert")).toHaveTextContent("Orders could not be loaded. Check the connection and retry.");
+    expect(screen.queryByText(/^No .* orders$/)).toBeNull();
+  });
+
+  it.each([
+    ["2.000", "2×"],
+    [2, "2×"],
+    ["0.5", "0.5×"],
+  ])("shows the quantity %j as %s", async (quantity, shown) => {
+    await boardWith((load) => load.resolve([order(ID_1, "SENT", { items: [{ id: "l", itemName: "Chapman", quantity: quantity as string, notes: undefined }] })]));
+    expect(screen.getByRole("article")).toHaveTextContent(`${shown} Chapman`);
+  });
+
+  it.each(["0x10", "abc", "NaN", "1e999", " 2", ""])("refuses the whole list for a quantity of %j, in one short sentence", async (quantity) => {
+    await boardWith((load) => load.resolve([order(ID_1, "SENT", { items: [{ id: "l", itemName: "Chapman", quantity, notes: undefined }] })]));
+    expect(screen.getByRole("alert")).toHaveTextContent(
+      /^The reply from the desktop service could not be used: at \[0\]\.items\[0\]\.quantity, expected a decimal number\.$/,
+    );
+    expect(screen.queryByRole("article")).toBeNull();
+  });
+
+  it("sets the cloud's names apart from the ticket's own words", async () => {
+    const override = "\u202e";
+    await boardWith((load) =>
+      load.resolve([
+        order(ID_1, "SENT", {
+          orderNumber: `R-${override}9`,
+          table: { code: `${override}T4` },
+          notes: `${override}no salt`,
+          items: [{ id: "l", itemName: `${override}gpj.exe`, quantity: "2", notes: undefined }],
+        }),
+      ]),
+    );
+    const ticket = screen.getByRole("article");
+    for (const data of [`R-${override}9`, `${override}T4`, `${override}no salt`, `${override}gpj.exe`]) {
+      expect(within(ticket).getByText(data).tagName).toBe("BDI");
+    }
+    expect(ticket).toHaveTextContent(`Table ${override}T4`);
   });
 });
 

@@ -1,9 +1,12 @@
 import { ChefHat, CircleCheck, Clock3, LoaderCircle, RefreshCw } from "lucide-react";
+import type { ReactNode } from "react";
 import { Badge } from "../../components/ui/Badge";
 import { Button } from "../../components/ui/Button";
+import { isolated } from "../../components/ui/isolated";
+import { readDecimal } from "../../lib/decimal-text";
 import { mergeClassNames } from "../../lib/merge-class-names";
-import type { PosOutlet, ProductionOrder } from "../pos/pos-commands";
-import { PRODUCTION_COLUMNS, ticketLabel, useProductionBoard } from "./production-board-state";
+import { plainDecimalText, type PosOutlet, type ProductionOrder } from "../pos/pos-commands";
+import { PRODUCTION_COLUMNS, ticketLabelParts, useProductionBoard } from "./production-board-state";
 
 export interface ProductionBoardProps {
   outlet: PosOutlet;
@@ -17,9 +20,21 @@ const COLUMN_ICONS = {
 
 const ADVANCE_LABELS = { SENT: "Start preparing", PREPARING: "Mark ready", READY: "Mark served" } as const;
 
+/** The quantity as a number: "2.50" shows 2.5 (the reply's check let only decimals through). */
 function quantityText(quantity: string): string {
-  const value = Number(quantity);
-  return Number.isFinite(value) ? String(value) : quantity;
+  const value = readDecimal(quantity);
+  return value === null ? quantity : plainDecimalText(value);
+}
+
+/** The ticket's second line (ticketLabel), the cloud's part of it set apart. */
+function ticketLine(order: ProductionOrder): ReactNode {
+  const [words, data] = ticketLabelParts(order);
+  return (
+    <>
+      {words}
+      {data !== null && <bdi>{data}</bdi>}
+    </>
+  );
 }
 
 export function ProductionBoard({ outlet }: ProductionBoardProps) {
@@ -51,7 +66,7 @@ export function ProductionBoard({ outlet }: ProductionBoardProps) {
           <LoaderCircle className="size-5 animate-spin" aria-hidden="true" />
           Loading production orders…
         </div>
-      ) : (
+      ) : !board.loaded ? null : (
         <div className="grid gap-4 lg:grid-cols-3">
           {PRODUCTION_COLUMNS.map((column) => {
             const tickets = board.orders.filter((order) => order.status === column.status);
@@ -103,8 +118,10 @@ function Ticket({ order, label, ready, updating, onAdvance }: TicketProps) {
     <article aria-label={`Order ${order.orderNumber}`} className="flex min-w-0 flex-col gap-3 rounded-lg border bg-card p-4 text-card-foreground shadow-xs wrap-anywhere">
       <div className="flex items-start justify-between gap-2">
         <div className="min-w-0">
-          <p className="text-lg font-semibold">#{order.orderNumber}</p>
-          <p className="text-sm text-muted-foreground">{ticketLabel(order)}</p>
+          <p className="text-lg font-semibold">
+            #<bdi>{order.orderNumber}</bdi>
+          </p>
+          <p className="text-sm text-muted-foreground">{ticketLine(order)}</p>
         </div>
         <Badge variant="outline">
           {lines} item{lines === 1 ? "" : "s"}
@@ -113,13 +130,17 @@ function Ticket({ order, label, ready, updating, onAdvance }: TicketProps) {
       <ul className="flex flex-col gap-1.5">
         {order.items.map((item) => (
           <li key={item.id} className="text-base">
-            <span className="font-bold">{quantityText(item.quantity)}×</span> {item.itemName}
-            {item.notes && <p className="text-xs text-muted-foreground">{item.notes}</p>}
+            <span className="font-bold">{quantityText(item.quantity)}×</span> <bdi>{item.itemName}</bdi>
+            {item.notes && (
+              <p className="text-xs text-muted-foreground">
+                <bdi>{item.notes}</bdi>
+              </p>
+            )}
           </li>
         ))}
       </ul>
       {order.notes && (
-        <p className="rounded-md border border-warning/25 bg-warning/10 px-3 py-2 text-sm text-warning">Note: {order.notes}</p>
+        <p className="rounded-md border border-warning/25 bg-warning/10 px-3 py-2 text-sm text-warning">{isolated`Note: ${order.notes}`}</p>
       )}
       <Button variant={ready ? "outline" : "default"} className="h-12 w-full text-base" disabled={updating} onClick={onAdvance}>
         {updating && <LoaderCircle className="animate-spin" aria-hidden="true" />}

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { API_BASE_URL } from "../../lib/api-base-url";
+import { changeFailureText } from "../../lib/change-failure";
 import { REPLY_INVALID_CODE } from "../../lib/define-command";
 import { DesktopAuthError } from "../../lib/desktop-auth-error";
 import {
@@ -27,12 +28,22 @@ export function nextProductionStatus(status: string): "PREPARING" | "READY" | "S
   return "SERVED";
 }
 
+/**
+ * The ticket's second line as the board's own words and the cloud's data in
+ * them (null when the line is all the board's): table, room, guest name or
+ * the kind of order.
+ */
+export function ticketLabelParts(order: ProductionOrder): [words: string, data: string | null] {
+  if (order.table?.code) return ["Table ", order.table.code];
+  if (order.stay?.room.number) return ["Room ", order.stay.room.number];
+  if (order.customerName) return ["", order.customerName];
+  return [order.orderType.replaceAll("_", " ").toLowerCase(), null];
+}
+
 /** The ticket's second line: table, room, guest name or the kind of order. */
 export function ticketLabel(order: ProductionOrder): string {
-  if (order.table?.code) return `Table ${order.table.code}`;
-  if (order.stay?.room.number) return `Room ${order.stay.room.number}`;
-  if (order.customerName) return order.customerName;
-  return order.orderType.replaceAll("_", " ").toLowerCase();
+  const [words, data] = ticketLabelParts(order);
+  return words + (data ?? "");
 }
 
 // A reply the page could not read names its own fault; every command error
@@ -42,16 +53,11 @@ function boardFailure(failure: unknown, fixedText: string): string {
   return fixedText;
 }
 
-// A status change that failed says what the command said: "not confirmed"
-// and "already served" are different things for the kitchen.
-function updateFailure(failure: unknown): string {
-  if (failure instanceof DesktopAuthError && failure.message !== "") return failure.message;
-  return UPDATE_FAILED_MESSAGE;
-}
 
 export interface ProductionBoardState {
   orders: ProductionOrder[];
   loading: boolean;
+  loaded: boolean;
   updatingId: string | null;
   error: string | null;
   reload: () => void;
@@ -70,6 +76,8 @@ export function useProductionBoard(outlet: PosOutlet): ProductionBoardState {
   const [loading, setLoading] = useState(true);
   const [updatingId, setUpdatingId] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
+  // Whether a list has arrived: before that the columns claim no tickets.
+  const [loaded, setLoaded] = useState(false);
   const inFlight = useRef(0);
   const latest = useRef(0);
   const mounted = useRef(true);
@@ -83,6 +91,7 @@ export function useProductionBoard(outlet: PosOutlet): ProductionBoardState {
         const list = await loadProductionOrders(API_BASE_URL, outlet);
         if (!mounted.current || ticket !== latest.current) return;
         setOrders(list.filter((order) => COLUMN_STATUSES.includes(order.status)));
+        setLoaded(true);
         if (!keepError) setError(null);
       } catch (failure) {
         if (mounted.current && ticket === latest.current) setError(boardFailure(failure, LOAD_FAILED_MESSAGE));
@@ -115,11 +124,13 @@ export function useProductionBoard(outlet: PosOutlet): ProductionBoardState {
       setUpdatingId(order.id);
       try {
         await updateProductionStatus(API_BASE_URL, outlet, order.id, nextProductionStatus(order.status));
+        // A reload that succeeds clears any earlier error; one that fails shows its own.
         await load(true);
-        if (mounted.current) setError(null);
       } catch (failure) {
         if (!mounted.current) return;
-        setError(updateFailure(failure));
+        // A refusal is the board's sentence; a change whose answer was lost
+        // says so in the command's words, and the read below shows the truth.
+        setError(changeFailureText(failure, UPDATE_FAILED_MESSAGE));
         // The change may have reached the cloud although its answer did not
         // come back: the board read again shows where the ticket really is.
         await load(true, true);
@@ -134,6 +145,7 @@ export function useProductionBoard(outlet: PosOutlet): ProductionBoardState {
   return {
     orders,
     loading,
+    loaded,
     updatingId,
     error,
     reload: () => void load(false),

@@ -1,3 +1,4 @@
+import { render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import type { PaymentMethod } from "./pos-commands";
 import {
@@ -38,26 +39,33 @@ describe("settlement arithmetic", () => {
   });
 
   it.each([
-    // total, amounts already entered, the prefilled remainder
-    [12500, ["8000"], "4500"],
-    [100, ["33.33", "33.33"], "33.34"],
-    [0.3, ["0.1"], "0.2"],
-    [12500, ["8000.1"], "4499.9"],
-    [12500, ["13000"], "0"],
-  ])("a split of %d after %j prefills %s", (total, amounts, expected) => {
-    const lines = addSplitLine(amounts.map((amount) => line(amount)), [CARD, CASH], total);
+    // total, the digits it was given with, amounts already entered, the prefilled remainder
+    [12500, 2, ["8000"], "4500"],
+    [100, 0, ["33.33", "33.33"], "33.34"],
+    [0.3, 1, ["0.1"], "0.2"],
+    [12500, 0, ["8000.1"], "4499.9"],
+    [12500, 0, ["13000"], "0"],
+    // A currency with three decimals keeps its third.
+    [12.345, 3, ["10"], "2.345"],
+    [12.345, 3, ["10.5"], "1.845"],
+  ])("a split of %d (%d places) after %j prefills %s", (total, places, amounts, expected) => {
+    const lines = addSplitLine(amounts.map((amount) => line(amount)), [CARD, CASH], { total, places });
     expect(lines.at(-1)).toMatchObject({ paymentMethodId: "card", amount: expected, reference: "" });
   });
 
-  it("writes a whole total without decimals", () => {
-    expect(plainAmountText(12500.0)).toBe("12500");
+  it.each([
+    [12500.0, 2, "12500"],
+    [12.345, 3, "12.345"],
+    [0.1 + 0.2, 2, "0.3"],
+  ])("writes %d to %d places as %s", (value, places, expected) => {
+    expect(plainAmountText(value, places)).toBe(expected);
   });
 
   it("refuses a fifth line", () => {
     let lines: PaymentLine[] = [line("10")];
-    while (lines.length < MAX_PAYMENT_LINES) lines = addSplitLine(lines, [CASH], 100);
+    while (lines.length < MAX_PAYMENT_LINES) lines = addSplitLine(lines, [CASH], { total: 100, places: 0 });
     expect(lines).toHaveLength(4);
-    expect(addSplitLine(lines, [CASH], 100)).toHaveLength(4);
+    expect(addSplitLine(lines, [CASH], { total: 100, places: 0 })).toHaveLength(4);
   });
 
   it.each([
@@ -70,7 +78,8 @@ describe("settlement arithmetic", () => {
     [[line("5000"), line("7500", "card", "T-1")], null],
   ])("problem with %j: %s", (lines, expected) => {
     const hidden: PaymentMethod = { ...CARD, id: "hidden", name: "Hidden", type: "CREDIT_ACCOUNT" };
-    expect(directPaymentProblem(lines, [CASH, CARD, hidden], [CASH, CARD], 12500, money)).toBe(expected);
+    const problem = directPaymentProblem(lines, [CASH, CARD, hidden], [CASH, CARD], 12500, money);
+    expect(problem === null ? null : render(<p>{problem}</p>).container.textContent).toBe(expected);
   });
 
   it("sends amounts as numbers and leaves out a blank reference", () => {
