@@ -117,13 +117,14 @@ std::expected<common::CheckedJson, auth::DesktopAuthError> submit_front_desk_act
 
   auto reply = action.method == cloud::HttpMethod::Patch ? patch_json(cloud, *path, input.payload)
                                                          : post_json(cloud, *path, input.payload);
-  if (!reply && is_unreachable(reply.error())) {
-    if (reply.error().delivery == auth::CloudDelivery::NotSent) {
-      return std::unexpected(auth::auth_error(
-          kFrontDeskRequiresCloudCode, "This confirmation needs a live cloud connection and was not saved."));
-    }
-    // Sent and not answered: the cloud may have applied it, so saying it was
-    // not saved could make the clerk take a payment twice.
+  if (!reply && is_unreachable(reply.error()) && reply.error().delivery == auth::CloudDelivery::NotSent) {
+    return std::unexpected(auth::auth_error(kFrontDeskRequiresCloudCode,
+                                            "This confirmation needs a live cloud connection and was not saved."));
+  }
+  // Sent and not answered, or answered by a failing server (a gateway may
+  // answer 502 after the cloud applied it): saying it was not saved could
+  // make the clerk take a payment twice.
+  if (!reply && (is_unreachable(reply.error()) || reply.error().delivery == auth::CloudDelivery::ServerFailure)) {
     return std::unexpected(auth::auth_error(kFrontDeskRequiresCloudCode, unconfirmed_message(input.kind)));
   }
   return reply;
