@@ -4,6 +4,7 @@
 
 #include "auth/session_check.h"
 #include "cloud/path_segment.h"
+#include "common/identifier_text.h"
 #include "common/text_trim.h"
 
 namespace korvane::operations {
@@ -95,7 +96,10 @@ std::optional<std::string> front_desk_action_path(const FrontDeskAction& action,
 }
 
 std::optional<auth::DesktopAuthError> check_front_desk_action(const FrontDeskActionInput& input) {
-  if (common::trim_white_space(input.resource_id).empty() || !input.payload.is_object()) return incomplete_action();
+  if (common::trim_white_space(input.resource_id).empty() || !common::is_identifier_text(input.resource_id) ||
+      !input.payload.is_object()) {
+    return incomplete_action();
+  }
   if (takes_money_without_method(input)) return amount_without_method();
   return std::nullopt;
 }

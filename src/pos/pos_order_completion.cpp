@@ -3,8 +3,10 @@
 #include <optional>
 
 #include "auth/cloud_error.h"
+#include "auth/session_check.h"
 #include "cloud/path_segment.h"
 #include "common/json_writer.h"
+#include "common/uuid_text_forms.h"
 #include "pos/pos_paths.h"
 #include "pos/pos_session.h"
 #include "pos/pos_validation.h"
@@ -55,10 +57,17 @@ std::optional<auth::DesktopAuthError> unconfirmed(const auth::DesktopAuthError& 
 PosCloudAnswer complete_pos_order(database::Database& database, const PosCloudSender& send, PosOutlet outlet,
                                   std::string_view order_id, const PosCompletionInput& completion) {
   if (auto valid = validate_pos_completion(completion); !valid) return std::unexpected(std::move(valid.error()));
+  // A cloud-saved order has a UUID for its id, as a void checks it.
+  if (!common::is_uuid_in_any_form(order_id)) return std::unexpected(order_not_selected());
   const auto segment = cloud::encode_path_segment(order_id);
   if (!segment) return std::unexpected(order_not_selected());
   auto profile = require_pos_permission(database, "pos.complete_order", kCompletionDenied);
   if (!profile) return std::unexpected(std::move(profile.error()));
+  // Charging the owner's account is an owner-house posting, which the
+  // account's own permission guards wherever it is made.
+  if (completion.owner_house && !auth::has_permission(*profile, "finance.owner_house.manage")) {
+    return std::unexpected(auth::auth_error("DESKTOP_PERMISSION_DENIED", kCompletionDenied));
+  }
 
   const nlohmann::json body = pos_completion_input_to_value(completion);
   if (!common::write_json(body)) {

@@ -203,10 +203,8 @@ TEST_F(PosCloudCommands, DotAndSlashOrderIdsAreRefusedBeforeAnyRequest) {
                                         "Select a valid order and enter a reason of at least four characters.");
   const auto status_invalid =
       error_reply("DESKTOP_POS_STATUS_INVALID", "The order or production status is invalid.");
-  for (const char* id : {".", "..", "%2e", ".%2E", "/"}) {
-    if (std::string_view(id) != "/") {
-      EXPECT_EQ(call("complete_pos_order", complete_args(id, cash(10))), not_selected) << id;
-    }
+  for (const char* id : {".", "..", "%2e", ".%2E", "/", "a/../b?c"}) {
+    EXPECT_EQ(call("complete_pos_order", complete_args(id, cash(10))), not_selected) << id;
     EXPECT_EQ(call("void_pos_order", ordered_json{{"apiBaseUrl", base_url()},
                                                   {"outlet", "BAR"},
                                                   {"orderId", id},
@@ -222,12 +220,14 @@ TEST_F(PosCloudCommands, DotAndSlashOrderIdsAreRefusedBeforeAnyRequest) {
   }
   EXPECT_EQ(data_requests(), 0u);
 
-  // A settlement's identifier stays inside its one segment, whatever it holds.
-  const auto sent = call("complete_pos_order", complete_args("a/../b?c", cash(10)));
+  // A settlement's identifier is a UUID in any of its written forms, kept
+  // inside its one segment.
+  const std::string braced = std::string("{") + kOrderId + "}";
+  const auto sent = call("complete_pos_order", complete_args(braced, cash(10)));
   EXPECT_FALSE(sent.ok);
   const auto requests = cloud_.requests();
   ASSERT_FALSE(requests.empty());
-  EXPECT_EQ(requests.back().target, api_path("pos/BAR/orders/a%2F..%2Fb%3Fc/complete"));
+  EXPECT_EQ(requests.back().target, api_path(std::string("pos/BAR/orders/%7B") + kOrderId + "%7D/complete"));
 }
 
 // ---------------------------------------------------------------------------
