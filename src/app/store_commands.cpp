@@ -72,15 +72,12 @@ CommandResult get_desktop_status_command(const CommandInput& input) {
 }
 
 // With nobody signed in the list is empty: queued work is shown to its author.
-// So it is when the stored profile does not open: nobody can be told to be
-// the author then, and the sign-in that mends the profile shows the list
-// again. An unusable store is still the store's failure.
+// A profile that cannot be read is the store's failure, not an empty outbox:
+// the panel would say nothing waits while work does.
 CommandResult get_desktop_outbox_command(const CommandInput& input) {
   auto profile = database::load_session_profile(*input.database);
-  if (!profile && profile.error() == database::kStoreUnavailableMessage) {
-    return std::unexpected(auth::local_error(std::move(profile.error())));
-  }
-  if (!profile || !*profile) return outbox_list_reply({});
+  if (!profile) return std::unexpected(auth::local_error(std::move(profile.error())));
+  if (!*profile) return outbox_list_reply({});
   return list_outbox_reply(*input.database, (*profile)->user_id);
 }
 

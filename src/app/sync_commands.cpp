@@ -18,9 +18,8 @@ CommandResult check_cloud_health_command(const CommandInput& input) {
 }
 
 CommandResult sync_desktop_outbox_command(const CommandInput& input) {
-  auto api = auth::read_api_base(input.arguments.text("apiBaseUrl"));
-  if (!api) return std::unexpected(CommandError(std::move(api.error())));
-  auto operations = sync::sync_desktop_outbox(*input.database, *input.state.vault, *api);
+  auto operations =
+      sync::sync_desktop_outbox(*input.database, *input.state.vault, input.arguments.text("apiBaseUrl"));
   if (!operations) return std::unexpected(CommandError(std::move(operations.error())));
   return outbox_list_reply(*operations);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -18,9 +19,29 @@ namespace korvane::database {
                                                                std::string_view code,
                                                                std::string_view message);
 
+// How record_unconfirmed_send left the change.
+enum class UnconfirmedSend {
+  StillQueued,     // PENDING, with one more attempt
+  BecameConflict,  // the run limit was reached
+  NotPending,      // no PENDING row with that id: nothing was written
+};
+
+// A send of a PENDING change that got no readable answer (a 5xx, an
+// unreadable 2xx), in one transaction: the row keeps waiting with one more
+// attempt, the time, and `code` as its last error. Once `run_limit` runs in a
+// row have ended so since the change was queued or last retried, it becomes
+// a conflict instead, as record_conflict makes one, whose answer is
+// {"message": limit_message}.
+[[nodiscard]] std::expected<UnconfirmedSend, std::string> record_unconfirmed_send(Database& database,
+                                                                                 std::string_view operation_id,
+                                                                                 std::string_view code,
+                                                                                 std::string_view limit_message,
+                                                                                 std::int64_t run_limit);
+
 // Puts a conflicted change back in the queue: its conflict row goes, a
-// CONFLICT row becomes PENDING with no error code; attempts and queue place
-// stay. Any other row (or none) is left as it is, and the call succeeds.
+// CONFLICT row becomes PENDING with no error code and its count of
+// unanswered runs starts afresh; attempts and queue place stay. Any other
+// row (or none) is left as it is, and the call succeeds.
 [[nodiscard]] std::expected<void, std::string> retry_conflicted_operation(Database& database,
                                                                           std::string_view operation_id);
 

@@ -89,6 +89,7 @@ std::expected<std::unique_ptr<Database>, std::string> open_database(
   } else if (*version == 1) {
     if (!run_batch(connection.get(), MIGRATION_V2_SQL)) return fail(kMigrationV2Failed);
   }
+  if (!run_batch(connection.get(), UNCONFIRMED_RUNS_SQL)) return fail(kMigrationV1Failed);
 
   std::string device_id;
   switch (read_device_id(connection.get(), device_id)) {

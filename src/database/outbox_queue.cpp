@@ -49,25 +49,25 @@ std::optional<OutboxOperation> read_outbox_row(const Statement& row) {
                          std::move(*created_at), std::move(*last_error_code)};
 }
 
-// One row of the list: its columns, then its payload opened under the row's
-// own operation id.
-std::expected<OutboxOperation, std::string> map_outbox_row(const Database& database, const Statement& row) {
+// One row as read under the lock: its columns and its payload still sealed.
+struct SealedRow {
+  OutboxOperation operation;
+  std::string sealed_payload;
+};
+
+std::expected<SealedRow, std::string> read_sealed_row(const Statement& row) {
   auto read = read_outbox_row(row);
   if (!read || !row.column_is_text(4)) return store_failure(kRowInvalid);
-  // Opened in place, without a copy of the sealed column.
   const std::string_view sealed = row.column_view(4);
   if (!common::is_valid_utf8(sealed)) return store_failure(kRowInvalid);
-  auto payload = crypto::unprotect_checked_json(database.key, sealed,
-                                        crypto::operation_context(read->operation_id));
-  if (!payload) return std::unexpected(std::move(payload.error()));
-  read->payload = std::move(*payload);
-  return std::move(*read);
+  return SealedRow{std::move(*read), std::string(sealed)};
 }
 
-// Every row `sql` selects, in its order; `user_id`, when given, is its ?1.
-std::expected<std::vector<OutboxOperation>, std::string> list_rows(Database& database, std::string_view sql,
-                                                                   std::optional<std::string_view> user_id) {
-  using Result = std::expected<std::vector<OutboxOperation>, std::string>;
+// Every row `sql` selects, in its order, read under the store lock; `user_id`,
+// when given, is its ?1.
+std::expected<std::vector<SealedRow>, std::string> read_rows(Database& database, std::string_view sql,
+                                                             std::optional<std::string_view> user_id) {
+  using Result = std::expected<std::vector<SealedRow>, std::string>;
   return with_store(database, [&](sqlite3* connection) -> Result {
     Statement query(connection, sql);
     if (!query.ok()) return store_failure(kPrepareFailed);
@@ -76,17 +76,36 @@ std::expected<std::vector<OutboxOperation>, std::string> list_rows(Database& dat
     if (sqlite3_bind_parameter_count(query.get()) != parameters) return store_failure(kReadFailed);
     if (user_id && !query.bind_text(1, *user_id)) return store_failure(kReadFailed);
 
-    std::vector<OutboxOperation> operations;
+    std::vector<SealedRow> rows;
     for (;;) {
       const int rc = query.step();
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) return store_failure(kRowInvalid);
-      auto operation = map_outbox_row(database, query);
-      if (!operation) return std::unexpected(std::move(operation.error()));
-      operations.push_back(std::move(*operation));
+      auto row = read_sealed_row(query);
+      if (!row) return std::unexpected(std::move(row.error()));
+      rows.push_back(std::move(*row));
     }
-    return operations;
+    return rows;
   });
+}
+
+// The rows with their payloads opened, each under its own operation id.
+// Opening thousands of payloads takes a while: it happens after the lock is
+// released, so the status strip's reads never wait behind it.
+std::expected<std::vector<OutboxOperation>, std::string> list_rows(Database& database, std::string_view sql,
+                                                                   std::optional<std::string_view> user_id) {
+  auto rows = read_rows(database, sql, user_id);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  std::vector<OutboxOperation> operations;
+  operations.reserve(rows->size());
+  for (SealedRow& row : *rows) {
+    auto payload = crypto::unprotect_checked_json(database.key, row.sealed_payload,
+                                                  crypto::operation_context(row.operation.operation_id));
+    if (!payload) return std::unexpected(std::move(payload.error()));
+    row.operation.payload = std::move(*payload);
+    operations.push_back(std::move(row.operation));
+  }
+  return operations;
 }
 
 // The one text column of the row with that operation id; none without a row.

@@ -50,8 +50,9 @@ struct OutboxOperation {
                                                                  const NewOutboxOperation& operation);
 
 // Every queued change, oldest first (ties in the order they were queued),
-// each payload opened and checked but not parsed. One unreadable row or
-// payload fails the whole list.
+// each payload opened and checked but not parsed. The rows are read under
+// the store lock and their payloads opened after it is released. One
+// unreadable row or payload fails the whole list.
 [[nodiscard]] std::expected<std::vector<OutboxOperation>, std::string> list_outbox(Database& database);
 
 // The same list limited to the changes `user_id` queued. Only their author

@@ -96,4 +96,15 @@ VALUES (2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'));
 COMMIT;
 )sql";
 
+// Added beside schema version 3 without a version of its own: older
+// releases neither read nor need it, and its rows go with their outbox row.
+// Per queued change, the sync runs in a row whose send got no readable
+// answer (a 5xx, an unreadable 2xx) since the change was queued or retried.
+inline constexpr std::string_view UNCONFIRMED_RUNS_SQL = R"sql(
+CREATE TABLE IF NOT EXISTS sync_unconfirmed_runs (
+  operation_id TEXT PRIMARY KEY REFERENCES sync_outbox(operation_id) ON DELETE CASCADE,
+  runs INTEGER NOT NULL CHECK (runs > 0)
+);
+)sql";
+
 }  // namespace korvane::database

@@ -1,5 +1,8 @@
 #include "finance/owner_house_checks.h"
 
+#include <cmath>
+
+#include "common/identifier_text.h"
 #include "common/text_trim.h"
 #include "common/uuid_text_forms.h"
 
@@ -10,6 +13,57 @@ namespace {
 constexpr std::size_t kMinimumReasonBytes = 4;
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The settlement's own reference, as a point-of-sale order's is bounded.
+constexpr std::size_t kShortestSettlementReference = 8;
+constexpr std::size_t kLongestSettlementReference = 100;
+// Names, references and the purpose the form takes as typed.
+constexpr std::size_t kLongestSettlementText = 500;
+
+// The text of `key`, or nullptr when it is absent or not a text.
+const std::string* member_text(const nlohmann::json& payload, const char* key) {
+  const auto found = payload.find(key);
+  if (found == payload.end() || !found->is_string()) return nullptr;
+  return &found->get_ref<const std::string&>();
+}
+
+bool settlement_reference_ok(const nlohmann::json& payload) {
+  const std::string* reference = member_text(payload, "clientReference");
+  return reference != nullptr && reference->size() >= kShortestSettlementReference &&
+         reference->size() <= kLongestSettlementReference && !common::has_control_character(*reference);
+}
+
+// One of the cloud's identifiers (the account, the approver).
+bool identifier_ok(const nlohmann::json& payload, const char* key) {
+  const std::string* id = member_text(payload, key);
+  return id != nullptr && !id->empty() && common::is_identifier_text(*id);
+}
+
+// What the form takes: at least `shortest` bytes once trimmed (its
+// characters are at least as many bytes), at most kLongestSettlementText.
+bool text_ok(const nlohmann::json& payload, const char* key, std::size_t shortest) {
+  const std::string* text = member_text(payload, key);
+  return text != nullptr && text->size() <= kLongestSettlementText &&
+         common::trim_white_space(*text).size() >= shortest;
+}
+
+bool amount_ok(const nlohmann::json& payload) {
+  const auto amount = payload.find("amount");
+  if (amount == payload.end() || !amount->is_number()) return false;
+  const double value = amount->get<double>();
+  return std::isfinite(value) && value > 0;
+}
+
+// Year, month and day as four, two and two digits joined by hyphens; which
+// day it may be is the cloud's to judge.
+bool date_ok(const nlohmann::json& payload) {
+  const std::string* date = member_text(payload, "transactionDate");
+  if (date == nullptr || date->size() != 10) return false;
+  for (std::size_t i = 0; i < date->size(); ++i) {
+    if (i == 4 || i == 7 ? (*date)[i] != '-' : !is_ascii_digit((*date)[i])) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -30,7 +84,12 @@ std::expected<std::string, auth::DesktopAuthError> statement_path(std::string_vi
 }
 
 std::expected<void, auth::DesktopAuthError> check_settlement(const nlohmann::json& payload) {
-  if (payload.is_object()) return {};
+  const bool complete =
+      payload.is_object() && settlement_reference_ok(payload) && identifier_ok(payload, "paymentAccountId") &&
+      identifier_ok(payload, "approvedById") && amount_ok(payload) && date_ok(payload) &&
+      text_ok(payload, "beneficiary", 2) && text_ok(payload, "settlementReference", 2) &&
+      text_ok(payload, "approvalReference", 2) && text_ok(payload, "purpose", 3);
+  if (complete) return {};
   return std::unexpected(
       auth::auth_error("DESKTOP_OWNER_HOUSE_SETTLEMENT_INVALID", "Complete the Owner/MD settlement details."));
 }

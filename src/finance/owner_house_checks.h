@@ -18,7 +18,13 @@ namespace korvane::finance {
 // is_reporting_month, which leaves nothing in it to encode.
 [[nodiscard]] std::expected<std::string, auth::DesktopAuthError> statement_path(std::string_view month);
 
-// The settlement payload must be a JSON object; it is sent as it came.
+// The settlement payload: an object holding the members the Owner/MD form
+// sends, each as the form takes it ("clientReference" of 8 to 100 bytes,
+// "paymentAccountId" and "approvedById" identifiers, "amount" a number above
+// 0, "transactionDate" YYYY-MM-DD, "beneficiary", "settlementReference" and
+// "approvalReference" of at least 2 bytes and "purpose" of at least 3 once
+// trimmed, each at most 500). Members beyond these are the cloud's; the
+// payload is sent as it came.
 [[nodiscard]] std::expected<void, auth::DesktopAuthError> check_settlement(const nlohmann::json& payload);
 
 struct Reversal {

@@ -4,6 +4,7 @@
 
 #include "auth/session_check.h"
 #include "cloud/path_segment.h"
+#include "common/identifier_text.h"
 #include "common/text_trim.h"
 
 namespace korvane::operations {
@@ -95,7 +96,10 @@ std::optional<std::string> front_desk_action_path(const FrontDeskAction& action,
 }
 
 std::optional<auth::DesktopAuthError> check_front_desk_action(const FrontDeskActionInput& input) {
-  if (common::trim_white_space(input.resource_id).empty() || !input.payload.is_object()) return incomplete_action();
+  if (common::trim_white_space(input.resource_id).empty() || !common::is_identifier_text(input.resource_id) ||
+      !input.payload.is_object()) {
+    return incomplete_action();
+  }
   if (takes_money_without_method(input)) return amount_without_method();
   return std::nullopt;
 }
@@ -117,13 +121,14 @@ std::expected<common::CheckedJson, auth::DesktopAuthError> submit_front_desk_act
 
   auto reply = action.method == cloud::HttpMethod::Patch ? patch_json(cloud, *path, input.payload)
                                                          : post_json(cloud, *path, input.payload);
-  if (!reply && is_unreachable(reply.error())) {
-    if (reply.error().delivery == auth::CloudDelivery::NotSent) {
-      return std::unexpected(auth::auth_error(
-          kFrontDeskRequiresCloudCode, "This confirmation needs a live cloud connection and was not saved."));
-    }
-    // Sent and not answered: the cloud may have applied it, so saying it was
-    // not saved could make the clerk take a payment twice.
+  if (!reply && is_unreachable(reply.error()) && reply.error().delivery == auth::CloudDelivery::NotSent) {
+    return std::unexpected(auth::auth_error(kFrontDeskRequiresCloudCode,
+                                            "This confirmation needs a live cloud connection and was not saved."));
+  }
+  // Sent and not answered, or answered by a failing server (a gateway may
+  // answer 502 after the cloud applied it): saying it was not saved could
+  // make the clerk take a payment twice.
+  if (!reply && (is_unreachable(reply.error()) || reply.error().delivery == auth::CloudDelivery::ServerFailure)) {
     return std::unexpected(auth::auth_error(kFrontDeskRequiresCloudCode, unconfirmed_message(input.kind)));
   }
   return reply;

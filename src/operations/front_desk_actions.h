@@ -54,8 +54,10 @@ inline constexpr FrontDeskAction kFrontDeskActions[] = {
 [[nodiscard]] std::optional<std::string> front_desk_action_path(const FrontDeskAction& action,
                                                                 std::string_view resource_id);
 
-// The checks made before anything is read: a non-blank identifier, an object
-// payload, and no amount above 0 without a payment method to take it with.
+// The checks made before anything is read: a non-blank identifier that is
+// bounded and free of control characters (common::is_identifier_text), an
+// object payload, and no amount above 0 without a payment method to take it
+// with.
 [[nodiscard]] std::optional<auth::DesktopAuthError> check_front_desk_action(const FrontDeskActionInput& input);
 
 // The command body: the cloud's reply, unchanged.

@@ -2,6 +2,7 @@
 
 #include "auth/session_check.h"
 #include "cloud/path_segment.h"
+#include "common/identifier_text.h"
 #include "common/json_writer.h"
 #include "common/text_trim.h"
 #include "operations/front_desk_actions.h"
@@ -17,7 +18,9 @@ auth::DesktopAuthError no_stay() { return auth::auth_error(kFrontDeskInvalidCode
 
 std::expected<common::CheckedJson, auth::DesktopAuthError> load_front_desk_detail(const OperationsCloud& cloud,
                                                                                   std::string_view stay_id) {
-  if (common::trim_white_space(stay_id).empty()) return std::unexpected(no_stay());
+  if (common::trim_white_space(stay_id).empty() || !common::is_identifier_text(stay_id)) {
+    return std::unexpected(no_stay());
+  }
 
   auto profile = auth::require_session_profile(cloud.database);
   if (!profile) return std::unexpected(std::move(profile.error()));

@@ -6,6 +6,7 @@
 #include "database/outbox_in_flight.h"
 #include "database/outbox_queue.h"
 #include "operations/mutation_endpoints.h"
+#include "sync/failed_send.h"
 
 namespace korvane::operations {
 
@@ -30,18 +31,9 @@ std::expected<MutationResult, auth::DesktopAuthError> settle(database::Database&
     return MutationResult{std::move(operation_id), SubmissionState::Synced, std::move(*answer), "Saved to the cloud."};
   }
   auth::DesktopAuthError& error = answer.error();
-  if (error.delivery == auth::CloudDelivery::UnreadableSuccess) {
-    // The cloud said yes and its body got lost. Kept queued, the change would
-    // be sent on every run: the cloud answers a repeat of a reference with
-    // the same 2xx, so a route answering unreadably would never settle it.
-    if (auto cleared = database::clear_synchronized_operation(database, operation_id); !cleared) {
-      return std::unexpected(auth::local_error(std::move(cleared.error())));
-    }
-    return MutationResult{std::move(operation_id), SubmissionState::Synced, nullptr, "Saved to the cloud."};
-  }
-  // Not answered, or answered by a failing server: the cloud may hold the
+  // Not sent, or sent without a readable answer: the cloud may hold the
   // change, so it waits for the replay under the same client reference.
-  if (is_unreachable(error) || auth::outcome_unknown(error)) return queued_result(std::move(operation_id));
+  if (sync::classify_failed_send(error) != sync::FailedSend::Refused) return queued_result(std::move(operation_id));
   if (auto recorded = database::record_conflict(database, operation_id, error.code, error.message); !recorded) {
     return std::unexpected(auth::local_error(std::move(recorded.error())));
   }
@@ -75,7 +67,8 @@ std::expected<MutationResult, auth::DesktopAuthError> submit_operational_mutatio
 
   const sync::OperationalEndpoint& endpoint = mutation_endpoint(input.kind);
   nlohmann::json payload = input.payload;
-  if (endpoint.sets_client_reference && !carries_own_reference(payload)) payload["clientReference"] = *operation_id;
+  // Stored with the row, so every repeat of the change carries it.
+  if (!carries_own_reference(payload)) payload["clientReference"] = *operation_id;
 
   const database::NewOutboxOperation row{
       *operation_id,      profile->property_id,    profile->user_id, endpoint.operation_type,

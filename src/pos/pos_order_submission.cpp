@@ -11,14 +11,11 @@
 #include "pos/pos_paths.h"
 #include "pos/pos_session.h"
 #include "pos/pos_validation.h"
+#include "sync/failed_send.h"
 
 namespace korvane::pos {
 
 namespace {
-
-// What the request layer says when a 2xx reply cannot be read (or the
-// refresh before the request answered so): the cloud may hold the order.
-constexpr std::string_view kUnreadableReplyCode = "DESKTOP_API_RESPONSE_INVALID";
 
 PosOrderResult synced(std::string operation_id, std::optional<nlohmann::json> order) {
   return PosOrderResult{std::move(operation_id), SubmissionState::Synced, std::move(order),
@@ -71,12 +68,11 @@ std::expected<PosOrderResult, auth::DesktopAuthError> submit_pos_order(database:
     return synced(std::move(*operation_id), answer ? std::optional<nlohmann::json>(std::move(*answer)) : std::nullopt);
   }
   const auth::DesktopAuthError& error = answer.error();
-  if (error.code == auth::kCloudUnreachableCode || error.code == kUnreadableReplyCode || auth::outcome_unknown(error)) {
-    // Never sent, sent without a readable answer, or answered by a failing
-    // server (a gateway may answer 502 after the cloud took the order): the
-    // row stays for the replay, which the order's reference makes safe. A
-    // conflict would invite the waiter to send the order again under a new
-    // reference.
+  if (sync::classify_failed_send(error) != sync::FailedSend::Refused) {
+    // Never sent, or sent without a readable answer (a gateway may answer
+    // 502 after the cloud took the order): the row stays for the replay,
+    // which the order's reference makes safe. A conflict would invite the
+    // waiter to send the order again under a new reference.
     return queued(std::move(*operation_id));
   }
   if (auto recorded = database::record_conflict(database, *operation_id, error.code, error.message); !recorded) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "common/identifier_text.h"
 #include "common/text_trim.h"
 #include "common/uuid_text_forms.h"
 
@@ -38,13 +39,19 @@ bool is_one_of(std::string_view text, std::initializer_list<std::string_view> ch
   return false;
 }
 
+// The cloud's identifiers the page passes back (menu items, tables, stays,
+// payment methods): bounded and free of control characters.
+bool optional_identifier(const std::optional<std::string>& text) { return !text || common::is_identifier_text(*text); }
+
 bool valid_item(const PosOrderItemInput& item) {
-  return !item.menu_item_id.empty() && std::isfinite(item.quantity) && item.quantity > 0 &&
-         item.quantity <= kMostQuantity && (!item.notes || item.notes->size() <= kLongestItemNotes);
+  return !item.menu_item_id.empty() && common::is_identifier_text(item.menu_item_id) && std::isfinite(item.quantity) &&
+         item.quantity > 0 && item.quantity <= kMostQuantity &&
+         (!item.notes || item.notes->size() <= kLongestItemNotes);
 }
 
 bool valid_payment(const PosPaymentInput& payment) {
-  return !payment.payment_method_id.empty() && std::isfinite(payment.amount) && payment.amount > 0 &&
+  return !payment.payment_method_id.empty() && common::is_identifier_text(payment.payment_method_id) &&
+         std::isfinite(payment.amount) && payment.amount > 0 &&
          (!payment.reference || payment.reference->size() <= kLongestPaymentReference);
 }
 
@@ -53,6 +60,8 @@ bool valid_payment(const PosPaymentInput& payment) {
 std::expected<void, auth::DesktopAuthError> validate_pos_order(const PosOrderInput& order) {
   const std::size_t reference = order.client_reference.size();
   const bool ok = reference >= kShortestClientReference && reference <= kLongestClientReference &&
+                  !common::has_control_character(order.client_reference) && optional_identifier(order.table_id) &&
+                  optional_identifier(order.stay_id) &&
                   is_one_of(order.order_type, {"DINE_IN", "TAKEAWAY", "ROOM_SERVICE"}) &&
                   is_one_of(order.action, {"HOLD", "SEND"}) && !order.items.empty() &&
                   std::all_of(order.items.begin(), order.items.end(), valid_item) &&
@@ -72,8 +81,8 @@ std::expected<void, auth::DesktopAuthError> validate_pos_completion(const PosCom
   const bool direct = !payments_missing && completion.payments->size() <= kMaxPosPayments &&
                       std::all_of(completion.payments->begin(), completion.payments->end(), valid_payment) &&
                       stay_missing && !room_requested && owner_missing;
-  const bool room = room_requested && !stay_missing && !completion.stay_id->empty() && payments_missing &&
-                    owner_missing;
+  const bool room = room_requested && !stay_missing && !completion.stay_id->empty() &&
+                    common::is_identifier_text(*completion.stay_id) && payments_missing && owner_missing;
   const bool owner_house = !owner_missing && completion.owner_house->is_object() && !room_requested &&
                            payments_missing && stay_missing;
   if (static_cast<int>(direct) + static_cast<int>(room) + static_cast<int>(owner_house) != 1) {

@@ -15,9 +15,13 @@ namespace korvane::pos {
 inline constexpr std::size_t kMaxPosPayments = 4;
 
 // "DESKTOP_POS_ORDER_INVALID" "The POS order is incomplete or invalid.".
+// The cloud identifiers in it (menu items, table, stay) are bounded and free
+// of control characters (common::is_identifier_text); names and notes are
+// the cloud's to judge.
 [[nodiscard]] std::expected<void, auth::DesktopAuthError> validate_pos_order(const PosOrderInput& order);
 
-// Exactly one of direct payment, room posting or the Owner/MD house account;
+// Exactly one of direct payment, room posting or the Owner/MD house account,
+// its identifiers (stay, payment methods) as for an order;
 // "DESKTOP_POS_COMPLETION_INVALID" otherwise.
 [[nodiscard]] std::expected<void, auth::DesktopAuthError> validate_pos_completion(
     const PosCompletionInput& completion);

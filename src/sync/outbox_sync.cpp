@@ -10,6 +10,7 @@
 #include "database/conflict_store.h"
 #include "database/outbox_in_flight.h"
 #include "database/outbox_queue.h"
+#include "sync/failed_send.h"
 #include "sync/operational_endpoints.h"
 
 namespace korvane::sync {
@@ -17,6 +18,7 @@ namespace korvane::sync {
 namespace {
 
 constexpr std::string_view kPendingStatus = "PENDING";
+constexpr std::string_view kAuthRequiredCode = "DESKTOP_AUTH_REQUIRED";
 
 // The outlet comes out of a stored payload and goes into the path: only the
 // two outlets there are pass, so no stored text can turn the request
@@ -36,32 +38,67 @@ using RequestFor = std::optional<ReplayRequest> (*)(const OutboxOperation&);
 struct Phase {
   RequestFor request_for;
   std::span<const std::string_view> already_applied_codes;
-  // Whether a 2xx whose body cannot be read counts as the change applied.
-  // Otherwise the row stays queued and its repeat settles it.
-  bool unreadable_success_applied;
 };
 
-// Sends one row and settles it by the reply. A store failure ends the run.
-std::expected<RowOutcome, auth::DesktopAuthError> replay_row(database::Database& database,
+// The session may change while the run waits on the cloud; a row is only
+// sent, or settled by a failure, while its author is still the one signed in.
+std::expected<void, auth::DesktopAuthError> require_author(database::Database& database, std::string_view author) {
+  auto profile = auth::require_session_profile(database);
+  if (!profile) return std::unexpected(std::move(profile.error()));
+  if (profile->user_id != author) return std::unexpected(auth::auth_error(kAuthRequiredCode, "Sign in first."));
+  return {};
+}
+
+// A failed send that said nothing definite: one more run without a readable
+// answer, and a conflict once there have been too many.
+std::expected<void, auth::DesktopAuthError> record_unconfirmed(database::Database& database,
+                                                               const OutboxOperation& operation,
+                                                               const auth::DesktopAuthError& error) {
+  auto recorded = database::record_unconfirmed_send(database, operation.operation_id, error.code,
+                                                    kUnconfirmedLimitMessage, kUnconfirmedRunLimit);
+  if (!recorded) return std::unexpected(auth::local_error(std::move(recorded.error())));
+  return {};
+}
+
+// Sends one row and settles it by the reply. A store failure, or the end of
+// the session the run is under, ends the run.
+std::expected<RowOutcome, auth::DesktopAuthError> replay_row(database::Database& database, std::string_view author,
                                                              const OutboxOperation& operation,
                                                              const ReplayRequest& request, const Phase& phase,
                                                              const ReplaySender& send) {
   auto reply = send(request);
-  // Not answered, or answered by a failing server: the cloud may hold the
-  // change, and the next run repeats it under the same client reference.
-  if (!reply && (reply.error().code == auth::kCloudUnreachableCode || auth::outcome_unknown(reply.error()))) {
-    return RowOutcome::StopPhase;
-  }
-  const bool unreadable = !reply && reply.error().delivery == auth::CloudDelivery::UnreadableSuccess;
-  if (unreadable && !phase.unreadable_success_applied) return RowOutcome::Next;
-  if (reply || unreadable || is_already_applied(reply.error().code, phase.already_applied_codes)) {
-    // The reply body is not needed: the change is in the cloud either way.
+  if (reply) {
+    // The reply body is not needed: the change is in the cloud.
     if (auto cleared = database::clear_synchronized_operation(database, operation.operation_id); !cleared) {
       return std::unexpected(auth::local_error(std::move(cleared.error())));
     }
     return RowOutcome::Next;
   }
   const auth::DesktopAuthError& error = reply.error();
+  // No session left to send under (a sign-out deletes the vault's entry
+  // before the profile): the author's own next run repeats the row, which is
+  // neither a refusal nor a failure of the change.
+  if (error.code == kAuthRequiredCode) return std::unexpected(error);
+  if (auto signed_in = require_author(database, author); !signed_in) return std::unexpected(std::move(signed_in.error()));
+
+  switch (classify_failed_send(error)) {
+    case FailedSend::Offline:
+      return RowOutcome::StopPhase;
+    case FailedSend::Unconfirmed:
+      // Only this row's request failed: the next row may fare better.
+      if (auto recorded = record_unconfirmed(database, operation, error); !recorded) {
+        return std::unexpected(std::move(recorded.error()));
+      }
+      return RowOutcome::Next;
+    case FailedSend::Refused:
+      break;
+  }
+  if (is_already_applied(error.code, phase.already_applied_codes)) {
+    if (auto cleared = database::clear_synchronized_operation(database, operation.operation_id); !cleared) {
+      return std::unexpected(auth::local_error(std::move(cleared.error())));
+    }
+    return RowOutcome::Next;
+  }
   if (auto recorded = database::record_conflict(database, operation.operation_id, error.code, error.message);
       !recorded) {
     return std::unexpected(auth::local_error(std::move(recorded.error())));
@@ -78,15 +115,6 @@ std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> read_outbox(
 
 // Walks one snapshot of the outbox, sending the rows the phase takes, until
 // the list ends or the cloud cannot be reached.
-// The session may change while the run waits on the cloud; a row is only
-// sent while its author is still the one signed in.
-std::expected<void, auth::DesktopAuthError> require_author(database::Database& database, std::string_view author) {
-  auto profile = auth::require_session_profile(database);
-  if (!profile) return std::unexpected(std::move(profile.error()));
-  if (profile->user_id != author) return std::unexpected(auth::auth_error("DESKTOP_AUTH_REQUIRED", "Sign in first."));
-  return {};
-}
-
 std::expected<void, auth::DesktopAuthError> run_phase(database::Database& database, std::string_view author,
                                                       const Phase& phase, const ReplaySender& send) {
   auto operations = read_outbox(database, author);
@@ -104,7 +132,7 @@ std::expected<void, auth::DesktopAuthError> run_phase(database::Database& databa
     if (!status) return std::unexpected(auth::local_error(std::move(status.error())));
     if (*status != kPendingStatus) continue;
     if (auto signed_in = require_author(database, author); !signed_in) return std::unexpected(std::move(signed_in.error()));
-    auto outcome = replay_row(database, operation, *request, phase, send);
+    auto outcome = replay_row(database, author, operation, *request, phase, send);
     if (!outcome) return std::unexpected(std::move(outcome.error()));
     if (*outcome == RowOutcome::StopPhase) break;
   }
@@ -145,24 +173,28 @@ std::optional<ReplayRequest> operational_request(const OutboxOperation& operatio
   if (endpoint == nullptr) return std::nullopt;
   auto payload = common::read_json(operation.payload.text());
   if (!payload) return std::nullopt;
+  // A change queued by an earlier release may carry no reference; its
+  // operation id, the same on every run, lets the cloud know its repeats.
+  if (payload->is_object() && !payload->contains("clientReference")) {
+    (*payload)["clientReference"] = operation.operation_id;
+  }
   return ReplayRequest{std::string(endpoint->path), std::move(*payload)};
 }
 
 std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> replay_outbox(database::Database& database,
                                                                                   std::string_view author,
                                                                                   const ReplaySender& send) {
-  // A repeated order is answered "already created"; a repeated reservation
-  // or stock movement is answered with the same 2xx, so for those an
-  // unreadable 2xx has to count as the cloud's yes or the row would never
-  // leave.
-  const Phase pos_orders{&pos_order_request, kPosAlreadyAppliedCodes, false};
-  const Phase operational{&operational_request, kOperationalAlreadyAppliedCodes, true};
+  const Phase pos_orders{&pos_order_request, kPosAlreadyAppliedCodes};
+  const Phase operational{&operational_request, kOperationalAlreadyAppliedCodes};
 
   if (auto done = run_phase(database, author, pos_orders, send); !done) return std::unexpected(std::move(done.error()));
   // Read once more at the end of phase 1; only a failure of it matters.
   if (auto after = read_outbox(database, author); !after) return std::unexpected(std::move(after.error()));
   if (auto done = run_phase(database, author, operational, send); !done) return std::unexpected(std::move(done.error()));
 
+  // The author's rows are theirs to see: a run whose session ended meanwhile
+  // answers nothing of them.
+  if (auto signed_in = require_author(database, author); !signed_in) return std::unexpected(std::move(signed_in.error()));
   auto remaining = read_outbox(database, author);
   if (!remaining) return std::unexpected(std::move(remaining.error()));
   // Stamped also when a phase stopped on an unreachable cloud: the run
@@ -173,16 +205,40 @@ std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> replay_outbo
   return std::move(*remaining);
 }
 
-std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> sync_desktop_outbox(
-    database::Database& database, platform::CredentialVault& vault, const cloud::ApiBase& api) {
+namespace {
+
+// One serialised run of the signed-in user's rows, each posted by `post`.
+template <typename Post>
+std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> serialised_run(database::Database& database,
+                                                                                  Post post) {
   std::lock_guard run(sync_run_lock());
   auto profile = auth::require_session_profile(database);
   if (!profile) return std::unexpected(std::move(profile.error()));
+  return replay_outbox(database, profile->user_id,
+                       [&](const ReplayRequest& request) -> std::expected<void, auth::DesktopAuthError> {
+                         auto answer = post(request);
+                         if (!answer) return std::unexpected(std::move(answer.error()));
+                         return {};
+                       });
+}
+
+}  // namespace
+
+std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> sync_desktop_outbox(
+    database::Database& database, platform::CredentialVault& vault, const cloud::ApiBase& api) {
   const auth::CloudCaller caller{database, vault, api};
-  return replay_outbox(database, profile->user_id, [&](const ReplayRequest& request) -> std::expected<void, auth::DesktopAuthError> {
-    auto answer = auth::cloud_post(caller, request.path, request.body);
-    if (!answer) return std::unexpected(std::move(answer.error()));
-    return {};
+  return serialised_run(database,
+                        [&](const ReplayRequest& request) { return auth::cloud_post(caller, request.path, request.body); });
+}
+
+std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> sync_desktop_outbox(
+    database::Database& database, platform::CredentialVault& vault, std::string_view api_base_url) {
+  // Read once per run; an address no request may use is each row's own
+  // failure, as for any request, and turns the rows it reaches into conflicts.
+  const auto api = auth::read_api_base(api_base_url);
+  return serialised_run(database, [&](const ReplayRequest& request) -> auth::CloudAnswer {
+    if (!api) return std::unexpected(api.error());
+    return auth::cloud_post(auth::CloudCaller{database, vault, *api}, request.path, request.body);
   });
 }
 

@@ -1,9 +1,10 @@
-// kill -9 while the outbox is being replayed: 200 queued changes, a driver
-// process that opens the store and runs sync_desktop_outbox against the fake
-// cloud, killed over and over at random points (during start-up, during the
-// token refresh, between a request reaching the cloud and the row leaving
-// the outbox), then left to finish. Nothing may be lost: every change reaches
-// the cloud, which holds each exactly once, and the outbox ends empty.
+// kill -9 while the outbox is being replayed: 200 queued changes of every
+// kind, a driver process that opens the store and runs sync_desktop_outbox
+// against the fake cloud, killed over and over at random points (during
+// start-up, during the token refresh, between a request reaching the cloud
+// and the row leaving the outbox), then left to finish. Nothing may be
+// lost: every change reaches the cloud, which holds each exactly once, and
+// the outbox ends empty.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -56,14 +57,20 @@ struct QueuedChange {
   std::string path;  // where the replay sends it
 };
 
+// Two digits, zero-padded.
+std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
 // Payloads as the submitting commands queue them; a mix of both outlets'
-// orders, reservations and stock movements, all carrying a client reference.
+// orders, reservations, stock movements, attendance records and asset moves,
+// all carrying a client reference. Each asset's moves alternate check-out
+// and check-in in queue order, as a register would record them.
 QueuedChange make_change(int i) {
   QueuedChange change{common::new_uuid_v4().value(), "", "DESKTOP-" + common::new_uuid_v4().value(), {}, ""};
-  switch (i % 4) {
+  const int round = i / 6;
+  switch (i % 6) {
     case 0:
     case 1: {
-      const std::string outlet = i % 4 == 0 ? "RESTAURANT" : "BAR";
+      const std::string outlet = i % 6 == 0 ? "RESTAURANT" : "BAR";
       change.operation_type = "POS_ORDER_CREATE";
       change.payload = {{"outlet", outlet},
                         {"order",
@@ -86,7 +93,7 @@ QueuedChange make_change(int i) {
                         {"rooms", json::array({{{"adults", 2}, {"nightlyRate", 120.0}, {"roomId", "room-101"}}})}};
       change.path = "/api/v1/reservations/desktop";
       break;
-    default:
+    case 3:
       change.operation_type = "INVENTORY_MOVEMENT";
       change.payload = {{"clientReference", change.reference},
                         {"movementType", "WASTAGE"},
@@ -95,6 +102,26 @@ QueuedChange make_change(int i) {
                         {"storeId", "store-1"}};
       change.path = "/api/v1/inventory/movements";
       break;
+    case 4: {
+      // One record per employee and day.
+      const std::string day = "2027-02-" + two_digits(1 + round % 28);
+      change.operation_type = "ATTENDANCE_RECORD";
+      change.payload = {{"clientReference", change.reference},
+                        {"clockInAt", day + "T07:55:00.000Z"},
+                        {"employeeId", "emp-" + std::to_string(1 + round / 28)},
+                        {"status", "PRESENT"},
+                        {"workDate", day}};
+      change.path = "/api/v1/staff/attendance";
+      break;
+    }
+    default: {
+      const bool out = (round / 10) % 2 == 0;
+      change.operation_type = out ? "ASSET_CHECK_OUT" : "ASSET_CHECK_IN";
+      change.payload = {{"clientReference", change.reference}, {"qrCode", "ASSET-00" + two_digits(1 + round % 10)}};
+      if (out) change.payload["purpose"] = "REPAIR";
+      change.path = out ? "/api/v1/assets/check-out" : "/api/v1/assets/check-in";
+      break;
+    }
   }
   return change;
 }
@@ -281,8 +308,8 @@ TEST_F(CrashDuringSync, KilledReplaysLoseNothingAndTheCloudAppliesEachChangeOnce
   }
 
   // The cloud holds every change: sent once more, an order is refused as
-  // already created and a reservation or stock movement answers the record
-  // made the first time (201 would mean it had never been applied).
+  // already created and every other change answers what it made the first
+  // time (201 would mean it had never been applied).
   renew_session();
   httplib::Client client("127.0.0.1", cloud_.port());
   const httplib::Headers cookie{{"Cookie", "vardeliqo_access=" + access_token_}};

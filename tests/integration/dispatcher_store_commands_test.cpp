@@ -131,6 +131,18 @@ TEST_F(StoreCommands, TheOutboxListsEveryRowInQueueOrderWithItsPayload) {
       << reply.json;
 }
 
+// A profile that cannot be read says nothing of who is signed in: the
+// listing fails with the store's sentence rather than claiming nothing waits.
+TEST_F(StoreCommands, AProfileThatCannotBeReadFailsTheListing) {
+  enqueue("op-1");
+  testing::exec(inspector(), "UPDATE desktop_session_profile SET protected_profile = 'enc:v1:AAAA' WHERE id = 1");
+  const auto reply = call("get_desktop_outbox");
+  ASSERT_FALSE(reply.ok) << reply.json;
+  const auto error = testing::parsed(reply);
+  EXPECT_EQ(error["code"], "DESKTOP_LOCAL_ERROR");
+  EXPECT_FALSE(error["message"].get<std::string>().empty());
+}
+
 TEST_F(StoreCommands, ADamagedPayloadFailsTheWholeListing) {
   enqueue("op-1");
   enqueue("op-2");

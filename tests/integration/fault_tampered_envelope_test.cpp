@@ -286,7 +286,8 @@ TEST_F(FaultTamperedEnvelope, ABrokenProfileFailsUnlockAndRestoreWithItsSentence
     ASSERT_FALSE(restored);
     EXPECT_EQ(restored.error(), local_auth_error(t.profile_message));
     expect_app_keeps_working();
-    EXPECT_TRUE(call("get_desktop_outbox").ok);
+    // Whose the queued work is cannot be told: the listing says why.
+    EXPECT_EQ(call("get_desktop_outbox"), local_error(t.profile_message));
   }
   // Signing in again writes a sound profile over the broken one.
   auto session = auth::login_desktop(db(), *state_.vault, testing::api_base(cloud_.base_url()), kManagerEmail, kManagerPassword, true);

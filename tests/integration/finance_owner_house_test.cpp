@@ -20,6 +20,19 @@ const std::string kStatement = api_path("finance/owner-house");
 const std::string kSettlements = api_path("finance/owner-house/settlements");
 constexpr std::string_view kStatementBody = R"({"month":"2025-07","summary":{"outstandingBalance":"1250.50"}})";
 
+// A settlement as the Owner/MD form sends it.
+ordered_json settlement() {
+  return {{"clientReference", "desktop-owner-1b4e28ba-2fa1-41d2-883f-0016d3cca427"},
+          {"beneficiary", "Owner/MD"},
+          {"amount", 1250.5},
+          {"paymentAccountId", "acct-bank"},
+          {"settlementReference", "TRF-0714"},
+          {"purpose", "Owner House Account settlement"},
+          {"approvalReference", "MD-7"},
+          {"approvedById", "0d1e2f3a-4b5c-4d6e-8f7a-1b2c3d4e5f60"},
+          {"transactionDate", "2025-07-14"}};
+}
+
 class OwnerHouseCommands : public testing::SessionTest {
  protected:
   void SetUp() override {
@@ -136,14 +149,11 @@ TEST_F(OwnerHouseCommands, TheMonthGoesIntoTheQueryAsTypedAndTheStatementComesBa
 
 TEST_F(OwnerHouseCommands, TheSettlementPayloadReachesTheCloudAsGiven) {
   sign_in_as(testing::kManagerEmail, testing::kManagerPassword);
-  const ordered_json payload = {{"clientReference", "desktop-owner-1b4e28ba-2fa1-41d2-883f-0016d3cca427"},
-                                {"beneficiary", "  Owner/MD "},
-                                {"amount", 1250.5},
-                                {"whole", 12},
-                                {"float", 2.0},
-                                {"unknownMember", {{"nested", {1, "two", nullptr, false}}}},
-                                {"approvedById", "0d1e2f3a-4b5c-4d6e-8f7a-1b2c3d4e5f60"},
-                                {"transactionDate", "2025-07-14"}};
+  ordered_json payload = settlement();
+  payload["beneficiary"] = "  Owner/MD ";
+  payload["whole"] = 12;
+  payload["float"] = 2.0;
+  payload["unknownMember"] = {{"nested", {1, "two", nullptr, false}}};
   const auto answer = settle(payload);
   ASSERT_TRUE(answer.ok) << answer.json;
   EXPECT_EQ(answer.json, R"({"id":"s-1","status":"POSTED"})");
@@ -153,13 +163,12 @@ TEST_F(OwnerHouseCommands, TheSettlementPayloadReachesTheCloudAsGiven) {
   EXPECT_NE(sent[0].body.find(R"("float":2.0)"), std::string::npos);  // a float stays a float
   EXPECT_NE(sent[0].body.find(R"("beneficiary":"  Owner/MD ")"), std::string::npos);
 
-  ASSERT_TRUE(settle(ordered_json::object()).ok);
-  EXPECT_EQ(cloud_.requests_to("POST", kSettlements).back().body, "{}");
-  for (const ordered_json& bad : {ordered_json(nullptr), ordered_json("x"), ordered_json(3), ordered_json::array()}) {
+  for (const ordered_json& bad :
+       {ordered_json(nullptr), ordered_json("x"), ordered_json(3), ordered_json::array(), ordered_json::object()}) {
     EXPECT_EQ(settle(bad),
               refused("DESKTOP_OWNER_HOUSE_SETTLEMENT_INVALID", "Complete the Owner/MD settlement details."));
   }
-  EXPECT_EQ(cloud_.count("POST", kSettlements), 2u);
+  EXPECT_EQ(cloud_.count("POST", kSettlements), 1u);
 }
 
 TEST_F(OwnerHouseCommands, TheTransactionIdIsUsedInThePathInTheFormGiven) {
@@ -189,7 +198,7 @@ TEST_F(OwnerHouseCommands, A401IsRefreshedOnceAndTheSettlementSentOnceMore) {
   sign_in_as(testing::kManagerEmail, testing::kManagerPassword);
   cloud_.clear_log();
   cloud_.expire_access_tokens();
-  const auto answer = settle(ordered_json{{"clientReference", "desktop-owner-x"}, {"amount", 10}});
+  const auto answer = settle(settlement());
   ASSERT_TRUE(answer.ok) << answer.json;
   EXPECT_EQ(cloud_.count("POST", api_path("auth/refresh")), 1u);
   const auto sent = cloud_.requests_to("POST", kSettlements);
@@ -201,15 +210,14 @@ TEST_F(OwnerHouseCommands, A401IsRefreshedOnceAndTheSettlementSentOnceMore) {
 TEST_F(OwnerHouseCommands, AnEmptyReplyIsRefusedAndAnUnreachableCloudQueuesNothing) {
   sign_in_as(testing::kManagerEmail, testing::kManagerPassword);
   cloud_.fail_with_status("POST", kSettlements, 204);
-  EXPECT_EQ(settle(ordered_json::object()),
+  EXPECT_EQ(settle(settlement()),
             refused("DESKTOP_API_RESPONSE_INVALID", "The cloud returned an invalid response."));
 
   const std::string closed = unreachable_url();
   const auto unreachable = refused("DESKTOP_CLOUD_UNREACHABLE",
                                    "The cloud cannot be reached. Local data remains available.");
   EXPECT_EQ(call("load_owner_house", ordered_json{{"apiBaseUrl", closed}, {"month", "2025-07"}}), unreachable);
-  EXPECT_EQ(call("settle_owner_house", ordered_json{{"apiBaseUrl", closed}, {"payload", ordered_json::object()}}),
-            unreachable);
+  EXPECT_EQ(call("settle_owner_house", ordered_json{{"apiBaseUrl", closed}, {"payload", settlement()}}), unreachable);
   EXPECT_EQ(call("reverse_owner_house",
                  ordered_json{{"apiBaseUrl", closed}, {"transactionId", kTransaction}, {"reason", "Posted twice"}}),
             unreachable);
@@ -220,7 +228,7 @@ TEST_F(OwnerHouseCommands, TheCloudsOwnRefusalPassesThrough) {
   sign_in_as(testing::kManagerEmail, testing::kManagerPassword);
   cloud_.fail_with_status("POST", kSettlements, 422,
                           R"({"code":"OWNER_HOUSE_SETTLEMENT_EXCEEDS_BALANCE","message":"The amount is above the balance."})");
-  EXPECT_EQ(settle(ordered_json::object()),
+  EXPECT_EQ(settle(settlement()),
             refused("OWNER_HOUSE_SETTLEMENT_EXCEEDS_BALANCE", "The amount is above the balance."));
 }
 

@@ -7,6 +7,7 @@
 #include "operations/front_desk_actions.h"
 #include "operations/front_desk_detail.h"
 #include "operations_fixture.h"
+#include "support/fake_cloud/hotel_model.h"
 
 namespace korvane::operations {
 namespace {
@@ -157,9 +158,10 @@ TEST_F(FrontDeskActions, ARequestThatNeverLeftIsNotSaved) {
   }
 }
 
-// A request that was sent and got no answer may still have been applied: the
-// clerk is told to look where the change would show, not that nothing was
-// saved. Room status and guest details have nothing to do with the folio.
+// A request that was sent and got no answer, or a failing server's, may still
+// have been applied: the clerk is told to look where the change would show,
+// not that nothing was saved. Room status and guest details have nothing to
+// do with the folio.
 TEST_F(FrontDeskActions, ARequestSentButNotAnsweredIsNotConfirmed) {
   struct Case {
     FrontDeskActionKind kind;
@@ -188,6 +190,17 @@ TEST_F(FrontDeskActions, ARequestSentButNotAnsweredIsNotConfirmed) {
   for (const Case& c : {cases[2], cases[3]}) {
     EXPECT_EQ(std::string(c.message).find("folio"), std::string::npos);
   }
+
+  // The same for a failing server: a gateway answering 502 after the cloud
+  // applied the change (the board then shows it), or a cloud naming its code.
+  cloud_.fail_after_applying("PATCH", testing::api_path("rooms/room-104/status"), 502);
+  EXPECT_EQ(act(FrontDeskActionKind::RoomStatus, "room-104", {{"status", "CLEANING"}}).error(),
+            (auth::DesktopAuthError{"DESKTOP_FRONT_DESK_REQUIRES_CLOUD", std::string(cases[2].message)}));
+  cloud_.with_hotel([](testing::HotelModel& hotel) { EXPECT_EQ(hotel.room("room-104")->status, "CLEANING"); });
+  cloud_.fail_with_status("POST", testing::api_path("stays/stay-1/payments"), 503,
+                          R"({"code":"SERVICE_UNAVAILABLE","message":"Try later."})");
+  EXPECT_EQ(act(FrontDeskActionKind::RecordPayment, "stay-1", {{"amount", 40}, {"paymentMethodId", "pm-cash"}}).error(),
+            (auth::DesktopAuthError{"DESKTOP_FRONT_DESK_REQUIRES_CLOUD", std::string(kFolioUnconfirmed)}));
 
   // The same for an answer that never comes within the time-out.
   cloud_.hang("POST", testing::api_path("stays/stay-1/payments"));

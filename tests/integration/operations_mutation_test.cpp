@@ -169,7 +169,7 @@ TEST_F(OperationalMutation, RefusedReservationBecomesAConflictToRetryOrDiscard) 
   EXPECT_EQ(testing::requests_with_client_reference(cloud_, discarded.operation_id), 1u);
 }
 
-TEST_F(OperationalMutation, ARefusalWithoutACodeIsAConflictAndAnUnreadableSuccessIsTaken) {
+TEST_F(OperationalMutation, ARefusalWithoutACodeIsAConflictAndAnUnreadableSuccessStaysQueued) {
   cloud_.fail_with_status("POST", testing::api_path("assets/check-in"), 409, "{}");
   const MutationResult plain =
       submit_ok(cloud(), {OperationalMutationKind::AssetCheckIn, "QR-1", json{{"qrCode", "QR-1"}}});
@@ -177,22 +177,31 @@ TEST_F(OperationalMutation, ARefusalWithoutACodeIsAConflictAndAnUnreadableSucces
   EXPECT_EQ(plain.message, "The cloud request could not be completed.");
   EXPECT_EQ(row(plain.operation_id)->last_error_code, "DESKTOP_API_REQUEST_FAILED");
 
-  // The cloud said yes and its body got lost: a repeat would be answered the
-  // same way, so the change counts as made rather than staying queued.
+  // A 200 that is not the cloud's JSON (a captive portal's page, nothing
+  // done): the change waits under its reference, which replaces whatever
+  // the page put there unless it is a UUID of its own.
   cloud_.script("POST", testing::api_path("staff/attendance"),
                 testing::ScriptedAnswer{testing::ScriptedAnswer::Kind::Reply, 200, "not json"});
   const json attendance = {
       {"employeeId", "emp-3"}, {"workDate", "2026-12-17"}, {"status", "ABSENT"}, {"clientReference", "kept"}};
-  const MutationResult taken =
+  const MutationResult waiting =
       submit_ok(cloud(), {OperationalMutationKind::AttendanceRecord, "emp-3-2026-12-17", attendance});
-  EXPECT_EQ(taken.state, SubmissionState::Synced);
-  EXPECT_EQ(taken.message, "Saved to the cloud.");
-  EXPECT_TRUE(taken.data.is_null());
-  EXPECT_FALSE(row(taken.operation_id));
-  // Attendance keeps whatever the page sent.
+  EXPECT_EQ(waiting.state, SubmissionState::Queued);
+  EXPECT_EQ(waiting.message, "Saved locally and waiting to sync.");
+  EXPECT_TRUE(waiting.data.is_null());
+  ASSERT_TRUE(row(waiting.operation_id));
+  EXPECT_EQ(row(waiting.operation_id)->status, "PENDING");
+  json expected = attendance;
+  expected["clientReference"] = waiting.operation_id;
+  EXPECT_EQ(common::read_json(row(waiting.operation_id)->payload.text()).value(), expected);
+
+  // The replay sends it under the same reference, and the cloud has it once.
+  sync();
+  EXPECT_FALSE(row(waiting.operation_id));
   const auto sent = cloud_.requests_to("POST", testing::api_path("staff/attendance"));
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(json::parse(sent[0].body), attendance);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(json::parse(sent[0].body), expected);
+  EXPECT_EQ(sent[1].body, sent[0].body);
 }
 
 // A gateway answering 5xx, or no answer after sending, leaves unknown whether

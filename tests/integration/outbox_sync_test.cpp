@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/dispatcher.h"
+#include "auth/logout_desktop.h"
 #include "app/desktop_commands.h"
 #include "crypto/payload_context.h"
 #include "crypto/protected_value.h"
@@ -14,6 +15,7 @@
 #include "database/desktop_status.h"
 #include "database/outbox_in_flight.h"
 #include "database/outbox_queue.h"
+#include "pos_fixture.h"
 #include "session_fixture.h"
 #include "support/loopback_only.h"
 #include "support/command_replies.h"
@@ -239,7 +241,7 @@ TEST_F(OutboxSync, EachReplySettlesTheRowByItsPhase) {
     int status;
     std::string body;
     Fate fate;
-    std::string conflict_code;
+    std::string code;  // of the conflict, or of the failure counted on a row that stays
     std::string message;
   };
   const std::vector<Case> cases = {
@@ -263,14 +265,15 @@ TEST_F(OutboxSync, EachReplySettlesTheRowByItsPhase) {
        Fate::Conflict, "DESKTOP_API_REQUEST_FAILED", "Check the items."},
       // A failing server may have committed the change before failing.
       {"order met a server failure", kPosOrderCreate, kRestaurantOrders, 500, R"({"message":"Down for maintenance."})",
-       Fate::StaysPending, "", ""},
+       Fate::StaysPending, "DESKTOP_API_REQUEST_FAILED", ""},
       {"reservation met a gateway failure with the cloud's code", "RESERVATION_CREATE", kReservations, 503,
-       R"({"code":"SERVICE_UNAVAILABLE","message":"Try later."})", Fate::StaysPending, "", ""},
-      // A 2xx is the cloud's yes: a reservation's repeat would be answered
-      // with the same unreadable 2xx, an order's repeat "already created".
-      {"reservation accepted without a body", "RESERVATION_CREATE", kReservations, 204, "", Fate::Leaves, "", ""},
-      {"order accepted without a body", kPosOrderCreate, kRestaurantOrders, 201, "<html>", Fate::StaysPending, "",
-       ""},
+       R"({"code":"SERVICE_UNAVAILABLE","message":"Try later."})", Fate::StaysPending, "SERVICE_UNAVAILABLE", ""},
+      // A 2xx that cannot be read may come from a captive portal or a proxy
+      // that never passed the change on: it says nothing of the change.
+      {"reservation answered without a body", "RESERVATION_CREATE", kReservations, 204, "", Fate::StaysPending,
+       "DESKTOP_API_RESPONSE_INVALID", ""},
+      {"order answered with a page", kPosOrderCreate, kRestaurantOrders, 200, "<html>", Fate::StaysPending,
+       "DESKTOP_API_RESPONSE_INVALID", ""},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -295,8 +298,8 @@ TEST_F(OutboxSync, EachReplySettlesTheRowByItsPhase) {
     ASSERT_TRUE(left);
     if (c.fate == Fate::StaysPending) {
       EXPECT_EQ(left->status, "PENDING");
-      EXPECT_EQ(left->attempts, 0);
-      EXPECT_FALSE(left->last_error_code);
+      EXPECT_EQ(left->attempts, 1);
+      EXPECT_EQ(left->last_error_code, c.code);
       // The next run repeats it under the same reference and settles it.
       run_ok();
       EXPECT_FALSE(row(id));
@@ -305,7 +308,7 @@ TEST_F(OutboxSync, EachReplySettlesTheRowByItsPhase) {
     }
     EXPECT_EQ(left->status, "CONFLICT");
     EXPECT_EQ(left->attempts, 1);
-    EXPECT_EQ(left->last_error_code, c.conflict_code);
+    EXPECT_EQ(left->last_error_code, c.code);
     auto db = inspector();
     const auto sealed = testing::query_text(
         db.get(), "SELECT server_payload_json FROM sync_conflicts WHERE operation_id = '" + id + "'");
@@ -316,35 +319,113 @@ TEST_F(OutboxSync, EachReplySettlesTheRowByItsPhase) {
   }
 }
 
-// One passing 503 used to turn every queued row into a conflict no later run
-// would send. The run stops as for an unreachable cloud, and the next run
-// sends everything once.
-TEST_F(OutboxSync, AServerFailureStopsThePhaseAndLeavesEveryRowForTheNextRun) {
+// A 5xx or an unreadable answer is the failure of that row's own request:
+// the rows after it still go in the same run, and the failing row waits,
+// counted, for the next run, which repeats it under its own reference.
+TEST_F(OutboxSync, ARowTheCloudFailsOnHoldsUpNoLaterRow) {
   queue_pos("pos-1", "RESTAURANT", "DESKTOP-pos-1");
   queue_pos("pos-2", "BAR", "DESKTOP-pos-2");
   queue("res-1", "RESERVATION_CREATE", reservation_payload("ref-res-1"));
   queue("mov-1", "INVENTORY_MOVEMENT", movement_payload("ref-mov-1"));
-  const auto before = outbox();
   cloud_.fail_with_status("POST", kRestaurantOrders, 503,
                           R"({"code":"SERVICE_UNAVAILABLE","message":"The service is temporarily unavailable."})");
   cloud_.fail_with_status("POST", kReservations, 502, "<html><body>Bad Gateway</body></html>");
 
-  EXPECT_EQ(run_ok(), before);
-  EXPECT_EQ(cloud_.count("POST", kBarOrders), 0u);
-  EXPECT_EQ(cloud_.count("POST", kMovements), 0u);
-  for (const auto& operation : outbox()) {
-    EXPECT_EQ(operation.status, "PENDING") << operation.operation_id;
-    EXPECT_EQ(operation.attempts, 0) << operation.operation_id;
+  EXPECT_EQ(ids_of(run_ok()), (std::vector<std::string>{"pos-1", "res-1"}));
+  EXPECT_EQ(cloud_.count("POST", kBarOrders), 1u);
+  EXPECT_EQ(cloud_.count("POST", kMovements), 1u);
+  const std::pair<const char*, const char*> failed[] = {{"pos-1", "SERVICE_UNAVAILABLE"},
+                                                        {"res-1", "DESKTOP_API_REQUEST_FAILED"}};
+  for (const auto& [id, code] : failed) {
+    const auto left = row(id);
+    ASSERT_TRUE(left) << id;
+    EXPECT_EQ(left->status, "PENDING") << id;
+    EXPECT_EQ(left->attempts, 1) << id;
+    EXPECT_EQ(left->last_error_code, code) << id;
   }
+  EXPECT_EQ(database::read_desktop_status(db()).value().conflicts, 0);
   EXPECT_TRUE(last_sync());
 
   EXPECT_TRUE(run_ok().empty());
-  // The two that met the failure went twice, under their own references.
   const std::pair<const char*, std::size_t> sends[] = {
       {"DESKTOP-pos-1", 2}, {"DESKTOP-pos-2", 1}, {"ref-res-1", 2}, {"ref-mov-1", 1}};
   for (const auto& [reference, times] : sends) {
     EXPECT_EQ(testing::requests_with_client_reference(cloud_, reference), times) << reference;
   }
+}
+
+// A change the cloud never answers readably is not sent for ever: after five
+// runs it waits for its author as a conflict that says what is known, to be
+// retried (its count starts afresh) or discarded like any other.
+TEST_F(OutboxSync, AChangeTheCloudNeverConfirmsBecomesAConflictAfterFiveRuns) {
+  queue("res-1", "RESERVATION_CREATE", reservation_payload("ref-res-1"));
+  queue("mov-1", "INVENTORY_MOVEMENT", movement_payload("ref-mov-1"));
+  cloud_.fail_with_status("POST", kReservations, 502, "<html><body>Bad Gateway</body></html>", 6);
+  cloud_.fail_with_status("POST", kMovements, 200, "<html><body>Sign in to the guest Wi-Fi</body></html>", 5);
+
+  for (int run_number = 1; run_number <= 4; ++run_number) {
+    SCOPED_TRACE(run_number);
+    run_ok();
+    for (const char* id : {"res-1", "mov-1"}) {
+      EXPECT_EQ(row(id)->status, "PENDING") << id;
+      EXPECT_EQ(row(id)->attempts, run_number) << id;
+    }
+  }
+  run_ok();
+  const std::pair<const char*, const char*> limits[] = {{"res-1", "DESKTOP_API_REQUEST_FAILED"},
+                                                        {"mov-1", "DESKTOP_API_RESPONSE_INVALID"}};
+  for (const auto& [id, code] : limits) {
+    const auto left = row(id);
+    ASSERT_TRUE(left) << id;
+    EXPECT_EQ(left->status, "CONFLICT") << id;
+    EXPECT_EQ(left->attempts, 5) << id;
+    EXPECT_EQ(left->last_error_code, code) << id;
+    auto db = inspector();
+    const auto sealed = testing::query_text(
+        db.get(), "SELECT server_payload_json FROM sync_conflicts WHERE operation_id = '" + std::string(id) + "'");
+    ASSERT_TRUE(sealed) << id;
+    auto answer = crypto::unprotect_value(db_->key, *sealed, crypto::conflict_server_context(id));
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, (json{{"message", "The cloud did not confirm this change after 5 attempts. It may have been "
+                                         "applied: check before retrying, or discard it."}}));
+  }
+  EXPECT_EQ(database::read_desktop_status(db()).value().conflicts, 2);
+  run_ok();
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, "ref-res-1"), 5u) << "a conflict waits for its author";
+
+  ASSERT_TRUE(database::discard_conflicted_operation(db(), "mov-1"));
+  ASSERT_TRUE(database::retry_conflicted_operation(db(), "res-1"));
+  // One more unanswered run after the retry is the first of a new count.
+  run_ok();
+  EXPECT_EQ(row("res-1")->status, "PENDING");
+  EXPECT_EQ(row("res-1")->attempts, 6);
+  EXPECT_TRUE(run_ok().empty());
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, "ref-res-1"), 7u);
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, "ref-mov-1"), 5u);
+}
+
+// A change queued by an earlier release carries no reference of its own; the
+// replay sends its operation id as one, the same on every run.
+TEST_F(OutboxSync, AChangeQueuedWithoutAReferenceIsRepeatedUnderItsOperationId) {
+  queue("att-1", "ATTENDANCE_RECORD", attendance_payload());
+  queue("out-1", "ASSET_CHECK_OUT", json{{"purpose", "REPAIR"}, {"qrCode", "ASSET-0009"}});
+  cloud_.fail_after_applying("POST", kAttendance, 502);
+  cloud_.fail_after_applying("POST", kCheckOut, 502);
+  run_ok();
+  EXPECT_TRUE(run_ok().empty());
+
+  const auto attendance = cloud_.requests_to("POST", kAttendance);
+  ASSERT_EQ(attendance.size(), 2u);
+  json expected = attendance_payload();
+  expected["clientReference"] = "att-1";
+  EXPECT_EQ(json::parse(attendance[0].body), expected);
+  EXPECT_EQ(attendance[1].body, attendance[0].body);
+  EXPECT_EQ(testing::requests_with_client_reference(cloud_, "out-1"), 2u);
+  cloud_.with_hotel([](testing::HotelModel& hotel) {
+    std::size_t moves = 0;
+    for (const auto& move : hotel.asset_movements) moves += move.client_reference == "out-1" ? 1 : 0;
+    EXPECT_EQ(moves, 1u);
+  });
 }
 
 TEST_F(OutboxSync, ARefusalAfterARetryCountsASecondAttempt) {
@@ -494,6 +575,56 @@ TEST_F(OutboxSync, ARunEndsWhenAnotherUserSignsInWhileItSends) {
   EXPECT_FALSE(last_sync());
 }
 
+// The user signs out while a row is at the cloud, whose answer then needs a
+// session to be read (a 401, and no refresh token left): the run ends there,
+// and neither that row nor any later one is sent, refused or counted.
+TEST_F(OutboxSync, ASignOutWhileARowIsOutEndsTheRunAndLeavesEveryRowAsItWas) {
+  queue_pos("pos-1", "RESTAURANT", "DESKTOP-pos-1");
+  queue_pos("pos-2", "BAR", "DESKTOP-pos-2");
+  queue("res-1", "RESERVATION_CREATE", reservation_payload("ref-res-1"));
+  const auto before = outbox();
+  cloud_.hold("POST", kRestaurantOrders);
+  std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> answered;
+  std::thread running([&] { answered = run(); });
+  const bool held = cloud_.wait_for_held("POST", kRestaurantOrders, 1, std::chrono::seconds(30));
+  cloud_.expire_access_tokens();
+  const auto signed_out = auth::logout_desktop(db(), vault(), nullptr);
+  cloud_.release("POST", kRestaurantOrders);
+  running.join();
+
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(signed_out) << signed_out.error().message;
+  ASSERT_FALSE(answered);
+  EXPECT_EQ(answered.error().code, "DESKTOP_AUTH_REQUIRED");
+  EXPECT_EQ(outbox(), before);
+  EXPECT_EQ(cloud_.count("POST", kBarOrders), 0u);
+  EXPECT_EQ(cloud_.count("POST", kReservations), 0u);
+  EXPECT_EQ(database::read_desktop_status(db()).value().conflicts, 0);
+  EXPECT_FALSE(last_sync());
+}
+
+// The page's address is checked by each row's request, as any command's is:
+// one no request may use turns every row the run reaches into a conflict,
+// and nothing is sent.
+TEST_F(OutboxSync, AnAddressNoRequestMayUseTurnsTheRowsItReachesIntoConflicts) {
+  queue_pos("pos-1", "BAR", "DESKTOP-pos-1");
+  queue("res-1", "RESERVATION_CREATE", reservation_payload("ref-res-1"));
+  const std::pair<std::string_view, const char*> addresses[] = {{"not a url", "DESKTOP_API_INVALID"},
+                                                                {"http://cloud.example/api/v1", "DESKTOP_API_INSECURE"}};
+  for (const auto& [address, code] : addresses) {
+    SCOPED_TRACE(address);
+    auto answered = sync_desktop_outbox(db(), vault(), address);
+    ASSERT_TRUE(answered) << answered.error().code;
+    for (const OutboxOperation& operation : *answered) {
+      EXPECT_EQ(operation.status, "CONFLICT") << operation.operation_id;
+      EXPECT_EQ(operation.last_error_code, code) << operation.operation_id;
+    }
+    EXPECT_EQ(answered->size(), 2u);
+    EXPECT_TRUE(replayed().empty());
+    for (const char* id : {"pos-1", "res-1"}) ASSERT_TRUE(database::retry_conflicted_operation(db(), id));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Both commands as the page calls them, through the executable's table.
 
@@ -560,6 +691,191 @@ TEST_F(SyncCommands, WithoutASessionNothingIsSentOrTouched) {
   EXPECT_EQ(database::list_outbox(*state_.database).value(), before);
   EXPECT_EQ(cloud_.count("POST", kBarOrders), 0u);
   EXPECT_FALSE(database::read_desktop_status(*state_.database).value().last_successful_sync_at);
+}
+
+// ---------------------------------------------------------------------------
+// Exactly once, whatever the answer: every kind of queued change, submitted
+// as the page submits it, meets a fault; the clerk presses again with the
+// same reference (the page passes the first result's operation id, or the
+// order's own reference); the replay sends what is still queued. The cloud
+// holds the change exactly once, and nothing is left queued or conflicted.
+
+using nlohmann::ordered_json;
+
+class ExactlyOnce : public testing::PosTest {
+ protected:
+  void SetUp() override {
+    PosTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    grant({"reservations.create", "attendance.manage", "inventory.issue", "assets.manage", "pos.create_order"});
+  }
+
+  ordered_json answered(const shell::CommandReply& reply) {
+    EXPECT_TRUE(reply.ok) << reply.json;
+    return reply.ok ? testing::parsed(reply) : ordered_json::object();
+  }
+
+  ordered_json mutation_args(std::string_view kind, std::string_view aggregate_id, ordered_json payload,
+                             const std::string& reference) {
+    if (!reference.empty()) payload["clientReference"] = reference;
+    return {{"apiBaseUrl", base_url()},
+            {"mutation", {{"kind", kind}, {"aggregateId", aggregate_id}, {"payload", std::move(payload)}}}};
+  }
+
+  // What the hotel holds under `reference` in `records`, by a record's reference.
+  template <typename Records, typename Reference>
+  static std::size_t held(const Records& records, const std::string& reference, Reference of) {
+    std::size_t count = 0;
+    for (const auto& record : records) count += of(record) == reference ? 1 : 0;
+    return count;
+  }
+};
+
+TEST_F(ExactlyOnce, EveryKindOfChangeReachesTheCloudOnceWhateverTheAnswer) {
+  struct Kind {
+    const char* label;
+    std::string route;
+    bool pos_order;
+    // The page's command arguments; `reference` is empty on a first press.
+    std::function<ordered_json(const std::string& reference)> args;
+    // How many of the change the cloud holds under `reference`.
+    std::function<std::size_t(testing::HotelModel&, const std::string& reference)> booked;
+  };
+  const std::vector<Kind> kinds = {
+      {"reservation", kReservations, false,
+       [&](const std::string& reference) {
+         return mutation_args("RESERVATION_CREATE", "booking", ordered_json(reservation_payload("page")), reference);
+       },
+       [](testing::HotelModel& hotel, const std::string& reference) {
+         return held(hotel.reservations, reference, [](const auto& r) { return r.client_reference.value_or(""); });
+       }},
+      {"attendance record", kAttendance, false,
+       [&](const std::string& reference) {
+         return mutation_args("ATTENDANCE_RECORD", "emp-5-2026-12-17",
+                              {{"employeeId", "emp-5"}, {"workDate", "2026-12-17"}, {"status", "ABSENT"}}, reference);
+       },
+       [](testing::HotelModel& hotel, const std::string& reference) {
+         // One record per employee and day; the reference names it once.
+         std::size_t records = held(hotel.attendance, "emp-5/2026-12-17",
+                                    [](const auto& r) { return r.employee_id + "/" + r.work_date; });
+         return hotel.attendance_references.contains(reference) ? records : 0;
+       }},
+      {"stock movement", kMovements, false,
+       [&](const std::string& reference) {
+         return mutation_args("INVENTORY_MOVEMENT", "store-1-prod-2", ordered_json(movement_payload("page")), reference);
+       },
+       [](testing::HotelModel& hotel, const std::string& reference) {
+         return held(hotel.movements, reference, [](const auto& m) { return m.client_reference.value_or(""); });
+       }},
+      {"asset check-out", kCheckOut, false,
+       [&](const std::string& reference) {
+         return mutation_args("ASSET_CHECK_OUT", "ASSET-0009", {{"qrCode", "ASSET-0009"}, {"purpose", "REPAIR"}},
+                              reference);
+       },
+       [](testing::HotelModel& hotel, const std::string& reference) {
+         return held(hotel.asset_movements, reference, [](const auto& m) { return m.client_reference; });
+       }},
+      {"asset check-in", api_path("assets/check-in"), false,
+       [&](const std::string& reference) {
+         return mutation_args("ASSET_CHECK_IN", "ASSET-0011", {{"qrCode", "ASSET-0011"}}, reference);
+       },
+       [](testing::HotelModel& hotel, const std::string& reference) {
+         return held(hotel.asset_movements, reference, [](const auto& m) { return m.client_reference; });
+       }},
+      {"point-of-sale order", kBarOrders, true,
+       [&](const std::string& reference) { return submit_args(order(reference)); },
+       [](testing::HotelModel& hotel, const std::string& reference) {
+         return held(hotel.orders, reference, [](const auto& o) { return o.client_reference; });
+       }},
+  };
+  struct Fault {
+    const char* label;
+    std::function<void(testing::FakeCloud&, const std::string& route)> set;
+    bool applied;  // whether the cloud made the change before its answer went wrong
+  };
+  const std::vector<Fault> faults = {
+      {"5xx",
+       [](testing::FakeCloud& cloud, const std::string& route) {
+         cloud.fail_with_status("POST", route, 503, R"({"code":"SERVICE_UNAVAILABLE","message":"Try later."})");
+       },
+       false},
+      {"unreadable 200",
+       [](testing::FakeCloud& cloud, const std::string& route) {
+         cloud.fail_with_status("POST", route, 200, "<html><body>Sign in to the guest Wi-Fi</body></html>");
+       },
+       false},
+      {"applied then 502",
+       [](testing::FakeCloud& cloud, const std::string& route) { cloud.fail_after_applying("POST", route, 502); },
+       true},
+      {"applied then closed",
+       [](testing::FakeCloud& cloud, const std::string& route) { cloud.close_after_applying("POST", route); }, true},
+      {"hang past the time-out",
+       [](testing::FakeCloud& cloud, const std::string& route) { cloud.hang("POST", route); }, false},
+  };
+
+  for (const Kind& kind : kinds) {
+    for (const Fault& fault : faults) {
+      SCOPED_TRACE(std::string(kind.label) + ", " + fault.label);
+      cloud_.reset_hotel();
+      cloud_.clear_log();
+      const std::string own_reference = kind.pos_order ? new_reference() : "";
+      const auto booked = [&](const std::string& reference) {
+        std::size_t count = 0;
+        cloud_.with_hotel([&](testing::HotelModel& hotel) { count = kind.booked(hotel, reference); });
+        return count;
+      };
+
+      fault.set(cloud_, kind.route);
+      const ordered_json first = answered(call(kind.pos_order ? "submit_pos_order" : "submit_operational_mutation",
+                                               kind.args(own_reference)));
+      cloud_.release_hangs();
+      EXPECT_EQ(first["state"], "QUEUED");
+      EXPECT_EQ(first["message"], kind.pos_order ? "Order saved locally and will sync automatically."
+                                                 : "Saved locally and waiting to sync.");
+      const std::string reference =
+          kind.pos_order ? own_reference : first.value("operationId", std::string());
+      EXPECT_EQ(booked(reference), fault.applied ? 1u : 0u);
+      ASSERT_EQ(outbox().size(), 1u);
+      EXPECT_EQ(outbox()[0].status, "PENDING");
+
+      // Pressed again as it stood, under the same reference.
+      const ordered_json second = answered(
+          call(kind.pos_order ? "submit_pos_order" : "submit_operational_mutation", kind.args(reference)));
+      EXPECT_EQ(second["state"], "SYNCED") << second.dump();
+      EXPECT_EQ(booked(reference), 1u);
+
+      run_sync();
+      EXPECT_TRUE(outbox().empty());
+      EXPECT_EQ(conflicts(), 0);
+      EXPECT_EQ(booked(reference), 1u);
+      EXPECT_EQ(testing::requests_with_client_reference(cloud_, reference), 3u);
+    }
+  }
+}
+
+// An attendance record the cloud made before its answer was lost, then
+// corrected by the clerk as a new change: the replay of the first record
+// answers what it made and does not put the old status back.
+TEST_F(ExactlyOnce, AReplayedAttendanceRecordDoesNotUndoALaterCorrection) {
+  const auto record = [&](std::string_view status) {
+    return answered(call("submit_operational_mutation",
+                         mutation_args("ATTENDANCE_RECORD", "emp-5-2026-12-17",
+                                       {{"employeeId", "emp-5"}, {"workDate", "2026-12-17"}, {"status", status}},
+                                       "")));
+  };
+  cloud_.fail_after_applying("POST", kAttendance, 502);
+  EXPECT_EQ(record("PRESENT")["state"], "QUEUED");
+  EXPECT_EQ(record("ABSENT")["state"], "SYNCED");
+
+  run_sync();
+  EXPECT_TRUE(outbox().empty());
+  cloud_.with_hotel([](testing::HotelModel& hotel) {
+    std::vector<std::string> statuses;
+    for (const auto& entry : hotel.attendance) {
+      if (entry.employee_id == "emp-5" && entry.work_date == "2026-12-17") statuses.push_back(entry.status);
+    }
+    EXPECT_EQ(statuses, (std::vector<std::string>{"ABSENT"}));
+  });
 }
 
 }  // namespace

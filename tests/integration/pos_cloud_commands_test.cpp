@@ -142,12 +142,19 @@ TEST_F(PosCloudCommands, PaymentAmountsAndCountsAreCheckedBeforeAnyRequest) {
   EXPECT_EQ(data_requests(), 0u);
 }
 
-TEST_F(PosCloudCommands, ACompletionWithoutAnAnswerNeverSaysTheOrderIsStillOpen) {
+// Only a completion that never left says the order is still open; every
+// other failure to confirm tells the cashier to check before taking payment
+// again, and each kind of failure says which it was.
+TEST_F(PosCloudCommands, ACompletionWithoutAnAnswerSaysTheOrderIsStillOpenOnlyWhenNothingWasSent) {
   const auto unconfirmed =
       error_reply("DESKTOP_POS_COMPLETION_REQUIRES_CLOUD",
                   "Payment and room posting require the cloud. The payment was not confirmed: check the order before "
                   "taking payment again.");
-  EXPECT_EQ(call("complete_pos_order", complete_args(kOrderId, cash(10), unreachable_url())), unconfirmed);
+  // Nothing listens there: the connection is refused before anything is sent.
+  EXPECT_EQ(call("complete_pos_order", complete_args(kOrderId, cash(10), unreachable_url())),
+            error_reply("DESKTOP_POS_COMPLETION_REQUIRES_CLOUD",
+                        "Payment and room posting require the cloud. The order is still open; reconnect and try "
+                        "again."));
 
   // Answered 2xx with a body that cannot be read: the money may have moved.
   const std::string path = api_path(std::string("pos/BAR/orders/") + kOrderId + "/complete");
@@ -157,12 +164,21 @@ TEST_F(PosCloudCommands, ACompletionWithoutAnAnswerNeverSaysTheOrderIsStillOpen)
                         "The cloud's answer could not be read, so the payment was not confirmed. Check the order "
                         "before taking payment again."));
 
-  // A gateway failing with its own page, maybe after the cloud took it.
-  cloud_.fail_with_status("POST", path, 502, "<html><body>Bad Gateway</body></html>");
+  // A gateway failing with its own page, maybe after the cloud took it; a
+  // failing cloud that names its code keeps it.
+  const std::string failed =
+      "The cloud failed while taking the payment, so it was not confirmed. Check the order before taking payment "
+      "again.";
+  cloud_.fail_after_applying("POST", path, 502);
   EXPECT_EQ(call("complete_pos_order", complete_args(kOrderId, cash(10))),
-            error_reply("DESKTOP_API_REQUEST_FAILED",
-                        "The cloud's answer could not be read, so the payment was not confirmed. Check the order "
-                        "before taking payment again."));
+            error_reply("DESKTOP_API_REQUEST_FAILED", failed));
+  cloud_.fail_with_status("POST", path, 503, R"({"code":"SERVICE_UNAVAILABLE","message":"Try later."})");
+  EXPECT_EQ(call("complete_pos_order", complete_args(kOrderId, cash(10))),
+            error_reply("SERVICE_UNAVAILABLE", failed));
+
+  // Sent, and the connection dropped on the way back.
+  cloud_.close_connection("POST", path);
+  EXPECT_EQ(call("complete_pos_order", complete_args(kOrderId, cash(10))), unconfirmed);
 
   // Sent, taken by the cloud, answered after the client gave up.
   cloud_.serve_json("POST", path, 200, R"({"status":"COMPLETED"})");
@@ -187,10 +203,8 @@ TEST_F(PosCloudCommands, DotAndSlashOrderIdsAreRefusedBeforeAnyRequest) {
                                         "Select a valid order and enter a reason of at least four characters.");
   const auto status_invalid =
       error_reply("DESKTOP_POS_STATUS_INVALID", "The order or production status is invalid.");
-  for (const char* id : {".", "..", "%2e", ".%2E", "/"}) {
-    if (std::string_view(id) != "/") {
-      EXPECT_EQ(call("complete_pos_order", complete_args(id, cash(10))), not_selected) << id;
-    }
+  for (const char* id : {".", "..", "%2e", ".%2E", "/", "a/../b?c"}) {
+    EXPECT_EQ(call("complete_pos_order", complete_args(id, cash(10))), not_selected) << id;
     EXPECT_EQ(call("void_pos_order", ordered_json{{"apiBaseUrl", base_url()},
                                                   {"outlet", "BAR"},
                                                   {"orderId", id},
@@ -206,12 +220,14 @@ TEST_F(PosCloudCommands, DotAndSlashOrderIdsAreRefusedBeforeAnyRequest) {
   }
   EXPECT_EQ(data_requests(), 0u);
 
-  // A settlement's identifier stays inside its one segment, whatever it holds.
-  const auto sent = call("complete_pos_order", complete_args("a/../b?c", cash(10)));
+  // A settlement's identifier is a UUID in any of its written forms, kept
+  // inside its one segment.
+  const std::string braced = std::string("{") + kOrderId + "}";
+  const auto sent = call("complete_pos_order", complete_args(braced, cash(10)));
   EXPECT_FALSE(sent.ok);
   const auto requests = cloud_.requests();
   ASSERT_FALSE(requests.empty());
-  EXPECT_EQ(requests.back().target, api_path("pos/BAR/orders/a%2F..%2Fb%3Fc/complete"));
+  EXPECT_EQ(requests.back().target, api_path(std::string("pos/BAR/orders/%7B") + kOrderId + "%7D/complete"));
 }
 
 // ---------------------------------------------------------------------------

@@ -109,6 +109,52 @@ TEST_F(ConflictStore, RetryOfAPendingChangeKeepsItsCodeButDropsAnyConflictRow) {
   EXPECT_EQ(query_int(inspector(), "SELECT COUNT(*) FROM sync_conflicts"), 0);
 }
 
+// Sends without a readable answer count against a waiting change until the
+// limit turns it into a conflict; a readable answer or a retry starts the
+// count afresh, and a change that no longer waits is not counted.
+TEST_F(ConflictStore, UnansweredSendsCountUpToTheLimitAndARetryStartsAfresh) {
+  enqueue("op-1");
+  const auto send = [&] { return record_unconfirmed_send(db(), "op-1", "GATEWAY", "Not confirmed.", 3).value(); };
+  const auto row = [&] { return list_outbox(db()).value().front(); };
+  EXPECT_EQ(send(), UnconfirmedSend::StillQueued);
+  EXPECT_EQ(send(), UnconfirmedSend::StillQueued);
+  EXPECT_EQ(row().status, "PENDING");
+  EXPECT_EQ(row().attempts, 2);
+  EXPECT_EQ(row().last_error_code, "GATEWAY");
+  EXPECT_TRUE(query_text(inspector(), "SELECT last_attempt_at FROM sync_outbox"));
+  EXPECT_EQ(query_int(inspector(), "SELECT COUNT(*) FROM sync_conflicts"), 0);
+
+  EXPECT_EQ(send(), UnconfirmedSend::BecameConflict);
+  EXPECT_EQ(row().status, "CONFLICT");
+  EXPECT_EQ(row().attempts, 3);
+  EXPECT_EQ(query_text(inspector(), "SELECT conflict_code FROM sync_conflicts"), "GATEWAY");
+  auto answer = crypto::unprotect_value(db().key, *query_text(inspector(), "SELECT server_payload_json FROM sync_conflicts"),
+                                        crypto::conflict_server_context("op-1"));
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(*answer, (nlohmann::json{{"message", "Not confirmed."}}));
+  EXPECT_EQ(send(), UnconfirmedSend::NotPending);
+  EXPECT_EQ(row().attempts, 3);
+
+  ASSERT_TRUE(retry_conflicted_operation(db(), "op-1"));
+  EXPECT_EQ(send(), UnconfirmedSend::StillQueued);
+  EXPECT_EQ(send(), UnconfirmedSend::StillQueued);
+  // A refusal is a readable answer: after its retry the count starts again.
+  ASSERT_TRUE(record_conflict(db(), "op-1", "REFUSED", "No."));
+  ASSERT_TRUE(retry_conflicted_operation(db(), "op-1"));
+  EXPECT_EQ(send(), UnconfirmedSend::StillQueued);
+  EXPECT_EQ(send(), UnconfirmedSend::StillQueued);
+  EXPECT_EQ(send(), UnconfirmedSend::BecameConflict);
+  EXPECT_EQ(row().attempts, 9);
+
+  EXPECT_EQ(record_unconfirmed_send(db(), "no-such-operation", "GATEWAY", "x", 3), UnconfirmedSend::NotPending);
+  // The count goes with its change.
+  enqueue("op-2");
+  EXPECT_EQ(record_unconfirmed_send(db(), "op-2", "GATEWAY", "x", 3), UnconfirmedSend::StillQueued);
+  ASSERT_TRUE(clear_synchronized_operation(db(), "op-2"));
+  ASSERT_TRUE(discard_conflicted_operation(db(), "op-1"));
+  EXPECT_EQ(query_int(inspector(), "SELECT COUNT(*) FROM sync_unconfirmed_runs"), 0);
+}
+
 TEST_F(ConflictStore, DiscardRefusesAnythingButAConflictedChangeAndChangesNothing) {
   enqueue("op-pending");
   enqueue("op-conflict");

@@ -26,10 +26,56 @@ TEST(FinanceReportingMonth, SevenBytesOfYearHyphenMonthPassWithoutARangeCheck) {
   }
 }
 
-TEST(FinanceSettlement, OnlyAnObjectPassesAnEmptyOneIncluded) {
-  EXPECT_TRUE(check_settlement(json::object()));
-  EXPECT_TRUE(check_settlement(json{{"amount", 12.5}, {"unknown", {1, 2}}}));
-  for (const json& payload : {json(nullptr), json("text"), json(12), json(1.5), json::array(), json(true)}) {
+json settlement() {
+  return {{"clientReference", "desktop-owner-1b4e28ba-2fa1-41d2-883f-0016d3cca427"},
+          {"beneficiary", "Owner/MD"},
+          {"amount", 1250.5},
+          {"paymentAccountId", "acct-bank"},
+          {"settlementReference", "TRF-0714"},
+          {"purpose", "Owner House Account settlement"},
+          {"approvalReference", "MD-7"},
+          {"approvedById", "0d1e2f3a-4b5c-4d6e-8f7a-1b2c3d4e5f60"},
+          {"transactionDate", "2025-07-14"}};
+}
+
+// The members the Owner/MD form sends, each as the form takes it; members
+// beyond them are the cloud's.
+TEST(FinanceSettlement, TheFormsMembersAreCheckedAndOthersLeftToTheCloud) {
+  json whole_amount = settlement();
+  whole_amount["amount"] = 40;
+  json extra = settlement();
+  extra["unknown"] = {1, 2};
+  json shortest = settlement();
+  shortest["beneficiary"] = "MD";
+  shortest["purpose"] = " Fee ";
+  for (const json& payload : {settlement(), whole_amount, extra, shortest}) {
+    EXPECT_TRUE(check_settlement(payload)) << payload.dump();
+  }
+
+  const auto with = [](const char* key, json value) {
+    json payload = settlement();
+    payload[key] = std::move(value);
+    return payload;
+  };
+  const auto without = [](const char* key) {
+    json payload = settlement();
+    payload.erase(key);
+    return payload;
+  };
+  const std::vector<json> refused_payloads = {
+      json(nullptr), json("text"), json(12), json::array(), json::object(),
+      without("clientReference"), with("clientReference", "short"), with("clientReference", std::string(101, 'r')),
+      with("clientReference", "desktop-owner-\n1b4e28ba"), with("clientReference", 7),
+      without("amount"), with("amount", 0), with("amount", -5), with("amount", "1250.50"),
+      without("paymentAccountId"), with("paymentAccountId", ""), with("paymentAccountId", std::string(129, 'a')),
+      with("paymentAccountId", std::string("acct\0bank", 9)),
+      without("approvedById"), with("approvedById", json(nullptr)),
+      without("transactionDate"), with("transactionDate", "2025-7-14"), with("transactionDate", "14/07/2025"),
+      with("transactionDate", "2025-07-14T00:00"),
+      without("beneficiary"), with("beneficiary", " M "), with("beneficiary", std::string(501, 'b')),
+      with("settlementReference", "T"), with("approvalReference", "  "), with("purpose", "Fe"),
+  };
+  for (const json& payload : refused_payloads) {
     const auto refused = check_settlement(payload);
     ASSERT_FALSE(refused) << payload.dump();
     EXPECT_EQ(refused.error().code, "DESKTOP_OWNER_HOUSE_SETTLEMENT_INVALID");

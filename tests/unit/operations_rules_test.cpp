@@ -104,9 +104,6 @@ TEST(OperationsRules, EveryQueuedKindHasItsRowInTheReplayTable) {
   }
   EXPECT_EQ(sync::operational_endpoint("POS_ORDER_CREATE"), nullptr);
   EXPECT_EQ(mutation_endpoint(OperationalMutationKind::AttendanceRecord).path, "staff/attendance");
-  EXPECT_TRUE(mutation_endpoint(OperationalMutationKind::ReservationCreate).sets_client_reference);
-  EXPECT_TRUE(mutation_endpoint(OperationalMutationKind::InventoryMovement).sets_client_reference);
-  EXPECT_FALSE(mutation_endpoint(OperationalMutationKind::AssetCheckIn).sets_client_reference);
 }
 
 TEST(OperationsRules, FrontDeskActionsMethodsAndPaths) {

@@ -74,6 +74,13 @@ TEST(OutboxSyncRows, OperationalPhaseSendsTheWholePayloadToTheTypesEndpoint) {
     EXPECT_EQ(request, (ReplayRequest{*path, payload}));
   }
   EXPECT_EQ(operational_request(operation("ASSET_CHECK_IN", payload, "CONFLICT")), std::nullopt);
+
+  // Queued by an earlier release without a reference: it goes under its
+  // operation id, the same on every run; a reference of any other form stays.
+  EXPECT_EQ(operational_request(operation("ATTENDANCE_RECORD", {{"employeeId", "e-1"}})),
+            (ReplayRequest{"staff/attendance", {{"clientReference", "op-1"}, {"employeeId", "e-1"}}}));
+  EXPECT_EQ(operational_request(operation("ATTENDANCE_RECORD", {{"clientReference", 7}})),
+            (ReplayRequest{"staff/attendance", {{"clientReference", 7}}}));
 }
 
 }  // namespace

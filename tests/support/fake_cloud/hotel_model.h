@@ -322,6 +322,17 @@ struct Asset {
   std::string department_id;
 };
 
+// One check-out or check-in the cloud made, kept under the client reference
+// it came with, so a repeat of that reference answers this move again.
+struct AssetMovement {
+  std::string id;
+  std::string asset_id;
+  std::string movement_status;  // where it took the asset: OFF_PREMISES or ON_PREMISES
+  std::optional<std::string> purpose;
+  std::string client_reference;
+  std::string moved_at;
+};
+
 // --- the hotel ----------------------------------------------------------------------------
 
 struct HotelModel {
@@ -353,7 +364,10 @@ struct HotelModel {
   std::vector<StockMovement> movements;
   std::vector<Employee> employees;
   std::vector<AttendanceRecord> attendance;
+  // The record each attendance client reference made or changed.
+  std::map<std::string, std::string> attendance_references;  // reference -> record id
   std::vector<Asset> assets;
+  std::vector<AssetMovement> asset_movements;
 
   // Running numbers for what the hotel issues (confirmation codes, order and
   // journal numbers).

@@ -1,9 +1,11 @@
 // Stock, attendance and assets on the hotel model, and the three of their
-// changes the workstation queues. A stock movement carries a client
-// reference: the same reference answers the movement made first. An
-// attendance record of the same employee and day replaces the earlier one.
-// An asset that is already where the movement would take it is refused with
-// its already-applied code, which the replay counts as done.
+// changes the workstation queues. Each carries a client reference: a repeat
+// of a reference answers what the first request made and changes nothing
+// (a stock movement, an attendance record, an asset move). Without one (a
+// change queued by an older workstation), an attendance record of the same
+// employee and day replaces the earlier one, and an asset that is already
+// where the movement would take it is refused with its already-applied code,
+// which the replay counts as done.
 #include <set>
 
 #include "support/fake_cloud/hotel_json.h"
@@ -187,15 +189,36 @@ Reply record_attendance(Caller& caller, const httplib::Request& request) {
   }
   if (!day || day->size() != 10 || !parse_day(*day)) return invalid("workDate must be YYYY-MM-DD.");
   if (!status || !kAttendanceStatuses.contains(*status)) return invalid("Choose an attendance status.");
+  const auto reference = text_member(*body, "clientReference");
+  const bool referenced = reference && !reference->empty();
+  if (referenced) {
+    if (const auto made = hotel.attendance_references.find(*reference); made != hotel.attendance_references.end()) {
+      for (const AttendanceRecord& record : hotel.attendance) {
+        if (record.id == made->second) return ok(attendance_json(hotel, record));
+      }
+    }
+  }
   for (AttendanceRecord& record : hotel.attendance) {
     if (record.employee_id == *employee && record.work_date == *day) {
       record.status = *status;
       record.clock_in_at = text_member(*body, "clockInAt");
+      if (referenced) hotel.attendance_references[*reference] = record.id;
       return ok(attendance_json(hotel, record));
     }
   }
   hotel.attendance.push_back({new_record_id(), *employee, *day, *status, text_member(*body, "clockInAt"), std::nullopt});
+  if (referenced) hotel.attendance_references[*reference] = hotel.attendance.back().id;
   return created(attendance_json(hotel, hotel.attendance.back()));
+}
+
+// What a move answers: the asset, where the move took it.
+nlohmann::json movement_answer(HotelModel& hotel, const Asset& asset, const std::string& movement_status) {
+  nlohmann::json moved = asset_json(hotel, asset);
+  moved["movementStatus"] = movement_status;
+  nlohmann::json answer = moved;
+  answer["location"] = movement_status;
+  answer["asset"] = moved;
+  return answer;
 }
 
 Reply move_asset(Caller& caller, const httplib::Request& request, bool check_out) {
@@ -203,6 +226,16 @@ Reply move_asset(Caller& caller, const httplib::Request& request, bool check_out
   const auto body = object_body(request);
   const auto qr_code = body ? text_member(*body, "qrCode") : std::nullopt;
   if (!qr_code || qr_code->empty()) return invalid("qrCode is required.");
+  const auto reference = text_member(*body, "clientReference");
+  const bool referenced = reference && !reference->empty();
+  if (referenced) {
+    for (const AssetMovement& made : hotel.asset_movements) {
+      if (made.client_reference != *reference) continue;
+      for (const Asset& moved : hotel.assets) {
+        if (moved.id == made.asset_id) return ok(movement_answer(hotel, moved, made.movement_status));
+      }
+    }
+  }
   Asset* asset = hotel.asset_by_qr(*qr_code);
   if (asset == nullptr) return not_found("ASSET_NOT_FOUND", "No asset carries this code.");
   const bool off_premises = asset->movement_status == "OFF_PREMISES";
@@ -212,10 +245,11 @@ Reply move_asset(Caller& caller, const httplib::Request& request, bool check_out
   if (!check_out && !off_premises) return refuse(409, kAssetAlreadyOnPremises, "This asset is already on the premises.");
   asset->movement_status = check_out ? "OFF_PREMISES" : "ON_PREMISES";
   asset->movement_purpose = check_out ? text_member(*body, "purpose") : std::nullopt;
-  nlohmann::json answer = asset_json(hotel, *asset);
-  answer["location"] = asset->movement_status;
-  answer["asset"] = asset_json(hotel, *asset);
-  return created(answer);
+  if (referenced) {
+    hotel.asset_movements.push_back({new_record_id(), asset->id, asset->movement_status, asset->movement_purpose,
+                                     *reference, iso_utc(now_instant())});
+  }
+  return created(movement_answer(hotel, *asset, asset->movement_status));
 }
 
 Reply assets(Caller& caller, const httplib::Request&) {
