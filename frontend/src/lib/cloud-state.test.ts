@@ -9,7 +9,7 @@ import {
   reportCloudUnreachable,
 } from "./cloud-state";
 import { getDesktopStatus, checkCloudHealth } from "./status-commands";
-import { loadOperationalSnapshot } from "../features/operations/operations-commands";
+import { loadOperationalSnapshot, submitFrontDeskAction, submitOperationalMutation } from "../features/operations/operations-commands";
 import { loadOwnerHouse } from "../features/owner-house/owner-house-commands";
 import { STATUS, deferred, health, installFakeBackend } from "../test/fixtures";
 
@@ -18,7 +18,8 @@ describe("what a command's outcome says about the cloud", () => {
     ["a snapshot from the cloud", "load_operational_snapshot", { source: "CLOUD" }, "ANSWERED"],
     ["a snapshot from the saved copy", "load_operational_snapshot", { source: "CACHE" }, "UNREACHABLE"],
     ["a POS bootstrap from the saved copy", "load_pos_bootstrap", { source: "CACHE" }, "UNREACHABLE"],
-    ["an order queued locally", "submit_pos_order", { state: "QUEUED" }, "UNREACHABLE"],
+    ["an order queued locally", "submit_pos_order", { state: "QUEUED" }, "IN_DOUBT"],
+    ["a change queued locally (the cloud away, a 5xx or a late answer)", "submit_operational_mutation", { state: "QUEUED" }, "IN_DOUBT"],
     ["a reservation the cloud confirmed", "submit_operational_mutation", { state: "SYNCED" }, "ANSWERED"],
     ["a reservation the cloud refused", "submit_operational_mutation", { state: "CONFLICT" }, "ANSWERED"],
     ["a cloud-only read", "load_owner_house", {}, "ANSWERED"],
@@ -31,7 +32,7 @@ describe("what a command's outcome says about the cloud", () => {
 
   it.each([
     [{ code: "DESKTOP_CLOUD_UNREACHABLE", message: "x" }, "UNREACHABLE"],
-    [{ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "x" }, "UNREACHABLE"],
+    [{ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "The cloud did not confirm this change." }, "IN_DOUBT"],
     [{ code: "DESKTOP_OPERATIONAL_CACHE_EMPTY", message: "x" }, "UNREACHABLE"],
     [{ code: "ROOM_NOT_AVAILABLE", message: "taken" }, "ANSWERED"],
     [{ code: "DESKTOP_API_REQUEST_FAILED", message: "Bad gateway" }, "UNKNOWN"],
@@ -67,6 +68,24 @@ describe("the shared cloud health record", () => {
     await loadOperationalSnapshot("http://127.0.0.1:1/api/v1", "FRONT_DESK");
     expect(currentCloudHealth()?.state).toBe("AVAILABLE");
     expect(regained).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ["a change queued", { submit_operational_mutation: () => ({ operationId: "op", state: "QUEUED", data: null, message: "Saved locally and waiting to sync." }) }],
+    ["a front-desk action left unconfirmed", { submit_front_desk_action: () => Promise.reject({ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "The cloud did not confirm this change." }) }],
+  ] as const)("after %s, keeps the record as it was and asks the probe at once", async (_label, handlers) => {
+    installFakeBackend({ check_cloud_health: () => health("AVAILABLE"), ...handlers });
+    await checkCloudHealth("http://127.0.0.1:1/api/v1");
+    const check = vi.fn();
+    onCloudRegained(check);
+    const api = "http://127.0.0.1:1/api/v1";
+    if ("submit_operational_mutation" in handlers) {
+      await submitOperationalMutation(api, { kind: "ATTENDANCE_RECORD", aggregateId: "e1-2026-12-17", payload: {} });
+    } else {
+      await submitFrontDeskAction(api, { kind: "ROOM_STATUS", resourceId: "r1", payload: { status: "DIRTY" } }).catch(() => undefined);
+    }
+    expect(currentCloudHealth()?.state).toBe("AVAILABLE");
+    expect(check).toHaveBeenCalledTimes(1);
   });
 
   it("takes an unreachable failure of a cloud-only command even though the command fails", async () => {
