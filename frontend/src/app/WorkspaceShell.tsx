@@ -82,9 +82,11 @@ export function WorkspaceShell({
         }
       />
       <main id="main-content" className="mx-auto w-full max-w-[1500px] p-5 sm:px-8">
-        {/* One row that scrolls sideways when the window is too narrow for it. */}
+        {/* One row that scrolls sideways when the window is too narrow for it.
+            The web view's scroll bar takes pointer presses well above its
+            drawn line: the padding keeps it off the buttons. */}
         {available.length > 0 && (
-          <nav aria-label="Desktop operations" className="mb-6 flex flex-nowrap gap-2 overflow-x-auto pb-1">
+          <nav aria-label="Desktop operations" className="mb-4 flex flex-nowrap gap-2 overflow-x-auto pb-4">
             {available.map((screen) => {
               const { label, icon: Icon } = WORKSPACE_NAVIGATION[screen];
               return (
