@@ -22,6 +22,8 @@ export const CLOUD_UNREACHABLE_CODES: ReadonlySet<string> = new Set([
 ]);
 
 const FRONT_DESK_UNCONFIRMED_CODE = "DESKTOP_FRONT_DESK_REQUIRES_CLOUD";
+/** The backend's words for a front-desk action that never left the workstation. */
+export const FRONT_DESK_NOT_SENT_MESSAGE = "This confirmation needs a live cloud connection and was not saved.";
 
 /**
  * Commands that always ask the cloud before they answer, so a success means
@@ -80,8 +82,10 @@ export function outcomeOfFailure(failure: unknown): CloudOutcome {
   const code = member(failure, "code");
   if (typeof code !== "string") return "UNKNOWN";
   if (CLOUD_UNREACHABLE_CODES.has(code)) return "UNREACHABLE";
-  // A front-desk action left unconfirmed: never sent, or sent and answered
-  // by nothing usable (no answer, a gateway's 5xx).
-  if (code === FRONT_DESK_UNCONFIRMED_CODE) return "IN_DOUBT";
+  // A front-desk action that never left could not reach the cloud; one sent
+  // and answered by nothing usable (no answer, a gateway's 5xx) is in doubt.
+  if (code === FRONT_DESK_UNCONFIRMED_CODE) {
+    return member(failure, "message") === FRONT_DESK_NOT_SENT_MESSAGE ? "UNREACHABLE" : "IN_DOUBT";
+  }
   return code.startsWith("DESKTOP_") ? "UNKNOWN" : "ANSWERED";
 }

@@ -1,4 +1,6 @@
+import { waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
+import type { CloudHealth } from "./cloud-health";
 import { outcomeOfFailure, outcomeOfReply } from "./cloud-outcome";
 import {
   cloudRequestTicket,
@@ -33,6 +35,7 @@ describe("what a command's outcome says about the cloud", () => {
   it.each([
     [{ code: "DESKTOP_CLOUD_UNREACHABLE", message: "x" }, "UNREACHABLE"],
     [{ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "The cloud did not confirm this change." }, "IN_DOUBT"],
+    [{ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "This confirmation needs a live cloud connection and was not saved." }, "UNREACHABLE"],
     [{ code: "DESKTOP_OPERATIONAL_CACHE_EMPTY", message: "x" }, "UNREACHABLE"],
     [{ code: "ROOM_NOT_AVAILABLE", message: "taken" }, "ANSWERED"],
     [{ code: "DESKTOP_API_REQUEST_FAILED", message: "Bad gateway" }, "UNKNOWN"],
@@ -73,19 +76,37 @@ describe("the shared cloud health record", () => {
   it.each([
     ["a change queued", { submit_operational_mutation: () => ({ operationId: "op", state: "QUEUED", data: null, message: "Saved locally and waiting to sync." }) }],
     ["a front-desk action left unconfirmed", { submit_front_desk_action: () => Promise.reject({ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "The cloud did not confirm this change." }) }],
-  ] as const)("after %s, keeps the record as it was and asks the probe at once", async (_label, handlers) => {
-    installFakeBackend({ check_cloud_health: () => health("AVAILABLE"), ...handlers });
-    await checkCloudHealth("http://127.0.0.1:1/api/v1");
-    const check = vi.fn();
-    onCloudRegained(check);
+  ] as const)("after %s, turns nothing offline itself: the probe is asked and its word shown, and nothing is replayed", async (_label, handlers) => {
+    let probeSays: CloudHealth["state"] = "AVAILABLE";
+    const backend = installFakeBackend({ check_cloud_health: () => health(probeSays), sync_desktop_outbox: () => [], ...handlers });
     const api = "http://127.0.0.1:1/api/v1";
-    if ("submit_operational_mutation" in handlers) {
-      await submitOperationalMutation(api, { kind: "ATTENDANCE_RECORD", aggregateId: "e1-2026-12-17", payload: {} });
-    } else {
-      await submitFrontDeskAction(api, { kind: "ROOM_STATUS", resourceId: "r1", payload: { status: "DIRTY" } }).catch(() => undefined);
-    }
+    await checkCloudHealth(api);
+    const regained = vi.fn();
+    onCloudRegained(regained);
+    const send = () =>
+      "submit_operational_mutation" in handlers
+        ? submitOperationalMutation(api, { kind: "ATTENDANCE_RECORD", aggregateId: "e1-2026-12-17", payload: {} })
+        : submitFrontDeskAction(api, { kind: "ROOM_STATUS", resourceId: "r1", payload: { status: "DIRTY" } }).catch(() => undefined);
+
+    // A 5xx or a late answer: the probe finds the cloud answering.
+    await send();
     expect(currentCloudHealth()?.state).toBe("AVAILABLE");
-    expect(check).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(backend.commandsCalled().filter((name) => name === "check_cloud_health")).toHaveLength(2));
+    // The cloud really is away: the probe says so, and only then is it shown.
+    probeSays = "UNREACHABLE";
+    await send();
+    await waitFor(() => expect(currentCloudHealth()?.state).toBe("UNREACHABLE"));
+    expect(backend.commandsCalled()).not.toContain("sync_desktop_outbox");
+    expect(regained).not.toHaveBeenCalled();
+  });
+
+  it("takes a front-desk action that never left the workstation as the cloud unreachable", async () => {
+    installFakeBackend({
+      submit_front_desk_action: () =>
+        Promise.reject({ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "This confirmation needs a live cloud connection and was not saved." }),
+    });
+    await submitFrontDeskAction("http://127.0.0.1:1/api/v1", { kind: "ROOM_STATUS", resourceId: "r1", payload: { status: "DIRTY" } }).catch(() => undefined);
+    expect(currentCloudHealth()?.state).toBe("UNREACHABLE");
   });
 
   it("takes an unreachable failure of a cloud-only command even though the command fails", async () => {

@@ -1,12 +1,13 @@
 import { useSyncExternalStore } from "react";
-import type { CloudHealth, OutboxOperation } from "./status-commands";
+import type { CloudHealth } from "./cloud-health";
+import type { OutboxOperation } from "./status-commands";
 
 /**
  * The one cloud health record every screen shows. The root's probe feeds it,
  * and so does every command that went to the cloud: a command that found the
  * cloud unreachable turns it offline at once, one the cloud answered turns it
  * back online, so no screen waits for the next periodic probe to tell. A
- * change left unconfirmed says neither, and asks the root's probe instead.
+ * change left unconfirmed says neither: the probe is asked (cloud-health.ts).
  */
 
 export const UNREACHABLE_MESSAGE = "The cloud API cannot be reached. Local storage remains available.";
@@ -20,7 +21,7 @@ let health: CloudHealth | null = null;
 let nextTicket = 0;
 let shownTicket = -1;
 const healthListeners = new Set<Listener>();
-const checkListeners = new Set<Listener>();
+const regainedListeners = new Set<Listener>();
 const syncListeners = new Set<(operations: OutboxOperation[]) => void>();
 
 /** Taken when a request starts; its report carries it. */
@@ -60,7 +61,7 @@ export function reportCloudAnswered(ticket: number, latencyMs: number): void {
   }
   const wasOffline = health?.state === "UNREACHABLE";
   const shown = show({ state: "AVAILABLE", statusCode: null, latencyMs: wholeMs(latencyMs), message: AVAILABLE_MESSAGE }, ticket);
-  if (shown && wasOffline) for (const listener of checkListeners) listener();
+  if (shown && wasOffline) for (const listener of regainedListeners) listener();
 }
 
 function wholeMs(value: number): number {
@@ -76,19 +77,10 @@ export function subscribeCloudHealth(listener: Listener): () => void {
   return () => healthListeners.delete(listener);
 }
 
-/**
- * Told when the cloud should be checked now: a command found it answering
- * again after it was unreachable, or a change went unconfirmed for a reason
- * only the probe can name.
- */
+/** Told when a command finds the cloud answering again after it was unreachable. */
 export function onCloudRegained(listener: Listener): () => void {
-  checkListeners.add(listener);
-  return () => checkListeners.delete(listener);
-}
-
-/** A change went unconfirmed: the health record stays as it is and the probe is asked. */
-export function requestCloudCheck(): void {
-  for (const listener of checkListeners) listener();
+  regainedListeners.add(listener);
+  return () => regainedListeners.delete(listener);
 }
 
 export function useCloudHealth(): CloudHealth | null {
@@ -116,6 +108,6 @@ export function resetCloudState(): void {
   nextTicket = 0;
   shownTicket = -1;
   healthListeners.clear();
-  checkListeners.clear();
+  regainedListeners.clear();
   syncListeners.clear();
 }

@@ -4,11 +4,12 @@
 // may still be applied later, so the screen reads the folio again and says
 // only what that read shows.
 import { isolate } from "../../lib/bidi";
+import { FRONT_DESK_NOT_SENT_MESSAGE } from "../../lib/cloud-outcome";
 import type { FrontDeskActionInput, FrontDeskDetail } from "../operations/operations-schemas";
 import { formatCurrency } from "./front-desk-format";
 
 /** The backend's answer for a request that never left the workstation. */
-export const NOT_SENT_MESSAGE = "This confirmation needs a live cloud connection and was not saved.";
+export const NOT_SENT_MESSAGE = FRONT_DESK_NOT_SENT_MESSAGE;
 
 // Refusals made on this workstation before anything was sent.
 const REFUSED_BEFORE_SENDING = new Set([
