@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::string_view kPaymentMethodsKey = "paymentMethods";
 
-// The cloud's bootstrap carries its own payment methods; a member that is
-// not a list would be cached and served as if it were one.
-void keep_payment_methods_a_list(nlohmann::json& data) {
-  if (!data.is_object()) return;
-  const auto found = data.find(kPaymentMethodsKey);
-  if (found != data.end() && !found->is_array()) *found = nlohmann::json::array();
-}
-
 // The area's data is one level above the cloud bodies it gathers.
 constexpr std::size_t kAreaDataMaxDepth = auth::kCloudBodyMaxDepth + 1;
 
@@ -85,12 +77,10 @@ std::expected<SnapshotEnvelope, auth::DesktopAuthError> load_operational_snapsho
       data[std::string(resource_key(path))] = std::move(*body);
     }
   }
-  if (area == OperationalArea::FrontDesk) {
-    if (plan.single) {
-      keep_payment_methods_a_list(data);
-    } else {
-      data[std::string(kPaymentMethodsKey)] = load_payment_methods(cloud, profile);
-    }
+  // The bootstrap carries its own payment methods and is kept as the cloud sent it.
+  if (area == OperationalArea::FrontDesk && !plan.single) {
+    data[std::string(kPaymentMethodsKey)] =
+        may_use_payment_methods(profile) ? load_payment_methods(cloud, profile) : nlohmann::json::array();
   }
 
   // Written once: the same text is sealed and answered.

@@ -2,10 +2,12 @@
 // checks in an arrival with a deposit, books two rooms, works a guest's folio
 // (charge, split payment, extension, room transfer, check-out) and returns the
 // room to service; then, with the cloud stopped, books a room offline and sees
-// it reach the cloud once when the cloud is back; last, a folio payment the
+// it reach the cloud once when the cloud is back; then a folio payment the
 // cloud takes but answers after the time-out is found on the folio and not
-// taken a second time. The time zone and language
-// are pinned; expected dates are worked out inside the page with Intl.
+// taken a second time; last, a payment the cloud applies only after the
+// time-out is "not on the folio yet", and pressing again posts it once. The
+// time zone and language are pinned; expected dates are worked out inside the
+// page with Intl.
 process.env.TZ = "Africa/Lagos";
 process.env.LANG = "C.UTF-8";
 delete process.env.LC_ALL;
@@ -56,7 +58,9 @@ async function choose(session, xpath, value) {
 async function optionValue(session, xpath, labelPattern) {
   const element = await located(session, xpath);
   return session.executeScript(
-    (el, pattern) => [...el.options].find((option) => new RegExp(pattern).test(option.textContent))?.value ?? null,
+    // The names in an option sit in bidi isolates, which are not part of the words.
+    (el, pattern) =>
+      [...el.options].find((option) => new RegExp(pattern).test(option.textContent.replace(/[\u2066-\u2069]/g, "")))?.value ?? null,
     element,
     labelPattern,
   );
@@ -64,7 +68,7 @@ async function optionValue(session, xpath, labelPattern) {
 
 async function waitForText(session, text) {
   await session.wait(
-    () => session.executeScript((wanted) => document.body.innerText.includes(wanted), text),
+    () => session.executeScript((wanted) => document.body.innerText.replace(/[\u2066-\u2069]/g, "").includes(wanted), text),
     SCREEN_LIMIT_MS,
     `the page never showed "${text}"`,
   );
@@ -215,8 +219,11 @@ test("a clerk checks in, books, works a folio, checks out and turns the room rou
   await choose(session, field(checkOut, "Method"), await optionValue(session, field(checkOut, "Method"), "^Cash$"));
   await saveScreenshot(session, "front-desk-08-check-out");
   await press(session, `${checkOut}//button[@type='submit']`, "Settle and check out");
+  // The folio stays, read again: the stay as the cloud now holds it.
+  await located(session, `${folio}//p[@role='status'][normalize-space(.)='Guest checked out and room marked dirty.']`, "the check-out notice");
+  await saveScreenshot(session, "front-desk-08b-checked-out-folio");
+  await press(session, buttonIn(folio, "Close"));
   await dialogGone(session);
-  await waitForText(session, "Guest checked out and room marked dirty.");
 
   await openTab(session, "rooms");
   await waitForRoomStatus(session, "101", "dirty");
@@ -315,4 +322,79 @@ test("a folio payment answered after the time-out is found posted and not taken 
   assert.equal(cash.length, 1, "the ledger lists the payment once");
   const sent = (await cloudRequests(paymentPath)).filter((entry) => entry.method === "POST");
   assert.equal(sent.length, sentBefore + 1, "the cloud received the payment once");
+});
+
+// The stay's payments as the cloud holds them.
+async function cloudFolioPayments(stayId) {
+  const reply = await fetch(`${apiBaseUrl}/stays/${stayId}/checkout-summary`, { headers: { Cookie: await cloudAccessCookie(manager) } });
+  assert.equal(reply.status, 200);
+  const summary = await reply.json();
+  return summary.stay.folios.flatMap((entry) => entry.payments);
+}
+
+test("a payment the cloud applies only after the time-out is not on the folio yet, and pressing again posts it once", async () => {
+  const { session } = running.app;
+  const stayId = "stay-1002";
+  const paymentPath = `/api/v1/stays/${stayId}/payments`;
+  if ((await session.findElements(By.xpath(DIALOG))).length > 0) {
+    await press(session, buttonIn(DIALOG, "Close"));
+    await dialogGone(session);
+  }
+  await openFrontDesk(session);
+  await waitForText(session, "Live data");
+  await openTab(session, "in house");
+  await press(session, `${row("Oluwaseun Adebayo")}//button[normalize-space(.)='Folio']`, "Folio of Oluwaseun Adebayo");
+  const folio = `${DIALOG}[@aria-label='Guest folio']`;
+  await press(session, buttonIn(folio, "payment"));
+  const tender = `${folio}//fieldset[legend[normalize-space(.)='Tender 1']]`;
+  await type(session, field(tender, "Amount (NGN)"), "5000");
+  await choose(session, field(tender, "Method"), await optionValue(session, field(tender, "Method"), "^Cash$"));
+  const paymentsBefore = (await cloudFolioPayments(stayId)).length;
+  const sentBefore = (await cloudRequests(paymentPath)).filter((entry) => entry.method === "POST").length;
+
+  // The cloud takes the payment and posts it 20 s later, when the workstation
+  // (12 s) has given up; the clerk's second press reaches it before that.
+  await setCloudFault({ method: "POST", path: paymentPath, fault: "applied-late", delayMs: 20_000 });
+  try {
+    await press(session, buttonIn(folio, "Record payment"));
+    const verdict = await session.wait(
+      until.elementLocated(By.xpath(`${folio}//div[@role='status']/p[contains(., 'is not on the folio yet')]`)),
+      45_000,
+      "the folio never said what it shows of the payment",
+    );
+    assert.match(
+      await verdict.getText(),
+      /^The payment of .*5,?000\.00 is not on the folio yet: the cloud may still post it\. Pressing again sends the same payment, which the cloud records once\.$/,
+    );
+    assert.equal(await session.findElements(By.xpath(`${folio}//*[contains(., 'not posted')]`)).then((found) => found.length), 0);
+    await saveScreenshot(session, "front-desk-15-payment-not-on-folio-yet");
+
+    await press(session, buttonIn(folio, "Record payment"));
+    await session.wait(
+      until.elementLocated(By.xpath(`${folio}//p[@role='status'][normalize-space(.)='Payment recorded and folio refreshed.']`)),
+      45_000,
+      "the second press was never confirmed",
+    );
+    await saveScreenshot(session, "front-desk-16-payment-posted-once");
+  } finally {
+    await clearCloudFaults();
+  }
+
+  const sent = (await cloudRequests(paymentPath)).filter((entry) => entry.method === "POST").slice(sentBefore);
+  assert.equal(sent.length, 2, "the payment was sent twice");
+  const references = sent.map((entry) => JSON.parse(entry.body).clientReference);
+  assert.match(references[0], /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+  assert.equal(references[1], references[0], "the second press sent the same payment");
+  assert.equal((await cloudFolioPayments(stayId)).length, paymentsBefore + 1, "the cloud posted the payment once");
+
+  await press(session, buttonIn(folio, "ledger"));
+  const listed = await session.executeScript(
+    (scope) =>
+      [...document.evaluate(scope, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue.querySelectorAll("section[aria-label='Payments'] li")]
+        .map((line) => line.innerText)
+        .filter((text) => /(^|[^\d,])5,?000\.00/.test(text)).length,
+    folio,
+  );
+  assert.equal(listed, 1, "the ledger lists the payment once");
+  await saveScreenshot(session, "front-desk-17-ledger-once");
 });

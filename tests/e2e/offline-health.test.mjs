@@ -4,8 +4,10 @@
 // the next periodic check; the first one answered turns them back. A walk-in
 // booked while offline is listed once after the sync, under its cloud
 // reference, and an order the cloud refuses during that sync is told on the
-// POS that took it. A housekeeper's overview shows no false zeros, and a read-only
-// stakeholder's overview finishes loading. TZ and LANG are pinned.
+// POS that took it. A gateway's 502 to a stock movement queues it but turns
+// nothing offline: the cloud answered. A housekeeper's overview shows no false
+// zeros and asks for no payment methods, and a read-only stakeholder's
+// overview finishes loading. TZ and LANG are pinned.
 process.env.TZ = "Africa/Lagos";
 process.env.LANG = "C.UTF-8";
 delete process.env.LC_ALL;
@@ -16,12 +18,13 @@ import assert from "node:assert/strict";
 import { By, until } from "selenium-webdriver";
 import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
 import { saveScreenshot } from "./support/desktop-app.mjs";
-import { apiBaseUrl, clearCloudFaults, cloudAccessCookie, manager, setCloudFault } from "./support/sample-cloud.mjs";
+import { apiBaseUrl, clearCloudFaults, cloudAccessCookie, cloudRequests, manager, setCloudFault } from "./support/sample-cloud.mjs";
 import {
   click,
   clickInView,
   literal,
   pageHasText,
+  setFieldValue,
   signIn,
   statusTiles,
   waitForSignIn,
@@ -256,9 +259,42 @@ test("an order queued offline that the sync's cloud refuses is told on the POS t
     await signOut(session);
   }));
 
+test("a gateway's 502 to a queued stock movement turns nothing offline: the cloud answered", () =>
+  recorded("gateway", async () => {
+    const { session } = running.app;
+    await signIn(session, manager);
+    await waitForWorkspace(session);
+    await waitForTile(session, "Cloud connection", (tile) => tile.value === "Available", "Available");
+    await navigate(session, "Inventory");
+    await waitForText(session, "Live data");
+    const form = "//form[@aria-label='Quick operation']";
+    for (const label of ["Store", "Product"]) {
+      const select = await located(session, field(form, label));
+      const value = await session.executeScript((element) => element.options[1]?.value ?? "", select);
+      await setFieldValue(session, select, value);
+    }
+    await setCloudFault({ method: "POST", path: "inventory/movements", fault: "applied-fail", status: 502 });
+    try {
+      await press(session, buttonIn(form, "Save operation"));
+      await waitForText(session, "Saved locally and waiting to sync.");
+    } finally {
+      await clearCloudFaults();
+    }
+    // The health probe is asked and finds the cloud there: nothing says offline.
+    assert.equal(await pageHasText(session, "Offline snapshot"), false);
+    // The area's source badge sits beside its Refresh button, as the front desk's does.
+    assert.equal(await frontDeskBadge(session), "Live data");
+    await saveScreenshot(session, "offline-07b-gateway-502-stays-online");
+    await navigate(session, "Overview");
+    await waitForTile(session, "Cloud connection", (tile) => tile.value === "Available", "Available after the 502");
+    await signOut(session);
+  }));
+
 test("a housekeeper's overview shows what rooms tell and no false zeros", () =>
   recorded("housekeeper", async () => {
     const { session } = running.app;
+    const paymentMethods = async () => (await cloudRequests("/api/v1/stays/payment-methods")).length;
+    const askedBefore = await paymentMethods();
     await signIn(session, housekeeper);
     await waitForWorkspace(session);
     await waitForText(session, "Live cloud data");
@@ -278,6 +314,10 @@ test("a housekeeper's overview shows what rooms tell and no false zeros", () =>
     );
     assert.equal(occupied, "Occupied — —");
     await saveScreenshot(session, "offline-08-housekeeper-overview");
+    // Neither the overview nor the front desk asks for payment methods a housekeeper may not see.
+    await navigate(session, "Front desk");
+    await waitForFrontDeskBadge(session, "Live data");
+    assert.equal(await paymentMethods(), askedBefore, "payment methods were asked for");
     await signOut(session);
   }));
 

@@ -224,6 +224,86 @@ TEST_F(FakeCloudHotel, ARepeatedClientReferenceNeverMakesASecondOrderSettlementO
             0);
 }
 
+// A folio payment, split payment or charge is posted once per client
+// reference on its route: a repeat answers the first's result, and one that
+// arrives while the first is still in progress (taken, applied late) waits
+// for it rather than posting a second line.
+TEST_F(FakeCloudHotel, AFolioLineSentAgainUnderItsReferenceIsPostedOnce) {
+  const std::string desk = sign_in(testing::kFrontDeskEmail, testing::kFrontDeskPassword);
+  const std::string stay = std::string("stays/") + seeded::kFolioStay;
+  const auto lines = [&] {
+    const json summary = call(desk, "GET", stay + "/checkout-summary").body;
+    std::size_t payments = 0;
+    std::size_t charges = 0;
+    for (const json& folio : summary["stay"]["folios"]) {
+      payments += folio["payments"].size();
+      charges += folio["charges"].size();
+    }
+    return std::pair{payments, charges};
+  };
+  const auto [payments_before, charges_before] = lines();
+
+  const struct {
+    const char* label;
+    std::string path;
+    json body;
+  } cases[] = {
+      {"payment", stay + "/payments", {{"paymentMethodId", seeded::kCash}, {"amount", "5000.00"}}},
+      {"split payment",
+       stay + "/payments/split",
+       {{"payments", json::array({{{"paymentMethodId", seeded::kCash}, {"amount", 100}},
+                                  {{"paymentMethodId", seeded::kCash}, {"amount", 200}}})}}},
+      {"charge", stay + "/charges", {{"chargeType", "FOOD"}, {"description", "Minibar"}, {"quantity", 1}, {"unitPrice", 900}}},
+  };
+  int n = 0;
+  for (const auto& line : cases) {
+    SCOPED_TRACE(line.label);
+    json body = line.body;
+    body["clientReference"] = "0d9c8b7a-6f5e-4d3c-9b2a-1f0e9d8c7b6" + std::to_string(n++);
+    const Answer first = call(desk, "POST", line.path, body);
+    ASSERT_EQ(first.status, 201) << first.body;
+    const Answer again = call(desk, "POST", line.path, body);
+    EXPECT_EQ(again.status, 201);
+    EXPECT_EQ(again.body, first.body);
+    // Another reference is another line.
+    body["clientReference"] = "0d9c8b7a-6f5e-4d3c-9b2a-1f0e9d8c7c6" + std::to_string(n++);
+    EXPECT_EQ(call(desk, "POST", line.path, body).status, 201);
+  }
+  // payment twice, split twice (two each), charge twice.
+  EXPECT_EQ(lines(), (std::pair{payments_before + 2 + 4, charges_before + 2}));
+
+  // The first is taken and applied late; its repeat waits for it and answers its result.
+  const json late = {{"paymentMethodId", seeded::kCash}, {"amount", "250.00"}, {"clientReference", "late-payment-1"}};
+  cloud_.apply_late("POST", testing::api_path(stay + "/payments"), std::chrono::milliseconds(0));
+  Answer first;
+  std::thread taken([&] { first = call(desk, "POST", stay + "/payments", late); });
+  for (int i = 0; i < 500 && cloud_.count("POST", testing::api_path(stay + "/payments")) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  Answer repeat;
+  std::thread again([&] { repeat = call(desk, "POST", stay + "/payments", late); });
+  for (int i = 0; i < 500 && cloud_.count("POST", testing::api_path(stay + "/payments")) < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Both are at the cloud and nothing is posted yet.
+  EXPECT_EQ(lines().first, payments_before + 6);
+  cloud_.release_hangs();
+  taken.join();
+  again.join();
+  EXPECT_EQ(first.status, 201) << first.body;
+  EXPECT_EQ(repeat.status, 201) << repeat.body;
+  EXPECT_EQ(repeat.body, first.body);
+  EXPECT_EQ(lines().first, payments_before + 7);
+
+  // A refused first request leaves its reference free: the same reference is then posted.
+  const json refused = {{"paymentMethodId", seeded::kCard}, {"amount", 10}, {"clientReference", "refused-first"}};
+  EXPECT_EQ(call(desk, "POST", stay + "/payments", refused).status, 422);
+  json fixed = refused;
+  fixed["reference"] = "POS-1";
+  EXPECT_EQ(call(desk, "POST", stay + "/payments", fixed).status, 201);
+  EXPECT_EQ(lines().first, payments_before + 8);
+}
+
 TEST_F(FakeCloudHotel, BusinessRulesRefuseWithTheirOwnCodes) {
   const std::string manager = sign_in(testing::kManagerEmail, testing::kManagerPassword);
   const std::string cashier = sign_in(testing::kCashierEmail, testing::kCashierPassword);
@@ -399,6 +479,33 @@ TEST_F(FakeCloudHotel, AConversationStartedAgainUnderItsReferenceIsTheFirstOne) 
   EXPECT_EQ(call(manager, "POST", "communications/conversations", json{{"participantIds", {testing::kWaiterId}}, {"clientReference", "x"}})
                 .status,
             422);
+}
+
+TEST_F(FakeCloudHotel, TheProfileControlRouteRenamesWhatLaterSessionsShow) {
+  const std::string long_name(2000, 'W');
+  EXPECT_EQ(control("POST", "/__control/profile",
+                    {{"email", testing::kManagerEmail},
+                     {"firstName", "\u202EAma"},
+                     {"propertyName", long_name},
+                     {"timezone", "WAT"}})
+                .status,
+            200);
+  auto http = client();
+  const auto login = http.Post("/api/v1/auth/login",
+                               json{{"email", testing::kManagerEmail}, {"password", testing::kManagerPassword}}.dump(),
+                               "application/json");
+  ASSERT_TRUE(login);
+  const json session = json::parse(login->body);
+  EXPECT_EQ(session["user"]["firstName"], "\u202EAma");
+  EXPECT_EQ(session["property"]["name"], long_name);
+  EXPECT_EQ(session["property"]["timezone"], "WAT");
+
+  EXPECT_EQ(control("POST", "/__control/profile", {{"email", "nobody@harbourview.test"}}).status, 404);
+  EXPECT_EQ(control("POST", "/__control/profile", {{"email", testing::kManagerEmail}, {"firstName", 5}}).status, 400);
+  EXPECT_EQ(control("POST", "/__control/faults",
+                    {{"method", "POST"}, {"path", "stays/stay-1/payments"}, {"fault", "applied-late"}, {"delayMs", 100}})
+                .status,
+            200);
 }
 
 TEST_F(FakeCloudHotel, AHoldSetAgainAfterARestartAndAReleaseStillHolds) {

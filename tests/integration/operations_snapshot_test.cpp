@@ -116,15 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {"stays", kStays},
                      {"paymentMethods", kCash},
                      {"guests", json::array({{{"id", "guest-1"}}})}}},
-        // A member that is not a list is not cached as if it were one.
+        // The bootstrap is the area data as received: the page refuses what it cannot use.
         RequestCase{"bootstrap payment methods not a list",
                     OperationalArea::FrontDesk,
                     {"stays.view", "reservations.view", "rooms.view"},
                     [](testing::OperationsTest& test) {
-                      test_answer(test, "stays/front-desk-bootstrap", {{"rooms", kRooms}, {"paymentMethods", "cash"}});
+                      test_answer(test, "stays/front-desk-bootstrap", {{"rooms", kRooms}, {"paymentMethods", nullptr}});
                     },
                     {"GET stays/front-desk-bootstrap"},
-                    {{"rooms", kRooms}, {"paymentMethods", json::array()}}},
+                    {{"rooms", kRooms}, {"paymentMethods", nullptr}}},
         RequestCase{"rooms and stays",
                     OperationalArea::FrontDesk,
                     {"rooms.view", "stays.view"},
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{
             "payment methods from the restaurant, not the settings",
             OperationalArea::FrontDesk,
-            {"rooms.view", "pos.view", "settings.manage"},
+            {"rooms.view", "payments.receive", "pos.view", "settings.manage"},
             [](testing::OperationsTest& test) {
               payment_methods_refused(test);
               test_answer(test, "pos/RESTAURANT/bootstrap", {{"paymentMethods", kCard}, {"menu", json::array()}});
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"stays", kStays}, {"paymentMethods", json::array()}}},
         RequestCase{"payment methods from the settings",
                     OperationalArea::FrontDesk,
-                    {"reservations.view", "settings.manage"},
+                    {"reservations.view", "payments.receive", "settings.manage"},
                     [](testing::OperationsTest& test) {
                       payment_methods_refused(test);
                       test_answer(test, "settings/payment-methods", kCard);
@@ -161,28 +161,35 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"reservations", kReservations}, {"paymentMethods", kCard}}},
         RequestCase{"no fallback permission",
                     OperationalArea::FrontDesk,
-                    {"reservations.view"},
+                    {"reservations.view", "payments.receive"},
                     &payment_methods_refused,
                     {"GET reservations", "GET stays/payment-methods"},
                     {{"reservations", kReservations}, {"paymentMethods", json::array()}}},
-        // Not a list: the next source is asked rather than caching it.
+        // An answer is the answer, whatever its type: no other source is asked.
         RequestCase{"payment methods answered with an object",
                     OperationalArea::FrontDesk,
-                    {"rooms.view", "settings.manage"},
+                    {"rooms.view", "stays.view", "settings.manage"},
                     [](testing::OperationsTest& test) {
                       test_answer(test, "stays/payment-methods", {{"items", kCash}});
                       test_answer(test, "settings/payment-methods", kCard);
                     },
-                    {"GET rooms", "GET stays/payment-methods", "GET settings/payment-methods"},
-                    {{"rooms", kRooms}, {"paymentMethods", kCard}}},
+                    {"GET rooms", "GET stays", "GET stays/payment-methods"},
+                    {{"rooms", kRooms}, {"stays", kStays}, {"paymentMethods", {{"items", kCash}}}}},
         RequestCase{"restaurant payment methods null",
                     OperationalArea::FrontDesk,
-                    {"rooms.view", "pos.view"},
+                    {"rooms.view", "payments.receive", "pos.view"},
                     [](testing::OperationsTest& test) {
                       payment_methods_refused(test);
                       test_answer(test, "pos/RESTAURANT/bootstrap", {{"paymentMethods", nullptr}});
                     },
                     {"GET rooms", "GET stays/payment-methods", "GET pos/RESTAURANT/bootstrap"},
+                    {{"rooms", kRooms}, {"paymentMethods", nullptr}}},
+        // A housekeeper neither sees stays nor takes payments: nothing is asked for them.
+        RequestCase{"rooms only",
+                    OperationalArea::FrontDesk,
+                    {"rooms.view", "pos.view", "settings.manage"},
+                    nullptr,
+                    {"GET rooms"},
                     {{"rooms", kRooms}, {"paymentMethods", json::array()}}},
         RequestCase{"assets",
                     OperationalArea::Assets,

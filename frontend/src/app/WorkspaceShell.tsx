@@ -83,9 +83,11 @@ export function WorkspaceShell({
         }
       />
       <main id="main-content" className="mx-auto w-full max-w-[1500px] p-5 sm:px-8">
-        {/* Wraps rather than scrolls: a manager's dozen areas all stay in sight. */}
+        {/* One row that scrolls sideways when the window is too narrow for it.
+            The web view's scroll bar takes pointer presses well above its
+            drawn line: the padding keeps it off the buttons. */}
         {available.length > 0 && (
-          <nav aria-label="Desktop operations" className="mb-6 flex flex-wrap gap-2">
+          <nav aria-label="Desktop operations" className="mb-4 flex flex-nowrap gap-2 overflow-x-auto pb-4">
             {available.map((screen) => {
               const { label, icon: Icon } = WORKSPACE_NAVIGATION[screen];
               return (

@@ -1,7 +1,12 @@
 import type { CommandName } from "./command-names";
 
-/** What one command's outcome says about the cloud. */
-export type CloudOutcome = "UNREACHABLE" | "ANSWERED" | "UNKNOWN";
+/**
+ * What one command's outcome says about the cloud. IN_DOUBT: the change went
+ * unconfirmed (queued, or sent without a usable answer), which an unreachable
+ * cloud, a gateway's 5xx and a late answer all look like; only the health
+ * probe can tell them apart, so it is asked at once.
+ */
+export type CloudOutcome = "UNREACHABLE" | "ANSWERED" | "UNKNOWN" | "IN_DOUBT";
 
 /**
  * Codes the backend answers when a request could not reach the cloud, or
@@ -10,12 +15,15 @@ export type CloudOutcome = "UNREACHABLE" | "ANSWERED" | "UNKNOWN";
  */
 export const CLOUD_UNREACHABLE_CODES: ReadonlySet<string> = new Set([
   "DESKTOP_CLOUD_UNREACHABLE",
-  "DESKTOP_FRONT_DESK_REQUIRES_CLOUD",
   "DESKTOP_POS_COMPLETION_REQUIRES_CLOUD",
   "DESKTOP_POS_VOID_REQUIRES_CLOUD",
   "DESKTOP_POS_CACHE_EMPTY",
   "DESKTOP_OPERATIONAL_CACHE_EMPTY",
 ]);
+
+const FRONT_DESK_UNCONFIRMED_CODE = "DESKTOP_FRONT_DESK_REQUIRES_CLOUD";
+/** The backend's words for a front-desk action that never left the workstation. */
+export const FRONT_DESK_NOT_SENT_MESSAGE = "This confirmation needs a live cloud connection and was not saved.";
 
 /**
  * Commands that always ask the cloud before they answer, so a success means
@@ -56,9 +64,10 @@ export function outcomeOfReply(name: CommandName, reply: unknown): CloudOutcome 
     return source === "CACHE" ? "UNREACHABLE" : source === "CLOUD" ? "ANSWERED" : "UNKNOWN";
   }
   if (SUBMISSION_COMMANDS.has(name)) {
-    // QUEUED: the cloud could not be reached; SYNCED and CONFLICT are its answers.
+    // SYNCED and CONFLICT are the cloud's answers; QUEUED follows an
+    // unreachable cloud as well as a 5xx or an unreadable answer.
     const state = member(reply, "state");
-    return state === "QUEUED" ? "UNREACHABLE" : state === "SYNCED" || state === "CONFLICT" ? "ANSWERED" : "UNKNOWN";
+    return state === "QUEUED" ? "IN_DOUBT" : state === "SYNCED" || state === "CONFLICT" ? "ANSWERED" : "UNKNOWN";
   }
   return CLOUD_ONLY_COMMANDS.has(name) ? "ANSWERED" : "UNKNOWN";
 }
@@ -73,5 +82,10 @@ export function outcomeOfFailure(failure: unknown): CloudOutcome {
   const code = member(failure, "code");
   if (typeof code !== "string") return "UNKNOWN";
   if (CLOUD_UNREACHABLE_CODES.has(code)) return "UNREACHABLE";
+  // A front-desk action that never left could not reach the cloud; one sent
+  // and answered by nothing usable (no answer, a gateway's 5xx) is in doubt.
+  if (code === FRONT_DESK_UNCONFIRMED_CODE) {
+    return member(failure, "message") === FRONT_DESK_NOT_SENT_MESSAGE ? "UNREACHABLE" : "IN_DOUBT";
+  }
   return code.startsWith("DESKTOP_") ? "UNKNOWN" : "ANSWERED";
 }

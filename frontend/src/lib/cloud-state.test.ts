@@ -1,4 +1,6 @@
+import { waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
+import type { CloudHealth } from "./cloud-health";
 import { outcomeOfFailure, outcomeOfReply } from "./cloud-outcome";
 import {
   cloudRequestTicket,
@@ -9,7 +11,7 @@ import {
   reportCloudUnreachable,
 } from "./cloud-state";
 import { getDesktopStatus, checkCloudHealth } from "./status-commands";
-import { loadOperationalSnapshot } from "../features/operations/operations-commands";
+import { loadOperationalSnapshot, submitFrontDeskAction, submitOperationalMutation } from "../features/operations/operations-commands";
 import { loadOwnerHouse } from "../features/owner-house/owner-house-commands";
 import { STATUS, deferred, health, installFakeBackend } from "../test/fixtures";
 
@@ -18,7 +20,8 @@ describe("what a command's outcome says about the cloud", () => {
     ["a snapshot from the cloud", "load_operational_snapshot", { source: "CLOUD" }, "ANSWERED"],
     ["a snapshot from the saved copy", "load_operational_snapshot", { source: "CACHE" }, "UNREACHABLE"],
     ["a POS bootstrap from the saved copy", "load_pos_bootstrap", { source: "CACHE" }, "UNREACHABLE"],
-    ["an order queued locally", "submit_pos_order", { state: "QUEUED" }, "UNREACHABLE"],
+    ["an order queued locally", "submit_pos_order", { state: "QUEUED" }, "IN_DOUBT"],
+    ["a change queued locally (the cloud away, a 5xx or a late answer)", "submit_operational_mutation", { state: "QUEUED" }, "IN_DOUBT"],
     ["a reservation the cloud confirmed", "submit_operational_mutation", { state: "SYNCED" }, "ANSWERED"],
     ["a reservation the cloud refused", "submit_operational_mutation", { state: "CONFLICT" }, "ANSWERED"],
     ["a cloud-only read", "load_owner_house", {}, "ANSWERED"],
@@ -31,7 +34,8 @@ describe("what a command's outcome says about the cloud", () => {
 
   it.each([
     [{ code: "DESKTOP_CLOUD_UNREACHABLE", message: "x" }, "UNREACHABLE"],
-    [{ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "x" }, "UNREACHABLE"],
+    [{ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "The cloud did not confirm this change." }, "IN_DOUBT"],
+    [{ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "This confirmation needs a live cloud connection and was not saved." }, "UNREACHABLE"],
     [{ code: "DESKTOP_OPERATIONAL_CACHE_EMPTY", message: "x" }, "UNREACHABLE"],
     [{ code: "ROOM_NOT_AVAILABLE", message: "taken" }, "ANSWERED"],
     [{ code: "DESKTOP_API_REQUEST_FAILED", message: "Bad gateway" }, "UNKNOWN"],
@@ -67,6 +71,42 @@ describe("the shared cloud health record", () => {
     await loadOperationalSnapshot("http://127.0.0.1:1/api/v1", "FRONT_DESK");
     expect(currentCloudHealth()?.state).toBe("AVAILABLE");
     expect(regained).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ["a change queued", { submit_operational_mutation: () => ({ operationId: "op", state: "QUEUED", data: null, message: "Saved locally and waiting to sync." }) }],
+    ["a front-desk action left unconfirmed", { submit_front_desk_action: () => Promise.reject({ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "The cloud did not confirm this change." }) }],
+  ] as const)("after %s, turns nothing offline itself: the probe is asked and its word shown, and nothing is replayed", async (_label, handlers) => {
+    let probeSays: CloudHealth["state"] = "AVAILABLE";
+    const backend = installFakeBackend({ check_cloud_health: () => health(probeSays), sync_desktop_outbox: () => [], ...handlers });
+    const api = "http://127.0.0.1:1/api/v1";
+    await checkCloudHealth(api);
+    const regained = vi.fn();
+    onCloudRegained(regained);
+    const send = () =>
+      "submit_operational_mutation" in handlers
+        ? submitOperationalMutation(api, { kind: "ATTENDANCE_RECORD", aggregateId: "e1-2026-12-17", payload: {} })
+        : submitFrontDeskAction(api, { kind: "ROOM_STATUS", resourceId: "r1", payload: { status: "DIRTY" } }).catch(() => undefined);
+
+    // A 5xx or a late answer: the probe finds the cloud answering.
+    await send();
+    expect(currentCloudHealth()?.state).toBe("AVAILABLE");
+    await waitFor(() => expect(backend.commandsCalled().filter((name) => name === "check_cloud_health")).toHaveLength(2));
+    // The cloud really is away: the probe says so, and only then is it shown.
+    probeSays = "UNREACHABLE";
+    await send();
+    await waitFor(() => expect(currentCloudHealth()?.state).toBe("UNREACHABLE"));
+    expect(backend.commandsCalled()).not.toContain("sync_desktop_outbox");
+    expect(regained).not.toHaveBeenCalled();
+  });
+
+  it("takes a front-desk action that never left the workstation as the cloud unreachable", async () => {
+    installFakeBackend({
+      submit_front_desk_action: () =>
+        Promise.reject({ code: "DESKTOP_FRONT_DESK_REQUIRES_CLOUD", message: "This confirmation needs a live cloud connection and was not saved." }),
+    });
+    await submitFrontDeskAction("http://127.0.0.1:1/api/v1", { kind: "ROOM_STATUS", resourceId: "r1", payload: { status: "DIRTY" } }).catch(() => undefined);
+    expect(currentCloudHealth()?.state).toBe("UNREACHABLE");
   });
 
   it("takes an unreachable failure of a cloud-only command even though the command fails", async () => {

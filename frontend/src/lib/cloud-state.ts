@@ -1,11 +1,13 @@
 import { useSyncExternalStore } from "react";
-import type { CloudHealth, OutboxOperation } from "./status-commands";
+import type { CloudHealth } from "./cloud-health";
+import type { OutboxOperation } from "./status-commands";
 
 /**
  * The one cloud health record every screen shows. The root's probe feeds it,
  * and so does every command that went to the cloud: a command that found the
  * cloud unreachable turns it offline at once, one the cloud answered turns it
- * back online, so no screen waits for the next periodic probe to tell.
+ * back online, so no screen waits for the next periodic probe to tell. A
+ * change left unconfirmed says neither: the probe is asked (cloud-health.ts).
  */
 
 export const UNREACHABLE_MESSAGE = "The cloud API cannot be reached. Local storage remains available.";

@@ -3,6 +3,8 @@ import type { CommandName } from "./command-names";
 import { DesktopAuthError, commandErrorSchema } from "./desktop-auth-error";
 import { invokeCommand } from "./invoke-command";
 import { outcomeOfFailure, outcomeOfReply, type CloudOutcome } from "./cloud-outcome";
+import { API_BASE_URL } from "./api-base-url";
+import { probeCloudAfterDoubt } from "./cloud-health";
 import { cloudRequestTicket, reportCloudAnswered, reportCloudUnreachable } from "./cloud-state";
 import { replyProblemText } from "./reply-problem";
 
@@ -75,6 +77,7 @@ function tellCloudState(outcome: CloudOutcome, ticket: number, started: number):
   const elapsed = performance.now() - started;
   if (outcome === "UNREACHABLE") reportCloudUnreachable(ticket, elapsed);
   else if (outcome === "ANSWERED") reportCloudAnswered(ticket, elapsed);
+  else if (outcome === "IN_DOUBT") probeCloudAfterDoubt(API_BASE_URL);
 }
 
 /** The argument schema of a command that takes none. */

@@ -1,5 +1,6 @@
 import { z } from "zod";
 import { announceOutboxSynced, cloudRequestTicket, reportCloudHealth } from "./cloud-state";
+import { cloudHealthSchema, type CloudHealth } from "./cloud-health";
 import { defineCommand, noArguments } from "./define-command";
 
 export const desktopStatusSchema = z.object({
@@ -17,14 +18,7 @@ export const desktopStatusSchema = z.object({
 
 export type DesktopStatus = z.infer<typeof desktopStatusSchema>;
 
-export const cloudHealthSchema = z.object({
-  state: z.enum(["AVAILABLE", "DEGRADED", "UNREACHABLE"]),
-  statusCode: z.int().nullable(),
-  latencyMs: z.int().nonnegative(),
-  message: z.string(),
-});
-
-export type CloudHealth = z.infer<typeof cloudHealthSchema>;
+export { cloudHealthSchema, type CloudHealth } from "./cloud-health";
 
 export const outboxOperationSchema = z.object({
   operationId: z.string(),

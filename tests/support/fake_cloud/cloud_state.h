@@ -51,13 +51,17 @@ struct ScriptedAnswer {
     AppliedReply,
     // The route does its work, then the connection is dropped unanswered.
     AppliedClose,
+    // The request waits `delay` (or until hangs are released) before the
+    // route does its work and answers: a cloud that takes the request and
+    // applies it after the client has given up waiting.
+    AppliedLate,
   };
   Kind kind = Kind::Reply;
   int status = 500;
   std::string body;
   std::string content_type = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;  // e.g. Location
-  std::chrono::milliseconds delay{0};  // Late: how long (0: until hangs are released)
+  std::chrono::milliseconds delay{0};  // Late, AppliedLate: how long (0: until hangs are released)
 };
 
 // An AppliedReply answer: `status` with `body`, or, when `body` is empty, the
@@ -91,6 +95,15 @@ struct CloudState {
     int status = 200;
     std::string body;
   };
+  // What the first request with a client reference answered, for the routes
+  // that recognise a repeat (RouteTable::post_once). Held from the moment the
+  // first request arrives: a repeat waits while it is in progress.
+  struct ReferencedAnswer {
+    bool done = false;
+    int status = 0;
+    std::string body;
+    std::string content_type;
+  };
 
   mutable std::mutex mutex;
   std::condition_variable changed;
@@ -105,6 +118,8 @@ struct CloudState {
   std::vector<Script> scripts;
   std::vector<Hold> holds;
   std::map<RouteKey, JsonRoute> json_routes;
+  // Keyed by path and client reference.
+  std::map<std::string, ReferencedAnswer> referenced_answers;
 
   std::size_t next_hold_id = 0;
 

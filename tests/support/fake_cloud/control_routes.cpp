@@ -13,6 +13,10 @@
 //            fault "applied-fail":  do the route's work, then answer `status` (default 502) with
 //                           `body` (default a gateway's HTML page) instead of the route's answer
 //            fault "applied-close": do the route's work, then drop the connection unanswered
+//            fault "applied-late": take the request, wait `delayMs` (default 25000), then do the
+//                           route's work and answer: a client with a 12-second time-out has given
+//                           up by then, and a repeat it sends meanwhile meets the first still open
+//            ("late" and "applied-late" with `delayMs` 0 wait until the faults are cleared or released)
 //            fault "hold":  keep requests waiting before the route runs until released
 //            `path` is the full path ("/api/v1/pos/BAR/orders") or relative to the API
 //            prefix ("pos/BAR/orders"); `times` is how many requests (default 1, -1: all).
@@ -28,6 +32,17 @@
 //                              bootstraps, orders and tickets carry the name. Answers 200
 //                              {"kind", "id", "name"}, 400 or 404 {code, message}
 //                              (pos_control_routes.cpp).
+//   POST   /__control/profile  {"email", "firstName"?, "lastName"?, "propertyName"?, "timezone"?}
+//                              renames that user and the user's property as every later session
+//                              shows them (sign-in, "auth/me", refresh), to try names of any length
+//                              or direction, or a zone the workstation does not know ("WAT"); the
+//                              hotel's records are not touched. Answers 200 {"email"}, 400 or 404.
+//
+// Folio payments, split payments and charges (POST stays/{id}/payments, .../payments/split,
+// .../charges) post once per `clientReference` of their body: a repeat on the same route answers
+// the first request's status and body and posts nothing; one that arrives while the first is
+// still in progress (held, or late under "applied-late") waits for it. A first request that
+// ends without a 2xx (a refusal, "fail", "hang", "close") leaves the reference free.
 #include "support/fake_cloud/route_table.h"
 
 namespace korvane::testing {
@@ -91,8 +106,12 @@ void add_fault(CloudState& state, const httplib::Request& request, httplib::Resp
   } else if (*fault == "late") {
     scripted.kind = ScriptedAnswer::Kind::Late;
     scripted.delay = std::chrono::milliseconds(body->value("delayMs", 15000));
+  } else if (*fault == "applied-late") {
+    scripted.kind = ScriptedAnswer::Kind::AppliedLate;
+    scripted.delay = std::chrono::milliseconds(body->value("delayMs", 25000));
   } else if (*fault != "hold") {
-    send_error(response, 400, "CONTROL_INVALID", "fault must be fail, applied-fail, applied-close, hang, close, late or hold.");
+    send_error(response, 400, "CONTROL_INVALID",
+               "fault must be fail, applied-fail, applied-close, applied-late, hang, close, late or hold.");
     return;
   }
   {
@@ -151,10 +170,46 @@ void list_requests(CloudState& state, const httplib::Request& request, httplib::
   answer(response, 200, listed);
 }
 
+void rename(CloudState& state, const httplib::Request& request, httplib::Response& response) {
+  const auto body = object_body(request);
+  const auto email = body ? text_member(*body, "email") : std::nullopt;
+  if (!email) {
+    send_error(response, 400, "CONTROL_INVALID", "A profile change needs the user's email.");
+    return;
+  }
+  for (const char* key : {"firstName", "lastName", "propertyName", "timezone"}) {
+    if (body->contains(key) && !(*body)[key].is_string()) {
+      send_error(response, 400, "CONTROL_INVALID", std::string(key) + " must be a text.");
+      return;
+    }
+  }
+  {
+    std::lock_guard guard(state.mutex);
+    CloudUser* user = nullptr;
+    for (CloudUser& candidate : state.hotel.users) {
+      if (candidate.email == *email) user = &candidate;
+    }
+    if (user == nullptr) {
+      send_error(response, 404, "CONTROL_NOT_FOUND", "No such user.");
+      return;
+    }
+    if (const auto first = text_member(*body, "firstName")) user->first_name = *first;
+    if (const auto last = text_member(*body, "lastName")) user->last_name = *last;
+    for (CloudProperty& property : state.hotel.properties) {
+      if (property.id != user->property_id) continue;
+      if (const auto name = text_member(*body, "propertyName")) property.name = *name;
+      if (const auto zone = text_member(*body, "timezone")) property.timezone = *zone;
+    }
+  }
+  answer(response, 200, {{"email", *email}});
+}
+
 void reset(CloudState& state, httplib::Response& response) {
   {
     std::lock_guard guard(state.mutex);
     state.model = seed_model_for(state.hotel);
+    // The references of the hotel just replaced; those still in progress are let go by their requests.
+    std::erase_if(state.referenced_answers, [](const auto& entry) { return entry.second.done; });
   }
   answer(response, 200, {{"reset", true}});
 }
@@ -176,6 +231,9 @@ void add_control_routes(RouteTable& routes) {
                  [&state](const httplib::Request& request, httplib::Response& response) {
                    list_requests(state, request, response);
                  });
+  routes.control("POST", "/__control/profile", [&state](const httplib::Request& request, httplib::Response& response) {
+    rename(state, request, response);
+  });
   routes.control("POST", "/__control/reset",
                  [&state](const httplib::Request&, httplib::Response& response) { reset(state, response); });
 }

@@ -176,6 +176,12 @@ void FakeCloud::answer_late(std::string method, std::string path, std::chrono::m
   script(std::move(method), std::move(path), std::move(answer), times);
 }
 
+void FakeCloud::apply_late(std::string method, std::string path, std::chrono::milliseconds delay, int times) {
+  ScriptedAnswer answer{ScriptedAnswer::Kind::AppliedLate};
+  answer.delay = delay;
+  script(std::move(method), std::move(path), std::move(answer), times);
+}
+
 void FakeCloud::fail_after_applying(std::string method, std::string path, int status, std::string body, int times) {
   script(std::move(method), std::move(path), applied_then_failed(status, std::move(body)), times);
 }

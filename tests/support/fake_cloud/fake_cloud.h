@@ -85,6 +85,9 @@ class FakeCloud {
   // The route does its work, then its answer waits `delay` (0: until
   // release_hangs): the change is made though the client has given up.
   void answer_late(std::string method, std::string path, std::chrono::milliseconds delay, int times = 1);
+  // The request is taken, then waits `delay` (0: until release_hangs) before
+  // the route does its work and answers: applied after the client gave up.
+  void apply_late(std::string method, std::string path, std::chrono::milliseconds delay, int times = 1);
   // The route does its work (the order is created), then the client gets
   // `status` with `body` (default: a gateway's HTML page) or, for
   // close_after_applying, a dropped connection: the cloud holds the change

@@ -4,6 +4,7 @@
 // room dirty; payments and charges move the folio's balance; a room transfer
 // frees the old room. Reservations from the workstation's outbox carry a
 // client reference: the same reference answers the reservation made first.
+// So do folio payments and charges, which post once per reference.
 #include <algorithm>
 #include <set>
 #include <variant>
@@ -495,9 +496,10 @@ void add_front_desk_routes(RouteTable& routes) {
   routes.post("stays/check-in", route({"stays.check_in"}, check_in));
   routes.post("stays/check-out", route({"stays.check_out"}, check_out));
   routes.patch("rooms/([^/]+)/status", route({"rooms.change_status"}, room_status));
-  routes.post("stays/([^/]+)/payments/split", route({"payments.receive"}, record_split_payment));
-  routes.post("stays/([^/]+)/payments", route({"payments.receive"}, record_single_payment));
-  routes.post("stays/([^/]+)/charges", route({"payments.receive"}, add_charge));
+  // A folio line sent again under its client reference is posted once.
+  routes.post_once("stays/([^/]+)/payments/split", route({"payments.receive"}, record_split_payment));
+  routes.post_once("stays/([^/]+)/payments", route({"payments.receive"}, record_single_payment));
+  routes.post_once("stays/([^/]+)/charges", route({"payments.receive"}, add_charge));
   routes.post("stays/([^/]+)/extend", route({"reservations.update"}, extend_stay));
   routes.post("stays/([^/]+)/transfer-room", route({"reservations.update"}, transfer_room));
   routes.patch("guests/([^/]+)", route({"guests.update"}, update_guest));

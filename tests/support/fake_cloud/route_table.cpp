@@ -101,6 +101,11 @@ void wait_for_release(CloudState& state, std::size_t generation, std::chrono::mi
   }
 }
 
+bool is_stopping(CloudState& state) {
+  std::lock_guard guard(state.mutex);
+  return state.stopping;
+}
+
 void apply(CloudState& state, const TakenScript& taken, const httplib::Request& request,
            httplib::Response& response) {
   const ScriptedAnswer& answer = taken.answer;
@@ -132,33 +137,127 @@ void apply(CloudState& state, const TakenScript& taken, const httplib::Request& 
       response.status = 500;
       return;
     case ScriptedAnswer::Kind::Late:
+    case ScriptedAnswer::Kind::AppliedLate:
       return;  // handled around the route's own body, in wrap()
   }
 }
 
 bool answer_json_route(CloudState& state, const httplib::Request& request, httplib::Response& response);
 
-httplib::Server::Handler wrap(CloudState& state, RouteHandler handler) {
-  return [&state, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+// The client reference a post_once route keys a request by: its path and the
+// body's `clientReference` text; nullopt when the body carries none.
+std::optional<std::string> reference_key(const httplib::Request& request) {
+  const auto body = object_body(request);
+  const auto reference = body ? text_member(*body, "clientReference") : std::nullopt;
+  if (!reference || reference->empty()) return std::nullopt;
+  return request.path + "\n" + *reference;
+}
+
+// A post_once request's hold on its client reference. It either answers at
+// once (a repeat of a finished request) or keeps the reference until the
+// route has run; a reference whose request did not complete its work with a
+// 2xx is let go when the claim ends, and whoever waits on it goes ahead.
+class ReferenceClaim {
+ public:
+  ReferenceClaim(CloudState& state, const httplib::Request& request, httplib::Response& response) : state_(state) {
+    const auto key = reference_key(request);
+    if (!key) return;
+    std::unique_lock lock(state_.mutex);
+    const auto finished_or_free = [&] {
+      const auto found = state_.referenced_answers.find(*key);
+      return state_.stopping || found == state_.referenced_answers.end() || found->second.done;
+    };
+    state_.changed.wait(lock, finished_or_free);
+    if (state_.stopping) {
+      response.status = 503;
+      answered_ = true;
+      return;
+    }
+    if (const auto found = state_.referenced_answers.find(*key); found != state_.referenced_answers.end()) {
+      response.status = found->second.status;
+      response.set_content(found->second.body, found->second.content_type);
+      answered_ = true;
+      return;
+    }
+    state_.referenced_answers.emplace(*key, CloudState::ReferencedAnswer{});
+    key_ = *key;
+  }
+  ReferenceClaim(const ReferenceClaim&) = delete;
+  ReferenceClaim& operator=(const ReferenceClaim&) = delete;
+  ~ReferenceClaim() {
+    if (!key_) return;
+    {
+      std::lock_guard guard(state_.mutex);
+      state_.referenced_answers.erase(*key_);
+    }
+    state_.changed.notify_all();
+  }
+
+  // The repeat of a finished request was answered with its result.
+  [[nodiscard]] bool answered() const { return answered_; }
+
+  // The route has run with this answer: a 2xx keeps the reference taken.
+  void settle(const httplib::Response& response) {
+    if (!key_) return;
+    if (response.status >= 200 && response.status < 300) {
+      {
+        std::lock_guard guard(state_.mutex);
+        auto& kept = state_.referenced_answers[*key_];
+        kept = {true, response.status, response.body, response.get_header_value("Content-Type")};
+      }
+      state_.changed.notify_all();
+      key_.reset();
+    }
+  }
+
+ private:
+  CloudState& state_;
+  std::optional<std::string> key_;
+  bool answered_ = false;
+};
+
+httplib::Server::Handler wrap(CloudState& state, RouteHandler handler, bool once = false) {
+  return [&state, handler = std::move(handler), once](const httplib::Request& request, httplib::Response& response) {
     record(state, request);
     wait_while_held(state, request);
+    std::optional<ReferenceClaim> claim;
+    if (once) {
+      claim.emplace(state, request, response);
+      if (claim->answered()) return;
+    }
+    const auto run = [&] {
+      handler(request, response);
+      if (claim) claim->settle(response);
+    };
     if (auto scripted = take_script(state, request)) {
-      if (scripted->answer.kind == ScriptedAnswer::Kind::Late) {
-        // The work is done; only the answer is withheld.
-        handler(request, response);
-        wait_for_release(state, scripted->generation, scripted->answer.delay);
-        return;
-      }
-      if (scripted->answer.kind == ScriptedAnswer::Kind::AppliedReply ||
-          scripted->answer.kind == ScriptedAnswer::Kind::AppliedClose) {
-        // The work is done; the answer is lost on the way back.
-        handler(request, response);
+      switch (scripted->answer.kind) {
+        case ScriptedAnswer::Kind::Late:
+          // The work is done; only the answer is withheld.
+          run();
+          wait_for_release(state, scripted->generation, scripted->answer.delay);
+          return;
+        case ScriptedAnswer::Kind::AppliedLate:
+          // Taken now, done later: by then the client has given up.
+          wait_for_release(state, scripted->generation, scripted->answer.delay);
+          if (is_stopping(state)) {
+            response.status = 503;
+            return;
+          }
+          run();
+          return;
+        case ScriptedAnswer::Kind::AppliedReply:
+        case ScriptedAnswer::Kind::AppliedClose:
+          // The work is done; the answer is lost on the way back.
+          run();
+          break;
+        default:
+          break;
       }
       apply(state, *scripted, request, response);
       return;
     }
     if (answer_json_route(state, request, response)) return;
-    handler(request, response);
+    run();
   };
 }
 
@@ -197,6 +296,10 @@ void RouteTable::post(std::string_view path, RouteHandler handler) {
 
 void RouteTable::patch(std::string_view path, RouteHandler handler) {
   server_.Patch(api_path(path), wrap(state_, std::move(handler)));
+}
+
+void RouteTable::post_once(std::string_view path, RouteHandler handler) {
+  server_.Post(api_path(path), wrap(state_, std::move(handler), true));
 }
 
 void RouteTable::control(std::string_view method, std::string_view full_path, RouteHandler handler) {

@@ -26,6 +26,13 @@ class RouteTable {
   void get(std::string_view path, RouteHandler handler);
   void post(std::string_view path, RouteHandler handler);
   void patch(std::string_view path, RouteHandler handler);
+  // A POST that posts once per client reference: a request whose JSON body
+  // carries a `clientReference` text the route has taken before answers what
+  // the first one did (status and body) and does nothing; one that arrives
+  // while the first is still in progress waits for it. Only a first request
+  // the route completed with a 2xx keeps its reference; any other leaves it
+  // free for the next.
+  void post_once(std::string_view path, RouteHandler handler);
 
   // A route outside the API prefix that is neither logged nor scriptable
   // (the control routes: they must work while every data route is failing).

@@ -39,7 +39,7 @@ export function AttendanceView({ data, search }: { data: AttendanceData; search:
           <tr key={record.id}>
             <TableCell>
               <p className="font-medium">
-                {record.employee.firstName} {record.employee.lastName}
+                <bdi>{record.employee.firstName}</bdi> <bdi>{record.employee.lastName}</bdi>
               </p>
               <p className="text-xs text-muted-foreground">{record.employee.employeeNumber}</p>
             </TableCell>

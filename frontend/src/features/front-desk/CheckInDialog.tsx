@@ -11,11 +11,13 @@ import type {
   Room,
 } from "../operations/operations-schemas";
 import { deskPaymentMethods, formText as text, methodChoices, putFilled, putPaymentAndNotes, roomChoice } from "./desk-form";
-import { formatShortDate, fullName } from "./front-desk-format";
+import { amountStep, formatShortDate, fullName } from "./front-desk-format";
+import { isolate } from "../../lib/bidi";
 
 export interface CheckInDialogProps {
   reservation: Reservation;
-  rooms: readonly Room[];
+  /** The other rooms the guest may be given: free now and not held by another guest until the departure. */
+  otherRooms: readonly Room[];
   paymentMethods: readonly FrontDeskPaymentMethod[];
   currency: string;
   error: string | null;
@@ -24,10 +26,8 @@ export interface CheckInDialogProps {
   onClose: () => void;
 }
 
-export function CheckInDialog({ reservation, rooms, paymentMethods, currency, error, saving, onSubmit, onClose }: CheckInDialogProps) {
+export function CheckInDialog({ reservation, otherRooms, paymentMethods, currency, error, saving, onSubmit, onClose }: CheckInDialogProps) {
   const [overrideRoomId, setOverrideRoomId] = useState("");
-  const bookedIds = new Set(reservation.rooms.map((entry) => entry.room.id));
-  const freeRooms = rooms.filter((room) => room.currentStatus === "AVAILABLE" && !bookedIds.has(room.id));
   const methods = deskPaymentMethods(paymentMethods);
 
   function submit(event: FormEvent<HTMLFormElement>) {
@@ -44,9 +44,12 @@ export function CheckInDialog({ reservation, rooms, paymentMethods, currency, er
   return (
     <form aria-label="Check in guest" noValidate className="flex flex-col gap-4" onSubmit={submit}>
       <div className="rounded-md bg-muted px-3 py-2">
-        <p className="text-sm font-medium">{fullName(reservation.primaryGuest)}</p>
-        <p className="text-xs text-muted-foreground">
-          {reservation.confirmationCode} · {formatShortDate(reservation.arrivalDate)} → {formatShortDate(reservation.departureDate)}
+        <p className="text-sm font-medium wrap-anywhere">
+          <bdi>{fullName(reservation.primaryGuest)}</bdi>
+        </p>
+        <p className="text-xs text-muted-foreground wrap-anywhere">
+          <bdi>{reservation.confirmationCode}</bdi> · <bdi>{formatShortDate(reservation.arrivalDate)}</bdi> →{" "}
+          <bdi>{formatShortDate(reservation.departureDate)}</bdi>
         </p>
       </div>
       <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
@@ -56,7 +59,7 @@ export function CheckInDialog({ reservation, rooms, paymentMethods, currency, er
             required
             defaultValue=""
             placeholder="Select room"
-            options={reservation.rooms.map((entry) => [entry.room.id, `Room ${entry.room.number}`] as const)}
+            options={reservation.rooms.map((entry) => [entry.room.id, `Room ${isolate(entry.room.number)}`] as const)}
           />
         </Field>
         <Field label="Room to assign at check-in">
@@ -64,7 +67,7 @@ export function CheckInDialog({ reservation, rooms, paymentMethods, currency, er
             value={overrideRoomId}
             onChange={(e) => setOverrideRoomId(e.target.value)}
             placeholder="Keep the booked room"
-            options={freeRooms.map(roomChoice)}
+            options={otherRooms.map(roomChoice)}
           />
         </Field>
         <Field label="Room-change reason" className="sm:col-span-2">
@@ -76,7 +79,7 @@ export function CheckInDialog({ reservation, rooms, paymentMethods, currency, er
           />
         </Field>
         <Field label={`Deposit (${currency})`}>
-          <Input name="depositAmount" type="number" min={0} step={0.01} defaultValue={0} />
+          <Input name="depositAmount" type="number" min={0} step={amountStep(currency)} defaultValue={0} />
         </Field>
         <Field label="Payment method">
           <OptionSelect name="paymentMethodId" defaultValue="" placeholder="No deposit" options={methodChoices(methods)} />

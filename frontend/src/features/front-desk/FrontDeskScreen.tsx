@@ -12,14 +12,15 @@ import {
   UserCheck,
   type LucideIcon,
 } from "lucide-react";
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { Fragment, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Badge } from "../../components/ui/Badge";
 import { Button } from "../../components/ui/Button";
 import { FIELD_CLASS } from "../../components/ui/field";
 import { Modal } from "../../components/ui/Modal";
 import { API_BASE_URL } from "../../lib/api-base-url";
+import { isolate } from "../../lib/bidi";
 import { onOutboxSynced } from "../../lib/cloud-state";
-import { getDesktopOutbox } from "../../lib/status-commands";
+import { getDesktopOutbox, type OutboxOperation } from "../../lib/status-commands";
 import {
   loadFrontDeskDetail,
   submitFrontDeskAction,
@@ -36,7 +37,9 @@ import type {
   Stay,
 } from "../operations/operations-schemas";
 import { CheckInDialog } from "./CheckInDialog";
-import { addsFolioLine, certainlyNotApplied, FOLIO_UNREAD_TEXT, linePosted, lineVerdictText } from "./folio-outcome";
+import { localDayKey } from "../operations/calendar-days";
+import { addsFolioLine, certainlyNotApplied, FOLIO_UNREAD_TEXT, linePosted, lineVerdictText, refusedByCloud } from "./folio-outcome";
+import { lineSettled, withLineReference } from "./folio-line-references";
 import { formatCurrency, formatShortDate, frontDeskErrorText, fullName, isToday } from "./front-desk-format";
 import { KpiTile, QueueList, QueueRow, StatusBadge, type QueueRowPlacement } from "./front-desk-parts";
 import { GuestFolioDialog, folioPermissions, type FolioSection } from "./GuestFolioDialog";
@@ -45,6 +48,9 @@ import {
   buildLocalBooking,
   localReference,
   pendingReservationFromOutbox,
+  requestsNotInSnapshot,
+  requestOfBooking,
+  requestsSent,
   roomNumberOf,
   type LocalBooking,
   type PendingReservation,
@@ -62,6 +68,7 @@ import {
   type GuestBillDetail,
 } from "../printing";
 import { ReservationCalendar } from "./ReservationCalendar";
+import { checkInRoomChoices } from "./room-availability";
 
 export const FRONT_DESK_TABS = ["CALENDAR", "RESERVATIONS", "ROOMS", "ARRIVALS", "IN_HOUSE", "DEPARTURES"] as const;
 export type FrontDeskTab = (typeof FRONT_DESK_TABS)[number];
@@ -164,6 +171,9 @@ export function FrontDeskScreen({
   const [actionError, setActionError] = useState<string | null>(null);
   const [chosenStatuses, setChosenStatuses] = useState<Record<string, string>>({});
   const [pending, setPending] = useState<PendingReservation[]>([]);
+  // Requests that left the outbox for the cloud (or were confirmed by it at
+  // once): they hold their rooms until a snapshot shows their bookings.
+  const [sent, setSent] = useState<PendingReservation[]>([]);
   const [booking, setBooking] = useState<LocalBooking | null>(null);
   // The documents to print, kept in the page under the shared section id.
   const [billToPrint, setBillToPrint] = useState<GuestBillDetail | null>(null);
@@ -209,12 +219,21 @@ export function FrontDeskScreen({
   // must not bring the settled requests back.
   const outboxListing = useRef(0);
 
+  /** Takes an outbox listing: its reservation requests, and those it no longer holds as sent. */
+  const takeListing = useCallback((operations: readonly OutboxOperation[]) => {
+    const listed = operations.flatMap((operation) => pendingReservationFromOutbox(operation) ?? []);
+    const left = requestsSent(pendingRef.current, listed);
+    if (left.length > 0) setSent((current) => [...current, ...left]);
+    pendingRef.current = listed;
+    setPending(listed);
+  }, []);
+
   const refreshPendingReservations = useCallback(async () => {
     const ticket = ++outboxListing.current;
     const operations = await getDesktopOutbox();
     if (!alive.current || ticket !== outboxListing.current) return;
-    setPending(operations.flatMap((operation) => pendingReservationFromOutbox(operation) ?? []));
-  }, []);
+    takeListing(operations);
+  }, [takeListing]);
 
   useEffect(() => {
     alive.current = true;
@@ -234,7 +253,7 @@ export function FrontDeskScreen({
         if (!alive.current) return;
         outboxListing.current++;
         const remaining = new Map(operations.map((operation) => [operation.operationId, operation]));
-        const sent =
+        const leftOutbox =
           pendingRef.current.some((request) => !remaining.has(request.operationId)) ||
           [...queuedHere.current].some((operationId) => !remaining.has(operationId));
         const refused: string[] = [];
@@ -243,16 +262,16 @@ export function FrontDeskScreen({
           if (row === undefined || row.status === "CONFLICT") queuedHere.current.delete(operationId);
           if (row?.status === "CONFLICT") refused.push(operationId);
         }
-        setPending(operations.flatMap((operation) => pendingReservationFromOutbox(operation) ?? []));
+        takeListing(operations);
         if (refused.length > 0) {
           const shown = bookingRef.current;
           if (shown !== null && refused.includes(shown.operationId)) setBooking(null);
           noticeRef.current(null);
           setActionError(refusedReservationsText(refused));
         }
-        if (sent) void reloadRef.current().catch(() => undefined);
+        if (leftOutbox) void reloadRef.current().catch(() => undefined);
       }),
-    [],
+    [takeListing],
   );
 
   // A request this screen saved locally shows its cloud reference as soon as
@@ -274,6 +293,9 @@ export function FrontDeskScreen({
   );
   const dueOut = useMemo(() => inHouse.filter((stay) => isToday(stay.scheduledDeparture)), [inHouse]);
   const availableRooms = useMemo(() => data.rooms.filter((room) => room.currentStatus === "AVAILABLE").length, [data.rooms]);
+  const sentNotShown = useMemo(() => requestsNotInSnapshot(sent, data), [sent, data]);
+  // Every local request that holds a room: waiting in the outbox, or sent and not in the snapshot yet.
+  const holdingRequests = useMemo(() => (sentNotShown.length === 0 ? pending : [...pending, ...sentNotShown]), [pending, sentNotShown]);
   // Typing stays responsive: the field shows each key at once and the lists follow.
   const listSearch = useDeferredValue(search);
   const searching = listSearch !== "";
@@ -349,6 +371,8 @@ export function FrontDeskScreen({
     if (!addsFolioLine(action) || before === null) return false;
     const posted = linePosted(action, before, after);
     if (posted) {
+      // Confirmed by the folio itself: the next line from that form is new.
+      lineSettled(action);
       setFolioNotice(lineVerdictText(action, true, currency));
       // The posted form starts again from the folio as it now stands.
       setFormEpoch((epoch) => epoch + 1);
@@ -382,10 +406,13 @@ export function FrontDeskScreen({
    * happens to the refresh after it: a failed refresh is a warning that the
    * screen may be stale, not a failed action (the change is saved).
    */
-  async function runFrontDeskAction(action: FrontDeskActionInput, notice: string, keepFolioOpen = false): Promise<boolean> {
+  async function runFrontDeskAction(form: FrontDeskActionInput, notice: string, keepFolioOpen = false): Promise<boolean> {
     const started = dialogRef.current;
     const ticket = folioTicket.current;
     const before = detailRef.current;
+    // A folio line carries the reference its form keeps until the cloud has
+    // answered it one way or the other.
+    const action = withLineReference(form);
     setSaving(true);
     setActionError(null);
     setFolioWarning(null);
@@ -395,16 +422,28 @@ export function FrontDeskScreen({
         await submitFrontDeskAction(API_BASE_URL, action);
       } catch (failure) {
         setActionError(frontDeskErrorText(failure));
-        if (certainlyNotApplied(failure)) return false;
-        // The cloud may have applied it: show what it holds now.
+        if (certainlyNotApplied(failure)) {
+          lineSettled(action);
+          return false;
+        }
+        const refused = refusedByCloud(failure);
+        if (refused) lineSettled(action);
+        // Whatever the cloud holds now is shown before anything is offered
+        // again: an unconfirmed change may have been applied.
         await onReload().catch(() => undefined);
         if (started.kind === "FOLIO" && keepFolioOpen && folioStillShown(ticket)) {
+          if (refused) {
+            await loadFolio(started.stayId, ticket, true);
+            return false;
+          }
           return await checkUnconfirmedFolio({ stayId: started.stayId, action, before }, ticket);
         }
         return false;
       }
+      lineSettled(action);
       onNotice(notice);
-      const staysOnFolio = keepFolioOpen && started.kind === "FOLIO" && action.kind !== "CHECK_OUT";
+      // Check-out too: the folio shows the settled stay as the cloud now holds it.
+      const staysOnFolio = keepFolioOpen && started.kind === "FOLIO";
       if (staysOnFolio && folioStillShown(ticket)) setFolioNotice(notice);
       const refreshFailures: string[] = [];
       await onReload().catch((failure: unknown) => refreshFailures.push(frontDeskErrorText(failure)));
@@ -456,6 +495,7 @@ export function FrontDeskScreen({
         return;
       }
       if (result.state === "QUEUED") queuedHere.current.add(result.operationId);
+      if (result.state === "SYNCED") setSent((current) => [...current, requestOfBooking(saved)]);
       setBooking(saved);
       setDialog({ kind: "NONE" });
       if (result.state === "SYNCED") await onReload().catch(() => undefined);
@@ -560,10 +600,13 @@ export function FrontDeskScreen({
   // "Room 101, Room 102" on the reservations list, "Rooms 101, 102" on arrivals.
   const pendingRoomsText = (request: PendingReservation, prefix: "Room " | "Rooms ") => {
     const numbers = request.rooms.map((room) => roomNumberOf(data, room.roomId));
-    return prefix === "Room " ? numbers.map((number) => `Room ${number}`).join(", ") : `Rooms ${numbers.join(", ")}`;
+    return prefix === "Room " ? roomsEach(numbers) : <>Rooms {isolatedList(numbers)}</>;
   };
-  const pendingMeta = (request: PendingReservation, prefix: "Room " | "Rooms ") =>
-    `${pendingRoomsText(request, prefix)} · ${formatShortDate(request.arrivalDate)} → ${formatShortDate(request.departureDate)}`;
+  const pendingMeta = (request: PendingReservation, prefix: "Room " | "Rooms ") => (
+    <>
+      {pendingRoomsText(request, prefix)} · {datesOf(request.arrivalDate, request.departureDate)}
+    </>
+  );
 
   const pendingRow = (request: PendingReservation, prefix: "Room " | "Rooms ", conflictText: string, placement: QueueRowPlacement) => (
     <QueueRow
@@ -592,11 +635,17 @@ export function FrontDeskScreen({
     ) : undefined;
 
   const reservationMeta = (reservation: Reservation, withAmount: boolean) => {
-    const rooms = reservation.rooms.length > 0 ? reservation.rooms.map((entry) => `Room ${entry.room.number}`).join(", ") : "Unassigned";
-    const dates = `${formatShortDate(reservation.arrivalDate)} → ${formatShortDate(reservation.departureDate)}`;
-    return withAmount
-      ? `${rooms} · ${dates} · ${formatCurrency(reservation.grandTotal, reservation.currency ?? "NGN")}`
-      : `${rooms} · ${dates}`;
+    const rooms = reservation.rooms.length > 0 ? roomsEach(reservation.rooms.map((entry) => entry.room.number)) : "Unassigned";
+    const dates = datesOf(reservation.arrivalDate, reservation.departureDate);
+    return withAmount ? (
+      <>
+        {rooms} · {dates} · <bdi>{formatCurrency(reservation.grandTotal, reservation.currency ?? "NGN")}</bdi>
+      </>
+    ) : (
+      <>
+        {rooms} · {dates}
+      </>
+    );
   };
 
   const reservationRow = (reservation: Reservation, withAmount: boolean, placement: QueueRowPlacement) => (
@@ -615,7 +664,11 @@ export function FrontDeskScreen({
       placement={placement}
       name={fullName(stay.primaryGuest)}
       number={stay.stayNumber}
-      meta={`Room ${stay.room.number} · Departs ${formatShortDate(stay.scheduledDeparture)}`}
+      meta={
+        <>
+          Room <bdi>{stay.room.number}</bdi> · Departs <bdi>{formatShortDate(stay.scheduledDeparture)}</bdi>
+        </>
+      }
       status={dueOutTab ? "DUE_OUT" : stay.status}
       actions={
         <>
@@ -679,7 +732,7 @@ export function FrontDeskScreen({
                 </Button>
               </div>
             </div>
-            <ReservationCalendar data={data} pending={pending} offset={calendarOffset} />
+            <ReservationCalendar data={data} pending={pending} sent={sentNotShown} offset={calendarOffset} />
           </section>
         );
       case "RESERVATIONS":
@@ -701,7 +754,7 @@ export function FrontDeskScreen({
             chosen={chosenStatuses}
             onChoose={(roomId, status) => setChosenStatuses((current) => ({ ...current, [roomId]: status }))}
             onSave={(roomId, number, status) =>
-              void runFrontDeskAction({ kind: "ROOM_STATUS", resourceId: roomId, payload: { status } }, `Room ${number} status updated.`)
+              void runFrontDeskAction({ kind: "ROOM_STATUS", resourceId: roomId, payload: { status } }, `Room ${isolate(number)} status updated.`)
             }
           />
         );
@@ -747,7 +800,7 @@ export function FrontDeskScreen({
               {booking.state === "SYNCED" ? "Reservation confirmed" : "Reservation saved on this workstation"}
             </p>
             <p className="text-sm">
-              {booking.reference} · {fullName(booking.guest)} · Room {booking.roomNumbers.join(", ")}
+              <bdi>{booking.reference}</bdi> · <bdi>{fullName(booking.guest)}</bdi> · Room {isolatedList(booking.roomNumbers)}
             </p>
           </div>
           <Button variant="outline" size="sm" onClick={printAcknowledgement}>
@@ -811,7 +864,7 @@ export function FrontDeskScreen({
         <Modal title="New reservation" onClose={discardBooking}>
           <NewReservationDialog
             data={data}
-            pendingReservations={pending}
+            pendingReservations={holdingRequests}
             currency={currency}
             error={actionError}
             saving={saving}
@@ -829,7 +882,7 @@ export function FrontDeskScreen({
           ) : (
             <CheckInDialog
               reservation={checkInReservation}
-              rooms={data.rooms}
+              otherRooms={checkInRoomChoices(data, holdingRequests, checkInReservation, localDayKey(new Date()))}
               paymentMethods={data.paymentMethods}
               currency={currency}
               error={actionError}
@@ -868,7 +921,7 @@ export function FrontDeskScreen({
               notice={folioNotice}
               locked={folioCheck !== null && folioCheck.stayId === dialog.stayId}
               onReloadFolio={() => void reloadFolio()}
-              pendingReservations={pending}
+              pendingReservations={holdingRequests}
               formEpoch={formEpoch}
               onAction={(action, notice) => runFrontDeskAction(action, notice, true)}
               onPrint={printBill}
@@ -881,6 +934,35 @@ export function FrontDeskScreen({
         <ReservationAcknowledgementDocument booking={acknowledgementToPrint} currency={currency} hotelName={propertyName} />
       )}
     </div>
+  );
+}
+
+/** Cloud texts in a list ("101, 102"), each isolated from the others and from the words around. */
+function isolatedList(items: readonly string[]): ReactNode {
+  return items.map((item, index) => (
+    <Fragment key={index}>
+      {index > 0 && ", "}
+      <bdi>{item}</bdi>
+    </Fragment>
+  ));
+}
+
+/** "Room 101, Room 102". */
+function roomsEach(numbers: readonly string[]): ReactNode {
+  return numbers.map((number, index) => (
+    <Fragment key={index}>
+      {index > 0 && ", "}
+      Room <bdi>{number}</bdi>
+    </Fragment>
+  ));
+}
+
+/** "17 Dec 2026 → 19 Dec 2026"; a date the page cannot read is shown as the cloud sent it, isolated. */
+function datesOf(arrival: string, departure: string): ReactNode {
+  return (
+    <>
+      <bdi>{formatShortDate(arrival)}</bdi> → <bdi>{formatShortDate(departure)}</bdi>
+    </>
   );
 }
 
@@ -916,10 +998,17 @@ function RoomBoard({ data, search, live, saving, canChange, chosen, onChoose, on
           <article role="listitem" aria-label={`Room ${room.number}`} key={room.id} className="flex min-w-0 flex-col gap-2 rounded-lg border bg-card p-4 text-card-foreground wrap-anywhere">
             <div className="flex items-start justify-between gap-2">
               <div className="min-w-0">
-                <p className="text-lg font-semibold">Room {room.number}</p>
+                <p className="text-lg font-semibold">
+                  Room <bdi>{room.number}</bdi>
+                </p>
                 <p className="text-xs text-muted-foreground">
-                  {room.roomType.name}
-                  {room.floor !== undefined && room.floor !== null && room.floor !== "" ? ` · Floor ${room.floor}` : ""}
+                  <bdi>{room.roomType.name}</bdi>
+                  {room.floor !== undefined && room.floor !== null && room.floor !== "" && (
+                    <>
+                      {" · Floor "}
+                      <bdi>{room.floor}</bdi>
+                    </>
+                  )}
                 </p>
               </div>
               <StatusBadge status={room.currentStatus} />
@@ -936,7 +1025,7 @@ function RoomBoard({ data, search, live, saving, canChange, chosen, onChoose, on
                   disabled={!live || saving}
                   onChange={(event) => onChoose(room.id, event.target.value)}
                 >
-                  {!(ROOM_STATUSES as readonly string[]).includes(shown) && <option value={shown}>{shown.replaceAll("_", " ")}</option>}
+                  {!(ROOM_STATUSES as readonly string[]).includes(shown) && <option value={shown}>{isolate(shown.replaceAll("_", " "))}</option>}
                   {ROOM_STATUSES.map((status) => (
                     <option key={status} value={status}>
                       {status.replaceAll("_", " ")}

@@ -305,3 +305,25 @@ describe("OwnerHouseTransferForm", () => {
     expect(references[2]).not.toBe(references[0]);
   });
 });
+
+describe("GuestFolioDialog amounts to the currency's last digit", () => {
+  it.each([
+    ["PAYMENT", "Record payment", "Amount (KWD)", (payload: Record<string, unknown>) => payload.amount],
+    ["CHECK_OUT", "Settle and check out", "Payment amount", (payload: Record<string, unknown>) => payload.paymentAmount],
+  ] as const)("prefills %s with a 3-decimal balance as it is and sends it unrounded", async (section, button, label, amountOf) => {
+    const user = userEvent.setup();
+    const { onAction } = renderFolio(section, { detail: folioDetail({ balance: 5000.125 }), currency: "KWD" });
+    const field = screen.getByLabelText(label) as HTMLInputElement;
+    expect(field.value).toBe("5000.125");
+    // The page's own step check lets the verified balance through.
+    expect(field.checkValidity()).toBe(true);
+    await user.selectOptions(screen.getByLabelText("Method"), "pm-cash");
+    await user.click(screen.getByRole("button", { name: button }));
+    expect(amountOf(onAction.mock.calls[0]![0].payload)).toBe(5000.125);
+  });
+
+  it("shows a 3-decimal total with its third digit", () => {
+    renderFolio("LEDGER", { detail: folioDetail({ balance: 5000.125 }), currency: "KWD" });
+    expect(screen.getByText("Balance due").nextElementSibling?.textContent).toMatch(/5,000\.125/);
+  });
+});

@@ -104,9 +104,11 @@ export function GuestFolioDialog(props: GuestFolioDialogProps) {
     <div className="flex flex-col gap-4">
       <div className="flex flex-wrap items-start justify-between gap-3">
         <div className="min-w-0 wrap-anywhere">
-          <p className="text-lg font-semibold">{fullName(stay.primaryGuest)}</p>
+          <p className="text-lg font-semibold">
+            <bdi>{fullName(stay.primaryGuest)}</bdi>
+          </p>
           <p className="text-sm text-muted-foreground">
-            {stay.stayNumber} · Room {stay.room.number} · departs {formatShortDate(stay.scheduledDeparture)}
+            <bdi>{stay.stayNumber}</bdi> · Room <bdi>{stay.room.number}</bdi> · departs <bdi>{formatShortDate(stay.scheduledDeparture)}</bdi>
           </p>
         </div>
         <Button variant="outline" onClick={onPrint}>

@@ -8,6 +8,7 @@ import { mergeClassNames } from "../../lib/merge-class-names";
 import { addDays, localDayKey, localMidnight } from "../operations/calendar-days";
 import type { FrontDeskData } from "../operations/operations-schemas";
 import { formText as text } from "./desk-form";
+import { amountStep } from "./front-desk-format";
 import type { PendingReservation, PendingRoom, ReservationPayload } from "./pending-reservations";
 import { availableRooms } from "./room-availability";
 
@@ -153,10 +154,12 @@ export function NewReservationDialog({
               >
                 <input type="checkbox" className="mt-1" checked={checked} onChange={() => toggle(room.id)} />
                 <span>
-                  <span className="block font-semibold">Room {room.number}</span>
+                  <span className="block font-semibold">
+                    Room <bdi>{room.number}</bdi>
+                  </span>
                   {" "}
                   <span className="block text-xs text-muted-foreground">
-                    {room.roomType.name} · {currency} {numberFormat.format(baseRateOf(room.roomType.baseRate))}/night
+                    <bdi>{room.roomType.name}</bdi> · <bdi>{currency}</bdi> {numberFormat.format(baseRateOf(room.roomType.baseRate))}/night
                   </span>
                 </span>
               </label>
@@ -166,7 +169,9 @@ export function NewReservationDialog({
       </fieldset>
       {tickedRooms.map((room) => (
         <fieldset key={room.id} className="grid grid-cols-3 gap-3 rounded-md border p-3">
-          <legend className="px-1 text-sm font-medium">Room {room.number}</legend>
+          <legend className="px-1 text-sm font-medium">
+            Room <bdi>{room.number}</bdi>
+          </legend>
           <Field label="Adults">
             <Input name={`adults-${room.id}`} type="number" min={1} step={1} required defaultValue={1} />
           </Field>
@@ -174,13 +179,20 @@ export function NewReservationDialog({
             <Input name={`children-${room.id}`} type="number" min={0} step={1} required defaultValue={0} />
           </Field>
           <Field label="Rate/night">
-            <Input name={`rate-${room.id}`} type="number" min={0} step={0.01} required defaultValue={baseRateOf(room.roomType.baseRate)} />
+            <Input
+              name={`rate-${room.id}`}
+              type="number"
+              min={0}
+              step={amountStep(currency, baseRateOf(room.roomType.baseRate))}
+              required
+              defaultValue={baseRateOf(room.roomType.baseRate)}
+            />
           </Field>
         </fieldset>
       ))}
       <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
         <Field label="Deposit due">
-          <Input name="depositRequired" type="number" min={0} step={0.01} defaultValue={0} />
+          <Input name="depositRequired" type="number" min={0} step={amountStep(currency)} defaultValue={0} />
         </Field>
       </div>
       <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">

@@ -1,8 +1,10 @@
+import { useMemo } from "react";
+import { isolate } from "../../lib/bidi";
 import { addDays, localDayKey, localMidnight } from "../operations/calendar-days";
 import type { FrontDeskData } from "../operations/operations-schemas";
 import { formatShortDate, fullName } from "./front-desk-format";
 import type { PendingReservation } from "./pending-reservations";
-import { HOLDING_RESERVATION_STATUSES, overlaps } from "./room-availability";
+import { holdingReservations, holdsDay } from "./room-availability";
 
 export const CALENDAR_DAYS = 14;
 
@@ -11,59 +13,61 @@ interface CalendarCell {
   title: string;
 }
 
-// The availability rule, so that a room the calendar shows free is one the
-// reservation dialog offers (a same-day booking fills its one night).
-const overlapsDay = overlaps;
-
-/** What the calendar shows for one room on one day: a reservation, else a stay, else a local request. */
+/**
+ * What the calendar shows for one room on one day: a reservation, else a
+ * stay, else a local request, else a request sent to the cloud that the
+ * snapshot does not show yet. Days are held by the availability rule, so a
+ * room the calendar shows free is one the reservation dialog offers.
+ */
 export function calendarCell(
   data: FrontDeskData,
   pending: readonly PendingReservation[],
   roomId: string,
   dayKey: string,
+  sent: readonly PendingReservation[] = [],
+  holding = holdingReservations(data),
 ): CalendarCell | null {
-  const dayStart = localMidnight(dayKey);
-  const nextMidnight = localMidnight(addDays(dayKey, 1));
-  const reservation = data.reservations.find(
-    (entry) =>
-      HOLDING_RESERVATION_STATUSES.has(entry.status) &&
-      entry.rooms.some((room) => room.room.id === roomId) &&
-      overlapsDay(entry.arrivalDate, entry.departureDate, dayStart, nextMidnight),
+  const reservation = holding.find(
+    (entry) => entry.rooms.some((room) => room.room.id === roomId) && holdsDay(entry.arrivalDate, entry.departureDate, dayKey),
   );
   if (reservation !== undefined)
     return {
       name: fullName(reservation.primaryGuest),
-      title: `${reservation.confirmationCode} · ${formatShortDate(reservation.arrivalDate)} → ${formatShortDate(reservation.departureDate)}`,
+      title: `${isolate(reservation.confirmationCode)} · ${isolate(formatShortDate(reservation.arrivalDate))} → ${isolate(formatShortDate(reservation.departureDate))}`,
     };
   const stay = data.stays.find(
     (entry) =>
-      entry.status === "IN_HOUSE" &&
-      entry.room.id === roomId &&
-      overlapsDay(entry.scheduledArrival, entry.scheduledDeparture, dayStart, nextMidnight),
+      entry.status === "IN_HOUSE" && entry.room.id === roomId && holdsDay(entry.scheduledArrival, entry.scheduledDeparture, dayKey),
   );
   if (stay !== undefined)
     return {
       name: fullName(stay.primaryGuest),
-      title: `${stay.stayNumber} · in house until ${formatShortDate(stay.scheduledDeparture)}`,
+      title: `${isolate(stay.stayNumber)} · in house until ${isolate(formatShortDate(stay.scheduledDeparture))}`,
     };
-  const request = pending.find(
-    (entry) =>
-      entry.status !== "CONFLICT" &&
-      entry.rooms.some((room) => room.roomId === roomId) &&
-      overlapsDay(entry.arrivalDate, entry.departureDate, dayStart, nextMidnight),
-  );
+  const holdsRoom = (entry: PendingReservation) =>
+    entry.status !== "CONFLICT" &&
+    entry.rooms.some((room) => room.roomId === roomId) &&
+    holdsDay(entry.arrivalDate, entry.departureDate, dayKey);
+  const request = pending.find(holdsRoom);
   if (request !== undefined) return { name: fullName(request.guest), title: "Local reservation awaiting cloud sync" };
+  const delivered = sent.find(holdsRoom);
+  if (delivered !== undefined) return { name: fullName(delivered.guest), title: SENT_NOT_SHOWN_TITLE };
   return null;
 }
+
+export const SENT_NOT_SHOWN_TITLE = "Sent to the cloud; not in this snapshot yet";
 
 export interface ReservationCalendarProps {
   data: FrontDeskData;
   pending: readonly PendingReservation[];
+  /** Requests sent to the cloud that the snapshot does not show yet. */
+  sent?: readonly PendingReservation[];
   offset: number;
   now?: Date;
 }
 
-export function ReservationCalendar({ data, pending, offset, now = new Date() }: ReservationCalendarProps) {
+export function ReservationCalendar({ data, pending, sent = [], offset, now = new Date() }: ReservationCalendarProps) {
+  const holding = useMemo(() => holdingReservations(data), [data]);
   const first = addDays(localDayKey(now), offset);
   const days = Array.from({ length: CALENDAR_DAYS }, (_, index) => addDays(first, index));
   const weekday = new Intl.DateTimeFormat(undefined, { weekday: "short" });
@@ -94,17 +98,19 @@ export function ReservationCalendar({ data, pending, offset, now = new Date() }:
           {data.rooms.map((room) => (
             <tr key={room.id}>
               <th scope="row" className="sticky left-0 z-10 border-b bg-card px-2 py-1.5 text-left font-normal">
-                <span className="block font-medium">Room {room.number}</span>
+                <span className="block font-medium">
+                  Room <bdi>{room.number}</bdi>
+                </span>
                 <span className="block truncate text-muted-foreground">{room.roomType.name}</span>
               </th>
               {days.map((day) => {
-                const cell = calendarCell(data, pending, room.id, day);
+                const cell = calendarCell(data, pending, room.id, day, sent, holding);
                 return (
                   <td key={day} className="border-b border-l px-1 py-1.5">
                     {cell !== null && (
                       <span
                         className="block truncate rounded bg-primary/10 px-1 py-0.5 font-medium text-primary"
-                        title={`${cell.name} · ${cell.title}`}
+                        title={`${isolate(cell.name)} · ${cell.title}`}
                       >
                         {cell.name}
                       </span>

@@ -1,6 +1,7 @@
 // What the front-desk forms share: reading a submitted field, the payment
 // methods a clerk may take at the desk, and the choices their selects offer.
 import type { SelectOption } from "../../components/ui/OptionSelect";
+import { isolate } from "../../lib/bidi";
 import type { FrontDeskPaymentMethod, Room } from "../operations/operations-schemas";
 
 /** A submitted field's text, trimmed; "" when the form has no such field. */
@@ -36,4 +37,5 @@ export function deskPaymentMethods(methods: readonly FrontDeskPaymentMethod[]): 
 export const methodChoices = (methods: readonly FrontDeskPaymentMethod[]): SelectOption[] =>
   methods.map((method) => [method.id, method.name] as const);
 
-export const roomChoice = (room: Room): SelectOption => [room.id, `Room ${room.number} · ${room.roomType.name}`] as const;
+export const roomChoice = (room: Room): SelectOption =>
+  [room.id, `Room ${isolate(room.number)} · ${isolate(room.roomType.name)}`] as const;

@@ -25,7 +25,8 @@ import type {
   OwnerHouseApprover,
 } from "../operations/operations-schemas";
 import { deskPaymentMethods, formText as text, methodChoices, putFilled, putPaymentAndNotes, roomChoice } from "./desk-form";
-import { formatCurrency } from "./front-desk-format";
+import { isolate } from "../../lib/bidi";
+import { amountStep, formatCurrency } from "./front-desk-format";
 import { ID_TYPES } from "./NewReservationDialog";
 import type { PendingReservation } from "./pending-reservations";
 import { ownerHouseTransferConfirmed, ownerHouseTransferReference } from "./owner-house-transfer-reference";
@@ -159,6 +160,9 @@ export function RecordPaymentForm({
 }: StayFormProps) {
   const [tenders, setTenders] = useState<FolioTender[]>(() => [crypto.randomUUID()]);
   const methods = offeredPaymentMethods(detail);
+  // The verified balance to its last digit: a 3-decimal currency is not cut to cents.
+  const prefill = positiveOrZero(detail.summary.balance);
+  const step = amountStep(currency, prefill);
   return (
     <FolioForm
       title="Record a confirmed payment"
@@ -193,10 +197,10 @@ export function RecordPaymentForm({
             <Input
               name={`amount-${key}`}
               type="number"
-              step={0.01}
+              step={step}
               min={0.01}
               required
-              defaultValue={index === 0 ? positiveOrZero(detail.summary.balance) : 0}
+              defaultValue={index === 0 ? prefill : 0}
             />
           </Field>
           <Field label="Method">
@@ -273,7 +277,7 @@ export function PostChargeForm({ stayId, currency, onAction, saving }: Omit<Stay
         <OptionSelect name="chargeType" defaultValue="OTHER" options={CHARGE_TYPES} />
       </Field>
       <Field label={`Amount (${currency})`}>
-        <Input name="unitPrice" type="number" min={0} step={0.01} required />
+        <Input name="unitPrice" type="number" min={0} step={amountStep(currency)} required />
       </Field>
       <Field label="Description" className="sm:col-span-2">
         <Input name="description" required />
@@ -359,7 +363,7 @@ export function OwnerHouseTransferForm({
           required
           defaultValue=""
           placeholder="Select approver"
-          options={offered.map((approver) => [approver.id, `${approver.firstName} ${approver.lastName}`] as const)}
+          options={offered.map((approver) => [approver.id, `${isolate(approver.firstName)} ${isolate(approver.lastName)}`] as const)}
         />
       </Field>
       <Field label="Approval reference">
@@ -458,6 +462,7 @@ export function CheckOutForm({
   saving,
 }: StayFormProps) {
   const methods = offeredPaymentMethods(detail);
+  const prefill = positiveOrZero(detail.summary.balance);
   return (
     <FolioForm
       title="Close this stay"
@@ -474,7 +479,7 @@ export function CheckOutForm({
         Verified balance: <strong>{formatCurrency(detail.summary.balance, currency)}</strong>
       </p>
       <Field label="Payment amount">
-        <Input name="paymentAmount" type="number" min={0} step={0.01} defaultValue={positiveOrZero(detail.summary.balance)} />
+        <Input name="paymentAmount" type="number" min={0} step={amountStep(currency, prefill)} defaultValue={prefill} />
       </Field>
       <Field label="Method">
         <OptionSelect name="paymentMethodId" defaultValue="" placeholder="Select method" options={methodChoices(methods)} />

@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 import type { FolioCharge, FolioPayment, FrontDeskDetail } from "../operations/operations-schemas";
 import { formatCurrency, formatShortDate } from "./front-desk-format";
 
@@ -30,11 +31,13 @@ export function ledgerPayments(detail: FrontDeskDetail): FolioPayment[] {
   return detail.summary.stay.folios.flatMap((folio) => folio.payments);
 }
 
-function LedgerLine({ label, meta, value }: { label: string; meta: string; value: string }) {
+function LedgerLine({ label, meta, value }: { label: string; meta: ReactNode; value: string }) {
   return (
     <li className="flex items-start justify-between gap-3 px-3 py-2">
       <div className="min-w-0">
-        <p className="truncate text-sm">{label}</p>
+        <p className="truncate text-sm">
+          <bdi>{label}</bdi>
+        </p>
         <p className="text-xs text-muted-foreground">{meta}</p>
       </div>
       <p className="text-sm font-medium whitespace-nowrap tabular-nums">{value}</p>
@@ -63,7 +66,12 @@ export function FolioLedger({ detail, currency }: { detail: FrontDeskDetail; cur
           <LedgerLine
             key={charge.id}
             label={charge.description}
-            meta={`${formatShortDate(charge.postedAt)}${reversed ? ` · reversed from ${formatCurrency(charge.totalAmount, currency)}` : ""}`}
+            meta={
+              <>
+                <bdi>{formatShortDate(charge.postedAt)}</bdi>
+                {reversed && ` · reversed from ${formatCurrency(charge.totalAmount, currency)}`}
+              </>
+            }
             value={formatCurrency(amount, currency)}
           />
         ))}
@@ -73,7 +81,11 @@ export function FolioLedger({ detail, currency }: { detail: FrontDeskDetail; cur
           <LedgerLine
             key={payment.id}
             label={payment.paymentMethod.name}
-            meta={`${formatShortDate(payment.receivedAt)} · ${payment.status.toLowerCase()}`}
+            meta={
+              <>
+                <bdi>{formatShortDate(payment.receivedAt)}</bdi> · <bdi>{payment.status.toLowerCase()}</bdi>
+              </>
+            }
             value={`\u2212${formatCurrency(payment.amount, currency)}`}
           />
         ))}

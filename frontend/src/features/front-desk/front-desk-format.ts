@@ -18,11 +18,42 @@ export function formatShortDate(text: string): string {
   return shortDateFormat.format(localWallClockInUtc(date));
 }
 
+const MIN_FRACTION_DIGITS = 2;
+
+/**
+ * How many digits after the point the currency's amounts carry: its own minor
+ * unit (3 for a dinar), never fewer than 2, so no amount is rounded away.
+ */
+export function currencyFractionDigits(currency: string): number {
+  try {
+    const own = new Intl.NumberFormat("en", { style: "currency", currency }).resolvedOptions().maximumFractionDigits ?? MIN_FRACTION_DIGITS;
+    return Math.max(MIN_FRACTION_DIGITS, own);
+  } catch {
+    return MIN_FRACTION_DIGITS;
+  }
+}
+
+function fractionDigitsOf(amount: number): number {
+  const text = String(amount);
+  const point = text.indexOf(".");
+  return point < 0 || text.includes("e") ? 0 : text.length - point - 1;
+}
+
+/**
+ * The step of an amount field: the currency's smallest unit, or finer when a
+ * prefilled amount carries more digits, so the page's own checks never make
+ * the clerk round a verified balance.
+ */
+export function amountStep(currency: string, ...prefilled: number[]): number {
+  const digits = Math.max(currencyFractionDigits(currency), ...prefilled.map(fractionDigitsOf));
+  return Number(`1e-${digits}`);
+}
+
 function currencyFormat(currency: string): Intl.NumberFormat | null {
   let format = currencyFormats.get(currency);
   if (format === undefined) {
     try {
-      format = new Intl.NumberFormat(undefined, { style: "currency", currency, maximumFractionDigits: 2 });
+      format = new Intl.NumberFormat(undefined, { style: "currency", currency, maximumFractionDigits: currencyFractionDigits(currency) });
     } catch {
       format = null;
     }
@@ -40,7 +71,7 @@ export function formatCurrency(amount: number, currency: string): string {
   const format = currencyFormat(currency);
   if (format !== null) return format.format(amount);
   // A code the locale data does not know still shows the amount.
-  plainAmountFormat ??= new Intl.NumberFormat(undefined, { maximumFractionDigits: 2 });
+  plainAmountFormat ??= new Intl.NumberFormat(undefined, { minimumFractionDigits: MIN_FRACTION_DIGITS, maximumFractionDigits: 6 });
   return `${currency} ${plainAmountFormat.format(amount)}`;
 }
 

@@ -3,6 +3,7 @@ import { useWindowVirtualizer } from "@tanstack/react-virtual";
 import { Fragment, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { Badge, type BadgeVariant } from "../../components/ui/Badge";
 import { EmptyState } from "../../components/ui/EmptyState";
+import { isolatedTextOf } from "../../lib/bidi";
 import { statusText } from "./front-desk-format";
 import { virtualPadding } from "../../lib/virtual-padding";
 
@@ -96,7 +97,8 @@ function VirtualQueue({ label, count, rowKey, renderRow }: Omit<QueueListProps, 
 export interface QueueRowProps {
   name: string;
   number: string;
-  meta: string;
+  /** The row's second line after the number; cloud texts in it sit in <bdi>. */
+  meta: ReactNode;
   status: string;
   actions?: ReactNode;
   /** Given by `QueueList`. */
@@ -104,6 +106,10 @@ export interface QueueRowProps {
 }
 
 export function QueueRow({ name, number, meta, status, actions, placement }: QueueRowProps) {
+  // The full line as a tooltip when it is cut, read from what was drawn.
+  const showWhole = (event: React.PointerEvent<HTMLParagraphElement>) => {
+    event.currentTarget.title = isolatedTextOf(event.currentTarget);
+  };
   return (
     <article
       ref={placement?.rowRef}
@@ -113,9 +119,11 @@ export function QueueRow({ name, number, meta, status, actions, placement }: Que
       className="flex flex-wrap items-center gap-3 border-l-4 border-l-primary px-4 py-3"
     >
       <div className="min-w-0 flex-1">
-        <p className="truncate text-sm font-medium">{name}</p>
-        <p className="truncate text-xs text-muted-foreground" title={`${number} · ${meta}`}>
-          {number} · {meta}
+        <p className="truncate text-sm font-medium">
+          <bdi>{name}</bdi>
+        </p>
+        <p className="truncate text-xs text-muted-foreground" onPointerEnter={showWhole}>
+          <bdi>{number}</bdi> · {meta}
         </p>
       </div>
       <StatusBadge status={status} />

@@ -11,6 +11,8 @@ export interface PendingRoom {
 
 export interface PendingReservation {
   operationId: string;
+  /** The reference the cloud keeps with the booking made from the request (the operation id when none was sent). */
+  clientReference?: string;
   status: OutboxOperation["status"];
   createdAt: string;
   guest: { firstName: string; lastName: string; phone?: string; email?: string };
@@ -77,6 +79,7 @@ export function pendingReservationFromOutbox(operation: OutboxOperation): Pendin
   if (rooms.length === 0) return null;
   return {
     operationId: operation.operationId,
+    clientReference: typeof payload.clientReference === "string" ? payload.clientReference : operation.operationId,
     status: operation.status,
     createdAt: operation.createdAt,
     guest: {
@@ -90,6 +93,39 @@ export function pendingReservationFromOutbox(operation: OutboxOperation): Pendin
     departureDate: payload.departureDate,
     adults: rooms.reduce((sum, room) => sum + room.adults, 0),
     children: rooms.reduce((sum, room) => sum + room.children, 0),
+  };
+}
+
+/**
+ * Requests the last listing held and the new one no longer does, without
+ * having been refused: sent to the cloud. They keep holding their rooms until
+ * a snapshot shows the bookings made from them.
+ */
+export function requestsSent(before: readonly PendingReservation[], now: readonly PendingReservation[]): PendingReservation[] {
+  const listed = new Set(now.map((request) => request.operationId));
+  return before.filter((request) => request.status !== "CONFLICT" && !listed.has(request.operationId));
+}
+
+/** The sent requests whose bookings the snapshot does not show yet. */
+export function requestsNotInSnapshot(sent: readonly PendingReservation[], data: FrontDeskData): PendingReservation[] {
+  if (sent.length === 0) return [];
+  const shown = new Set(data.reservations.map((reservation) => reservation.clientReference));
+  return sent.filter((request) => !shown.has(request.clientReference ?? request.operationId));
+}
+
+/** A booking the cloud confirmed at once, as a request that holds its rooms until the snapshot shows it. */
+export function requestOfBooking(booking: LocalBooking): PendingReservation {
+  return {
+    operationId: booking.operationId,
+    clientReference: booking.clientReference ?? booking.operationId,
+    status: "PENDING",
+    createdAt: booking.createdAt,
+    guest: { firstName: booking.guest.firstName, lastName: booking.guest.lastName },
+    rooms: booking.rooms,
+    arrivalDate: booking.arrivalDate,
+    departureDate: booking.departureDate,
+    adults: booking.adults,
+    children: booking.children,
   };
 }
 

@@ -5,6 +5,8 @@ import { localMidnight } from "../operations/calendar-days";
 import { allowSlowForms, frontDeskData, reservation, room } from "../operations/test-fixtures";
 import { CheckInDialog } from "./CheckInDialog";
 import { NewReservationDialog } from "./NewReservationDialog";
+import { checkInRoomChoices } from "./room-availability";
+import { withoutIsolates } from "../../lib/bidi";
 
 allowSlowForms();
 
@@ -119,7 +121,7 @@ describe("CheckInDialog", () => {
     render(
       <CheckInDialog
         reservation={booked}
-        rooms={data.rooms}
+        otherRooms={checkInRoomChoices(data, [], booked, "2026-12-17")}
         paymentMethods={data.paymentMethods}
         currency="GHS"
         error={null}
@@ -134,7 +136,7 @@ describe("CheckInDialog", () => {
   it("offers only other available rooms and non-credit methods", () => {
     renderCheckIn();
     const assign = screen.getByLabelText("Room to assign at check-in");
-    expect(within(assign).getAllByRole("option").map((o) => o.textContent)).toEqual(["Keep the booked room", "Room 102 · Deluxe"]);
+    expect(within(assign).getAllByRole("option").map((o) => withoutIsolates(o.textContent ?? ""))).toEqual(["Keep the booked room", "Room 102 · Deluxe"]);
     const methods = screen.getByLabelText("Payment method");
     expect(within(methods).getAllByRole("option").map((o) => o.textContent)).toEqual(["No deposit", "Cash", "Card"]);
   });
@@ -144,7 +146,7 @@ describe("CheckInDialog", () => {
     const onSubmit = renderCheckIn();
     const booked = screen.getByLabelText("Booked room") as HTMLSelectElement;
     expect(booked.value).toBe("");
-    expect(within(booked).getAllByRole("option").map((o) => o.textContent)).toEqual(["Select room", "Room 101"]);
+    expect(within(booked).getAllByRole("option").map((o) => withoutIsolates(o.textContent ?? ""))).toEqual(["Select room", "Room 101"]);
     await user.click(screen.getByRole("button", { name: "Complete check-in" }));
     expect(onSubmit).not.toHaveBeenCalled();
   });

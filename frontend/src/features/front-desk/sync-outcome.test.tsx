@@ -7,6 +7,7 @@ import { getDesktopOutbox, type OutboxOperation } from "../../lib/status-command
 import { operation } from "../../test/fixtures";
 import { submitOperationalMutation } from "../operations/operations-commands";
 import type { FrontDeskData } from "../operations/operations-schemas";
+import { addDays, localDayKey } from "../operations/calendar-days";
 import { allowSlowForms, frontDeskData, reservation } from "../operations/test-fixtures";
 import { FrontDeskScreen, refusedReservationsText } from "./FrontDeskScreen";
 
@@ -41,10 +42,21 @@ function Harness({ next, onNotice }: { next: () => FrontDeskData; onNotice: (not
   );
 }
 
-const queuedRow = (status: OutboxOperation["status"]) =>
-  operation(OPERATION_ID, status, {
-    payload: { guest: { firstName: "Akosua", lastName: "Badu" }, rooms: [{ roomId: "r103" }], arrivalDate: "2026-12-17", departureDate: "2026-12-18" },
+// Tonight, as the new-reservation dialog offers rooms from today.
+const TODAY = localDayKey(new Date());
+// The outbox row holds the reference the page sent, once it has sent one.
+const queuedRow = (status: OutboxOperation["status"]) => {
+  const clientReference = vi.mocked(submitOperationalMutation).mock.calls[0]?.[1].payload.clientReference;
+  return operation(OPERATION_ID, status, {
+    payload: {
+      guest: { firstName: "Akosua", lastName: "Badu" },
+      rooms: [{ roomId: "r103" }],
+      arrivalDate: TODAY,
+      departureDate: addDays(TODAY, 1),
+      ...(clientReference === undefined ? {} : { clientReference }),
+    },
   });
+};
 
 async function queueReservation(next: () => FrontDeskData = () => frontDeskData()) {
   const user = userEvent.setup();
@@ -57,7 +69,7 @@ async function queueReservation(next: () => FrontDeskData = () => frontDeskData(
   await user.type(within(dialog).getByLabelText("Last name"), "Badu");
   await user.type(within(dialog).getByLabelText("Phone"), "0201234567");
   await user.click(within(dialog).getByRole("checkbox", { name: /Room 103/ }));
-  vi.mocked(getDesktopOutbox).mockResolvedValue([queuedRow("PENDING")]);
+  vi.mocked(getDesktopOutbox).mockImplementation(async () => [queuedRow("PENDING")]);
   await user.click(within(dialog).getByRole("button", { name: "Save reservation" }));
   await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
   expect(screen.getByRole("listitem", { name: "Akosua Badu LOCAL-9F3A6C1E" })).toHaveTextContent("pending sync");
@@ -127,6 +139,64 @@ describe("the front desk after a sync run", () => {
     expect(screen.getByText("Reservation saved on this workstation")).toBeInTheDocument();
     expect(screen.queryByRole("alert")).toBeNull();
     expect(screen.getByRole("listitem", { name: "Efua Owusu RES-res-1" })).toBeInTheDocument();
+  });
+});
+
+describe("a request sent to the cloud holds its room until a snapshot shows it", () => {
+  async function roomsOffered() {
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "New reservation" }));
+    const dialog = screen.getByRole("dialog", { name: "New reservation" });
+    const rooms = within(dialog).queryAllByRole("checkbox").map((box) => box.closest("label")?.querySelector("bdi")?.textContent);
+    await user.click(within(dialog).getByRole("button", { name: "Cancel" }));
+    return rooms;
+  }
+
+  it("when the run sent it and the snapshot could not be read again", async () => {
+    await queueReservation(() => {
+      throw new Error("The cloud could not be reached.");
+    });
+    act(() => announceOutboxSynced([]));
+    await waitFor(() => expect(screen.queryByRole("listitem", { name: "Akosua Badu LOCAL-9F3A6C1E" })).toBeNull());
+    expect(await roomsOffered()).not.toContain("103");
+  });
+
+  it("when the cloud confirmed it at once and the snapshot read after it failed", async () => {
+    const user = userEvent.setup();
+    vi.mocked(submitOperationalMutation).mockResolvedValue({ operationId: OPERATION_ID, state: "SYNCED", data: { confirmationCode: "RES-9" }, message: "Saved to the cloud." });
+    render(
+      <Harness
+        next={() => {
+          throw new Error("The cloud could not be reached.");
+        }}
+        onNotice={vi.fn()}
+      />,
+    );
+    await user.click(screen.getByRole("button", { name: "New reservation" }));
+    const dialog = screen.getByRole("dialog", { name: "New reservation" });
+    await user.type(within(dialog).getByLabelText("First name"), "Akosua");
+    await user.type(within(dialog).getByLabelText("Last name"), "Badu");
+    await user.type(within(dialog).getByLabelText("Phone"), "0201234567");
+    await user.click(within(dialog).getByRole("checkbox", { name: /Room 103/ }));
+    await user.click(within(dialog).getByRole("button", { name: "Save reservation" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(await roomsOffered()).not.toContain("103");
+  });
+
+  it("and no longer once the snapshot shows the booking made from it", async () => {
+    const reference = () => vi.mocked(submitOperationalMutation).mock.calls[0]![1].payload.clientReference as string;
+    await queueReservation(() =>
+      frontDeskData({
+        reservations: [
+          reservation("res-1", [["r101", "101"]]),
+          reservation("res-77", [["r103", "103"]], { status: "CANCELLED", clientReference: reference() }),
+        ],
+      }),
+    );
+    act(() => announceOutboxSynced([]));
+    await waitFor(() => expect(screen.queryByRole("listitem", { name: "Akosua Badu LOCAL-9F3A6C1E" })).toBeNull());
+    // The booking the cloud made was cancelled since: the snapshot's word stands.
+    expect(await roomsOffered()).toContain("103");
   });
 });
 

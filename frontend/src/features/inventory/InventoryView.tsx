@@ -35,7 +35,7 @@ export function InventoryView({ data, search }: { data: InventoryData; search: s
               <TableCell className="font-mono text-xs">{balance.product.sku}</TableCell>
               <TableCell>{balance.store.name}</TableCell>
               <TableCell className="tabular-nums">
-                {numberFormat.format(balance.quantity)} {symbol}
+                {numberFormat.format(balance.quantity)} <bdi>{symbol}</bdi>
               </TableCell>
               <TableCell>
                 <AreaStatusBadge value={balance.quantity <= balance.product.reorderLevel ? "LOW" : "AVAILABLE"} />

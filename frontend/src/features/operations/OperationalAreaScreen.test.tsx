@@ -204,42 +204,89 @@ describe("quick operations", () => {
     await waitFor(() => expect(loadOperationalSnapshot).toHaveBeenCalledTimes(2));
   });
 
-  it("keeps a stock movement's client reference after a queued answer until it is confirmed or changed", async () => {
+  // Each press of "Save operation", with the answer it gets: a state (SYNCED,
+  // QUEUED, CONFLICT) settles the entry and the next press is a new one with
+  // the time of that press; a failure without a state (its outcome unknown)
+  // keeps it, and the unchanged form sends it again as it went.
+  const answers = {
+    QUEUED: { operationId: "op", state: "QUEUED" as const, data: null, message: "Saved locally and waiting to sync." },
+    CONFLICT: { operationId: "op", state: "CONFLICT" as const, data: null, message: "Stock is short." },
+    SYNCED: { operationId: "op", state: "SYNCED" as const, data: {}, message: "Saved to the cloud." },
+  };
+  it.each([
+    ["INVENTORY", ["inventory.view", "inventory.issue"]],
+    ["ATTENDANCE", ["staff.view", "attendance.manage"]],
+    ["ASSETS", ["assets.view", "assets.manage"]],
+  ] as const)("%s: a definite answer starts a new entry; only an unknown outcome sends the same one again", async (area, permissions) => {
+    const user = userEvent.setup();
+    const lost = new DesktopAuthError("DESKTOP_COMMAND_FAILED", "The desktop command could not be completed.");
+    vi.mocked(submitOperationalMutation)
+      .mockResolvedValueOnce(answers.QUEUED)
+      .mockResolvedValueOnce(answers.CONFLICT)
+      .mockResolvedValueOnce(answers.SYNCED)
+      .mockRejectedValueOnce(lost)
+      .mockRejectedValueOnce(lost)
+      .mockResolvedValueOnce(answers.QUEUED);
+    let clock = Date.UTC(2026, 11, 17, 8, 0);
+    const data = area === "INVENTORY" ? INVENTORY : area === "ATTENDANCE" ? ATTENDANCE : ASSETS;
+    render(<QuickOperationForm area={area} data={data as AreaDataMap["INVENTORY"]} permissions={[...permissions]} onSaved={vi.fn()} now={() => new Date(clock)} />);
+    const form = screen.getByRole("form", { name: "Quick operation" });
+    if (area === "INVENTORY") {
+      await user.selectOptions(within(form).getByLabelText("Store"), "s1");
+      await user.selectOptions(within(form).getByLabelText("Product"), "p1");
+    } else if (area === "ATTENDANCE") {
+      await user.selectOptions(within(form).getByLabelText("Employee"), "e1");
+    }
+    for (let count = 1; count <= 6; count++) {
+      // A queued or synced check-out empties the code field; the clerk scans it again.
+      const code = area === "ASSETS" ? (within(form).getByLabelText("Asset QR code") as HTMLInputElement) : null;
+      if (code !== null && code.value === "") await user.type(code, "QR-12345");
+      clock += 60_000;
+      await user.click(within(form).getByRole("button", { name: "Save operation" }));
+      await waitFor(() => expect(submitOperationalMutation).toHaveBeenCalledTimes(count));
+      await within(form).findByRole("button", { name: "Save operation" });
+    }
+
+    const sent = vi.mocked(submitOperationalMutation).mock.calls.map(([, mutation]) => mutation);
+    const references = sent.map((mutation) => mutation.payload.clientReference);
+    for (const reference of references) expect(reference).toMatch(/^[0-9a-f-]{36}$/);
+    // QUEUED, CONFLICT and SYNCED each settle their entry: four different entries.
+    expect(new Set(references.slice(0, 4)).size).toBe(4);
+    // The fourth failed without a state: pressed again unchanged, it goes as it went.
+    expect(sent[4]).toEqual(sent[3]);
+    // The fifth failed too and the sixth is still the same entry.
+    expect(sent[5]).toEqual(sent[3]);
+    if (area === "ATTENDANCE") {
+      // Each new entry carries the time of its own press.
+      const clockIns = sent.map((mutation) => mutation.payload.clockInAt);
+      expect(new Set(clockIns.slice(0, 4)).size).toBe(4);
+    }
+    if (area === "INVENTORY") {
+      const ids = sent.map((mutation) => mutation.payload.referenceId);
+      expect(new Set(ids.slice(0, 4)).size).toBe(4);
+    }
+  });
+
+  it("a changed form after an unknown outcome is a new entry", async () => {
     const user = userEvent.setup();
     vi.mocked(loadOperationalSnapshot).mockResolvedValue(snapshot(INVENTORY));
-    const queued = { operationId: "op", state: "QUEUED" as const, data: null, message: "Saved locally and waiting to sync." };
     vi.mocked(submitOperationalMutation)
-      .mockResolvedValueOnce(queued)
-      .mockResolvedValueOnce({ ...queued, state: "CONFLICT", message: "Stock is short." })
-      .mockResolvedValueOnce(queued)
-      .mockResolvedValueOnce({ operationId: "op", state: "SYNCED", data: {}, message: "Saved to the cloud." })
-      .mockResolvedValueOnce(queued);
+      .mockRejectedValueOnce(new DesktopAuthError("DESKTOP_COMMAND_FAILED", "The desktop command could not be completed."))
+      .mockResolvedValueOnce(answers.QUEUED);
     renderArea("INVENTORY", ["inventory.view", "inventory.issue"]);
     const form = await screen.findByRole("form", { name: "Quick operation" });
     await user.selectOptions(within(form).getByLabelText("Store"), "s1");
     await user.selectOptions(within(form).getByLabelText("Product"), "p1");
     const save = within(form).getByRole("button", { name: "Save operation" });
-    const press = async () => {
-      await user.click(save);
-      await waitFor(() => expect(save).toBeEnabled());
-    };
-    await press();
-    await press();
+    await user.click(save);
+    await waitFor(() => expect(save).toBeEnabled());
     await user.clear(within(form).getByLabelText("Quantity"));
     await user.type(within(form).getByLabelText("Quantity"), "2");
-    await press();
-    await press();
-    await press();
-
-    const sent = vi.mocked(submitOperationalMutation).mock.calls.map(([, mutation]) => mutation.payload);
-    const references = sent.map((payload) => payload.clientReference);
-    expect(references[0]).toMatch(/^[0-9a-f-]{36}$/);
-    // Pressed again unchanged: the very same entry, reference and all.
-    expect(sent[1]).toEqual(sent[0]);
-    expect(references[2]).not.toBe(references[0]);
-    expect(references[3]).toBe(references[2]);
-    // Confirmed: the next press is a new entry.
-    expect(references[4]).not.toBe(references[2]);
+    await user.click(save);
+    await waitFor(() => expect(submitOperationalMutation).toHaveBeenCalledTimes(2));
+    const [first, changed] = vi.mocked(submitOperationalMutation).mock.calls.map(([, mutation]) => mutation.payload);
+    expect(changed?.clientReference).not.toBe(first?.clientReference);
+    expect(changed?.quantity).toBe(2);
   });
 
   it("shows a refusal under the form without a notice, and a failed call with its code", async () => {
@@ -277,7 +324,7 @@ describe("quick operations", () => {
     expect(vi.mocked(submitOperationalMutation).mock.calls[0]?.[1]).toEqual({
       kind: "ASSET_CHECK_OUT",
       aggregateId: "QR-12345",
-      payload: { qrCode: "QR-12345", purpose: "REPAIR" },
+      payload: { qrCode: "QR-12345", purpose: "REPAIR", clientReference: expect.stringMatching(/^[0-9a-f-]{36}$/) },
     });
     expect(await screen.findByRole("status")).toHaveTextContent("Saved locally and waiting to sync.");
     expect(code).toHaveValue("");
@@ -303,7 +350,13 @@ describe("attendance quick operation", () => {
     expect(vi.mocked(submitOperationalMutation).mock.calls[0]?.[1]).toEqual({
       kind: "ATTENDANCE_RECORD",
       aggregateId: "e2-2026-12-16",
-      payload: { employeeId: "e2", workDate: "2026-12-16", status, ...(clockedIn ? { clockInAt: "2026-12-16T23:30:00.000Z" } : {}) },
+      payload: {
+        employeeId: "e2",
+        workDate: "2026-12-16",
+        status,
+        ...(clockedIn ? { clockInAt: "2026-12-16T23:30:00.000Z" } : {}),
+        clientReference: expect.stringMatching(/^[0-9a-f-]{36}$/),
+      },
     });
   });
 });

@@ -4,6 +4,7 @@ import { Field } from "../../components/ui/field";
 import { Input } from "../../components/ui/Input";
 import { OptionSelect } from "../../components/ui/OptionSelect";
 import { API_BASE_URL } from "../../lib/api-base-url";
+import { isolate } from "../../lib/bidi";
 import { operationsErrorText } from "./area-shared";
 import { withClientReference } from "./client-reference";
 import { submitOperationalMutation } from "./operations-commands";
@@ -130,17 +131,17 @@ export function QuickOperationForm<A extends RegisterArea>({
     if (!ready || saving) return;
     setSaving(true);
     setError(null);
-    // An entry sent and not confirmed goes again exactly as it went, under the
-    // same reference, until it is confirmed or the form changes: the cloud then
-    // records it once however often it was pressed.
+    // An entry whose outcome is unknown (the command failed without saying
+    // what became of it) goes again exactly as it went, its time and its
+    // reference included, until the form changes: the cloud then records it
+    // once however often it was pressed. Any answer with a state settles it,
+    // and the next press is a new entry made at that press.
     const kept = unconfirmed.current;
     const mutation = kept !== null && kept.signature === formSignature ? kept.mutation : withClientReference(buildMutation());
     unconfirmed.current = { signature: formSignature, mutation };
     try {
       const result = await submitOperationalMutation(API_BASE_URL, mutation);
-      // Only the cloud's confirmation ends it: a queued entry pressed again
-      // unchanged is the same entry, and the outbox sends it once.
-      if (result.state === "SYNCED" && unconfirmed.current?.mutation === mutation) unconfirmed.current = null;
+      if (unconfirmed.current?.mutation === mutation) unconfirmed.current = null;
       if (result.state === "CONFLICT") {
         setError(result.message);
       } else {
@@ -169,7 +170,7 @@ export function QuickOperationForm<A extends RegisterArea>({
                 onChange={(e) => setEmployeeId(e.target.value)}
                 placeholder="Select employee"
                 options={(data as AreaDataMap["ATTENDANCE"]).bootstrap.employees.map(
-                  (employee) => [employee.id, `${employee.firstName} ${employee.lastName}`] as const,
+                  (employee) => [employee.id, `${isolate(employee.firstName)} ${isolate(employee.lastName)}`] as const,
                 )}
               />
             </Field>

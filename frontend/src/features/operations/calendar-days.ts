@@ -44,8 +44,8 @@ export function dayKeyOf(text: string): string {
 }
 
 // One formatter per zone: the overview reads the day of every reservation.
-const zonedDayFormats = new Map<string, Intl.DateTimeFormat>();
-function zonedDayFormat(timeZone: string): Intl.DateTimeFormat {
+const zonedDayFormats = new Map<string | undefined, Intl.DateTimeFormat>();
+function zonedDayFormat(timeZone: string | undefined): Intl.DateTimeFormat {
   let format = zonedDayFormats.get(timeZone);
   if (format === undefined) {
     format = new Intl.DateTimeFormat("en-CA", { timeZone, year: "numeric", month: "2-digit", day: "2-digit" });
@@ -67,8 +67,11 @@ export function localWallClockInUtc(date: Date): Date {
   return moved;
 }
 
-/** The calendar day of a date or date text in a named time zone; a date-only text is its own day. */
-export function zonedDayKey(value: Date | string, timeZone: string): string {
+/**
+ * The calendar day of a date or date text in a named time zone (undefined:
+ * the workstation's); a date-only text is its own day.
+ */
+export function zonedDayKey(value: Date | string, timeZone: string | undefined): string {
   if (typeof value === "string" && isDateOnly(value)) return value;
   const date = typeof value === "string" ? new Date(value) : value;
   if (Number.isNaN(date.getTime())) return "";

@@ -87,6 +87,71 @@ describe("loadOperationalSnapshot", () => {
   });
 });
 
+describe("amounts and shapes from the cloud that no screen can use", () => {
+  const INCOMPATIBLE = "FRONT DESK data is incompatible. ";
+  const UNUSABLE = "The reply from the desktop service could not be used: ";
+  // [what the cloud sent as a reservation's total, the message, or the number read]
+  it.each<[string, unknown, string | number]>([
+    ["an amount as decimal text", "45000.50", 45000.5],
+    ["a signed amount", "+3", 3],
+    ["leading zeros", "007.50", 7.5],
+    ["minus zero, read as zero", "-0", 0],
+    ["not a number", "NaN", `${INCOMPATIBLE}reservations.0.grandTotal: expected a decimal number`],
+    ["an overflowing exponent", "1e999", `${INCOMPATIBLE}reservations.0.grandTotal: expected a decimal number`],
+    ["an exponent", "1e3", `${INCOMPATIBLE}reservations.0.grandTotal: expected a decimal number`],
+    ["hexadecimal", "0x10", `${INCOMPATIBLE}reservations.0.grandTotal: expected a decimal number`],
+    ["blanks around it", " 5", `${INCOMPATIBLE}reservations.0.grandTotal: expected a decimal number`],
+    ["an empty text", "", `${INCOMPATIBLE}reservations.0.grandTotal: expected a decimal number`],
+    ["Infinity spelt out", "Infinity", `${INCOMPATIBLE}reservations.0.grandTotal: expected a decimal number`],
+    ["a comma for the point", "1,5", `${INCOMPATIBLE}reservations.0.grandTotal: expected a decimal number`],
+    ["a boolean", true, `${INCOMPATIBLE}reservations.0.grandTotal: `],
+    ["null", null, `${INCOMPATIBLE}reservations.0.grandTotal: `],
+  ])("a front-desk total given as %s", async (_label, grandTotal, expected) => {
+    installFakeBackend({ load_operational_snapshot: () => envelope({ ...frontDeskData(), reservations: [{ ...reservation("res", []), grandTotal }] }) });
+    const loaded = loadOperationalSnapshot(API, "FRONT_DESK");
+    if (typeof expected === "number") {
+      expect(Object.is((await loaded).data.reservations[0]?.grandTotal, expected)).toBe(true);
+    } else {
+      const error = await loaded.catch((e: unknown) => e);
+      expect((error as Error).message.startsWith(expected)).toBe(true);
+    }
+  });
+
+  // [what the folio's balance or a payment's amount holds, the message]
+  it.each<[string, (detail: ReturnType<typeof folioDetail>) => unknown, string | null]>([
+    ["a balance as decimal text", (detail) => ({ ...detail, summary: { ...detail.summary, balance: "5000.125" } }), null],
+    ["a balance of NaN", (detail) => ({ ...detail, summary: { ...detail.summary, balance: "NaN" } }), `${UNUSABLE}at summary.balance, expected a decimal number.`],
+    ["a balance of 1e999", (detail) => ({ ...detail, summary: { ...detail.summary, balance: "1e999" } }), `${UNUSABLE}at summary.balance, expected a decimal number.`],
+    [
+      "a payment of -Infinity",
+      (detail) => {
+        const [folio] = detail.summary.stay.folios;
+        const payments = [{ ...folio!.payments[0]!, amount: "-Infinity" }];
+        return { ...detail, summary: { ...detail.summary, stay: { ...detail.summary.stay, folios: [{ ...folio!, payments }] } } };
+      },
+      `${UNUSABLE}at summary.stay.folios[0].payments[0].amount, expected a decimal number.`,
+    ],
+    ["payment methods of null", (detail) => ({ ...detail, paymentMethods: null }), `${UNUSABLE}at paymentMethods, invalid input: expected array, received null.`],
+    ["a summary that is a list", (detail) => ({ ...detail, summary: [] }), `${UNUSABLE}at summary, invalid input: expected object, received array.`],
+  ])("a folio with %s", async (_label, change, expected) => {
+    installFakeBackend({ load_front_desk_detail: () => change(folioDetail()) });
+    const loaded = loadFrontDeskDetail(API, "s1");
+    if (expected === null) {
+      expect((await loaded).summary.balance).toBe(5000.125);
+    } else {
+      await expect(loaded).rejects.toMatchObject({ code: "DESKTOP_REPLY_INVALID", message: expected });
+    }
+  });
+
+  it("an inventory quantity of NaN names its place", async () => {
+    const bootstrap = { products: [], stores: [], movements: [], lowStock: 0, balances: [{ quantity: "NaN", updatedAt: "", store: { id: "s", name: "S" }, product: { id: "p", name: "P", sku: "1", reorderLevel: "2", unitOfMeasure: { name: "u" } } }] };
+    installFakeBackend({ load_operational_snapshot: () => envelope({ bootstrap }) });
+    await expect(loadOperationalSnapshot(API, "INVENTORY")).rejects.toThrow(
+      "INVENTORY data is incompatible. bootstrap.balances.0.quantity: expected a decimal number",
+    );
+  });
+});
+
 describe("submitOperationalMutation and the front-desk commands", () => {
   it("passes the mutation through and resolves a conflict as a result", async () => {
     const backend = installFakeBackend({
@@ -186,6 +251,20 @@ describe("checkFrontDeskData", () => {
       ],
       stays: [{ ...staying, primaryGuest: { firstName: "C", lastName: "D", email: 5 } }, { ...staying, scheduledDeparture: null }],
     }],
+    ["amounts the strict reading refuses, and minus zero", {
+      ...frontDeskData(),
+      rooms: [{ id: "r1", number: "101", currentStatus: "AVAILABLE", roomType: { name: "D", baseRate: "-0" } }],
+      reservations: [
+        { ...booked, grandTotal: "NaN" },
+        { ...booked, id: "r2", grandTotal: "1e999", rooms: [{ nightlyRate: "0x10", room: { id: "r1", number: "101" } }] },
+        { ...booked, id: "r3", grandTotal: -0 },
+      ],
+    }],
+    ["minus zero and signed texts only", {
+      ...frontDeskData(),
+      rooms: [{ id: "r1", number: "101", currentStatus: "AVAILABLE", roomType: { name: "D", baseRate: "-0.00" } }],
+      reservations: [{ ...booked, grandTotal: "+12.5", rooms: [{ nightlyRate: "-0", room: { id: "r1", number: "101" } }] }],
+    }],
     ["an amount that is no number and a bad payment method", {
       ...frontDeskData(),
       reservations: [{ ...many.reservations[0], grandTotal: true }],
@@ -196,6 +275,7 @@ describe("checkFrontDeskData", () => {
     const whole = frontDeskSnapshotSchema.safeParse(data);
     const sliced = await checkFrontDeskData(data);
     expect(sliced.success).toBe(whole.success);
+    // toEqual tells 0 from -0, so a sign the two readings keep differently shows.
     if (whole.success && sliced.success) expect(sliced.data).toEqual(whole.data);
     if (!whole.success && !sliced.success) {
       const brief = (error: z.ZodError) => error.issues.map((issue) => [issue.path, issue.message]);

@@ -1,4 +1,5 @@
 import { z } from "zod";
+import { readDecimal } from "../../lib/decimal-text";
 import { defineCommand } from "../../lib/define-command";
 import { isOptionalText, isPlain, isText, safeParseInSlices, type Plain } from "../../lib/check-in-slices";
 import {
@@ -106,9 +107,8 @@ const FRONT_DESK_LISTS = {
 const isOptionalNullableText = (value: unknown) => value === undefined || value === null || typeof value === "string";
 const isNumber = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
 const isOptionalNumber = (value: unknown) => value === undefined || isNumber(value);
-/** numberLikeSchema's result, or undefined when the value is neither a number nor a text. */
-const numberLike = (value: unknown): number | undefined =>
-  isNumber(value) ? value : typeof value === "string" ? Number(value) : undefined;
+/** numberLikeSchema's result, or undefined when it would refuse the value. */
+const numberLike = (value: unknown): number | undefined => readDecimal(value) ?? undefined;
 
 const GUEST_OPTIONAL_TEXTS = ["phone", "email", "alternatePhone", "identificationType", "identificationNumber", "nationality", "address", "city", "country", "notes"];
 

@@ -1,7 +1,12 @@
 import { z } from "zod";
+import { decimalSchema } from "../../lib/decimal-text";
 
-/** Amounts the cloud sends as decimal texts become numbers; a non-numeric text becomes NaN. */
-export const numberLikeSchema = z.union([z.number(), z.string().transform((text) => Number(text))]);
+/**
+ * An amount or quantity: a number, or the decimal text the cloud writes it
+ * as, read as a number. Anything else ("NaN", "1e999", "0x10") makes the
+ * reply unusable rather than showing as "NGN NaN".
+ */
+export const numberLikeSchema = decimalSchema;
 
 export const optionalNullableTextSchema = z.string().nullable().optional();
 

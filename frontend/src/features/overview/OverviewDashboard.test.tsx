@@ -7,13 +7,14 @@ import { loadOperationalSnapshot } from "../operations/operations-commands";
 import type { AreaDataMap } from "../operations/operations-schemas";
 import { allowSlowForms, frontDeskData, reservation, room, stay } from "../operations/test-fixtures";
 import { dashboardFigures, greetingForHour, type DashboardSections } from "./dashboard-figures";
-import { loadOutletBootstrap } from "./outlet-bootstrap";
+import { loadPosBootstrap } from "../pos/pos-commands";
+import { withoutIsolates } from "../../lib/bidi";
 import { OverviewDashboard, PARTIAL_DASHBOARD_NOTICE } from "./OverviewDashboard";
 
 allowSlowForms();
 
 vi.mock("../operations/operations-commands", () => ({ loadOperationalSnapshot: vi.fn() }));
-vi.mock("./outlet-bootstrap", () => ({ loadOutletBootstrap: vi.fn() }));
+vi.mock("../pos/pos-commands", () => ({ loadPosBootstrap: vi.fn() }));
 
 const ATTENDANCE: AreaDataMap["ATTENDANCE"] = {
   bootstrap: { employees: [], attendance: [], shifts: [], assignments: [], departments: [] },
@@ -49,7 +50,7 @@ describe("OverviewDashboard sections", () => {
     renderOverview(["finance.view"], ["STAKEHOLDER"]);
     await waitFor(() => expect(screen.queryByRole("status", { name: "Loading hotel overview" })).toBeNull());
     expect(loadOperationalSnapshot).not.toHaveBeenCalled();
-    expect(loadOutletBootstrap).not.toHaveBeenCalled();
+    expect(loadPosBootstrap).not.toHaveBeenCalled();
     expect(screen.getByText("No data loaded")).toBeInTheDocument();
     expect(screen.queryByText("Loading data")).toBeNull();
     expect(screen.queryByText(PARTIAL_DASHBOARD_NOTICE)).toBeNull();
@@ -92,12 +93,12 @@ describe("OverviewDashboard sections", () => {
     const restaurant = deferred();
     vi.mocked(loadOperationalSnapshot).mockImplementation(((_api: string, area: string) =>
       area === "FRONT_DESK" ? frontDesk.promise : attendance.promise) as typeof loadOperationalSnapshot);
-    vi.mocked(loadOutletBootstrap).mockReturnValue(restaurant.promise as ReturnType<typeof loadOutletBootstrap>);
+    vi.mocked(loadPosBootstrap).mockReturnValue(restaurant.promise as ReturnType<typeof loadPosBootstrap>);
     renderOverview(["rooms.view", "staff.view", "pos.view"], ["RESTAURANT_WAITER"]);
     await waitFor(() => expect(loadOperationalSnapshot).toHaveBeenCalledTimes(2));
     expect(vi.mocked(loadOperationalSnapshot).mock.calls.map((call) => call[1])).toEqual(["FRONT_DESK", "ATTENDANCE"]);
     // A waiter may open the restaurant but not the bar.
-    expect(vi.mocked(loadOutletBootstrap).mock.calls.map((call) => call[1])).toEqual(["RESTAURANT"]);
+    expect(vi.mocked(loadPosBootstrap).mock.calls.map((call) => call[1])).toEqual(["RESTAURANT"]);
     expect(screen.getByRole("status", { name: "Loading hotel overview" })).toBeInTheDocument();
   });
 
@@ -169,7 +170,7 @@ describe("OverviewDashboard navigation", () => {
     ["Open front desk", ["inventory.view"], undefined, null],
   ] as const)("%s with %j and the roles %j leads to %s", async (name, permissions, roles, target) => {
     vi.mocked(loadOperationalSnapshot).mockRejectedValue(new DesktopAuthError("DESKTOP_OPERATIONAL_CACHE_EMPTY", "Connect once."));
-    vi.mocked(loadOutletBootstrap).mockRejectedValue(new DesktopAuthError("DESKTOP_OPERATIONAL_CACHE_EMPTY", "Connect once."));
+    vi.mocked(loadPosBootstrap).mockRejectedValue(new DesktopAuthError("DESKTOP_OPERATIONAL_CACHE_EMPTY", "Connect once."));
     const props = renderOverview([...permissions], roles === undefined ? undefined : [...roles]);
     await waitFor(() => expect(screen.queryByRole("status", { name: "Loading hotel overview" })).toBeNull());
     if (target === null) {
@@ -231,7 +232,7 @@ describe("dashboard figures", () => {
     const figures = dashboardFigures(sections(data, attendance), "America/Los_Angeles", null, null, now);
     expect(figures.arrivals.map((r) => r.id)).toEqual(["late", "dated"]);
     expect(figures.attendanceToday).toBe(1);
-    expect(figures.queue[1]?.meta).toBe("RES-dated · Room 102");
+    expect(withoutIsolates(figures.queue[1]!.meta)).toBe("RES-dated · Room 102");
   });
 
   it("fills the queue with the first six entries, arrivals first", () => {
@@ -241,7 +242,7 @@ describe("dashboard figures", () => {
     const figures = dashboardFigures(sections(frontDeskData({ reservations, stays })), "UTC", null, null, now);
     expect(figures.queue).toHaveLength(6);
     expect(figures.queue.every((entry) => entry.kind === "Arrival")).toBe(true);
-    expect(figures.queue[0]?.meta).toBe("RES-a0 · Room unassigned");
+    expect(withoutIsolates(figures.queue[0]!.meta)).toBe("RES-a0 · Room unassigned");
   });
 
   it.each([
@@ -250,6 +251,32 @@ describe("dashboard figures", () => {
     ["2026-12-17T17:00:00.000Z", "Good evening"],
   ])("greets at %s in the hotel's zone", (instant, greeting) => {
     expect(greetingForHour("Africa/Accra", new Date(instant))).toBe(greeting);
+  });
+
+  it("uses the workstation's zone for a hotel zone it does not know, and says so once", async () => {
+    const props = {
+      checkingCloud: false,
+      health: health("AVAILABLE"),
+      onCheckCloud: vi.fn(),
+      onNavigate: vi.fn(),
+      onStatusRefresh: vi.fn(),
+      session: { ...SESSION, permissions: ["rooms.view"], property: { ...SESSION.property, timezone: "WAT" } },
+      status: STATUS,
+    };
+    vi.mocked(loadOperationalSnapshot).mockResolvedValue({ data: frontDeskData(), source: "CLOUD", cachedAt: "" } as never);
+    render(<OverviewDashboard {...props} />);
+    expect(await screen.findByRole("heading", { level: 1 })).toHaveTextContent(/^Good (morning|afternoon|evening), Ama$/);
+    expect(screen.getAllByText(/time zone/)).toHaveLength(1);
+    expect(screen.getByText(/time zone/)).toHaveTextContent(
+      "The hotel’s time zone “WAT” is unknown to this workstation; days and times here use the workstation’s own.",
+    );
+    await waitFor(() => expect(metric("Rooms ready")[0]).toBe("2"));
+  });
+
+  it("says nothing of the zone when it is known", async () => {
+    renderOverview([]);
+    await screen.findByRole("heading", { level: 1 });
+    expect(screen.queryByText(/time zone/)).toBeNull();
   });
 
   it("addresses the team when the first name is empty", async () => {

@@ -34,11 +34,12 @@ import {
   formatPropertyLongDate,
   frontDeskListsOf,
   greetingForHour,
+  knownTimeZone,
   sectionFigures,
   withWorkstationState,
   type DashboardSections,
 } from "./dashboard-figures";
-import { loadOutletBootstrap } from "./outlet-bootstrap";
+import { loadPosBootstrap } from "../pos/pos-commands";
 
 export interface OverviewDashboardProps {
   checkingCloud: boolean;
@@ -65,8 +66,8 @@ export function permittedSections(session: DesktopSession): Array<[SectionKey, (
   if (canShowScreen(session, "FRONT_DESK")) sections.push(["frontDesk", () => loadOperationalSnapshot(API_BASE_URL, "FRONT_DESK")]);
   if (hasPermission(session, "inventory.view")) sections.push(["inventory", () => loadOperationalSnapshot(API_BASE_URL, "INVENTORY")]);
   if (hasPermission(session, "staff.view")) sections.push(["attendance", () => loadOperationalSnapshot(API_BASE_URL, "ATTENDANCE")]);
-  if (canShowScreen(session, "RESTAURANT")) sections.push(["restaurant", () => loadOutletBootstrap(API_BASE_URL, "RESTAURANT")]);
-  if (canShowScreen(session, "BAR")) sections.push(["bar", () => loadOutletBootstrap(API_BASE_URL, "BAR")]);
+  if (canShowScreen(session, "RESTAURANT")) sections.push(["restaurant", () => loadPosBootstrap(API_BASE_URL, "RESTAURANT")]);
+  if (canShowScreen(session, "BAR")) sections.push(["bar", () => loadPosBootstrap(API_BASE_URL, "BAR")]);
   return sections;
 }
 
@@ -89,7 +90,8 @@ export function OverviewDashboard({
   const [loading, setLoading] = useState(true);
   const [notice, setNotice] = useState<string | null>(null);
   const runCounter = useRef(0);
-  const timeZone = session.property.timezone;
+  // A zone this workstation does not know by name is replaced by its own, and the screen says so.
+  const timeZone = useMemo(() => knownTimeZone(session.property.timezone), [session.property.timezone]);
   const permittedKey = permittedSections(session)
     .map(([key]) => key)
     .join(",");
@@ -161,7 +163,9 @@ export function OverviewDashboard({
       <div className="flex flex-wrap items-start justify-between gap-4">
         <div className="min-w-0">
           <div className="flex flex-wrap items-center gap-2">
-            <p className="text-xs font-medium tracking-widest text-muted-foreground uppercase">{session.property.name}</p>
+            <p className="min-w-0 text-xs font-medium tracking-widest wrap-anywhere text-muted-foreground uppercase">
+              {session.property.name}
+            </p>
             {figures.online ? (
               <Badge variant="success">
                 <Cloud className="size-3.5" aria-hidden="true" />
@@ -175,12 +179,18 @@ export function OverviewDashboard({
             )}
             <Badge variant="outline">{dataSourceLabel(sections, loading)}</Badge>
           </div>
-          <h1 className="mt-1 text-2xl font-semibold tracking-tight">
-            {greetingForHour(timeZone)}, {firstName}
+          <h1 className="mt-1 text-2xl font-semibold tracking-tight wrap-anywhere">
+            {greetingForHour(timeZone)}, <bdi>{firstName}</bdi>
           </h1>
           <p className="text-sm text-muted-foreground">
             {formatPropertyLongDate(timeZone)} · Here is today’s hotel position.
           </p>
+          {timeZone === undefined && (
+            <p className="text-xs text-muted-foreground wrap-anywhere">
+              The hotel’s time zone “<bdi>{session.property.timezone}</bdi>” is unknown to this workstation; days and times here use
+              the workstation’s own.
+            </p>
+          )}
         </div>
         <div className="flex items-center gap-2">
           {frontDeskAllowed && (
@@ -267,7 +277,9 @@ export function OverviewDashboard({
                       className={`flex items-center justify-between gap-3 rounded-md border border-l-4 px-3 py-2 ${entry.kind === "Arrival" ? "border-l-success" : "border-l-warning"}`}
                     >
                       <div className="min-w-0">
-                        <p className="truncate text-sm font-medium">{entry.guest}</p>
+                        <p className="truncate text-sm font-medium">
+                          <bdi>{entry.guest}</bdi>
+                        </p>
                         <p className="truncate text-xs text-muted-foreground">{entry.meta}</p>
                       </div>
                       <Badge variant={entry.kind === "Arrival" ? "success" : "warning"}>{entry.kind}</Badge>

@@ -5,22 +5,37 @@ import type { CloudHealth, DesktopStatus } from "../../lib/status-commands";
 import { zonedDayKey } from "../operations/calendar-days";
 import type { AreaSnapshot } from "../operations/operations-commands";
 import type { Reservation, Room, Stay } from "../operations/operations-schemas";
-import type { OutletEnvelope } from "./outlet-bootstrap";
+import { isolate } from "../../lib/bidi";
+import type { PosBootstrapEnvelope } from "../pos/pos-commands";
 
 export interface DashboardSections {
   frontDesk?: AreaSnapshot<"FRONT_DESK">;
   inventory?: AreaSnapshot<"INVENTORY">;
   attendance?: AreaSnapshot<"ATTENDANCE">;
-  restaurant?: OutletEnvelope;
-  bar?: OutletEnvelope;
+  restaurant?: PosBootstrapEnvelope;
+  bar?: PosBootstrapEnvelope;
 }
 
-/** The calendar day of an instant in the hotel's zone; a date-only text is its own day. */
-export function propertyDayKey(value: Date | string, timeZone: string): string {
+/**
+ * The hotel's time zone when this workstation knows it by that name, else
+ * undefined: days and times then follow the workstation's own zone (a
+ * property set to "WAT", say, which is no IANA name).
+ */
+export function knownTimeZone(timeZone: string): string | undefined {
+  try {
+    new Intl.DateTimeFormat("en-US", { timeZone });
+    return timeZone;
+  } catch {
+    return undefined;
+  }
+}
+
+/** The calendar day of an instant in the hotel's zone (undefined: the workstation's); a date-only text is its own day. */
+export function propertyDayKey(value: Date | string, timeZone: string | undefined): string {
   return zonedDayKey(value, timeZone);
 }
 
-export function formatPropertyLongDate(timeZone: string, now: Date = new Date()): string {
+export function formatPropertyLongDate(timeZone: string | undefined, now: Date = new Date()): string {
   return new Intl.DateTimeFormat(undefined, {
     weekday: "long",
     day: "numeric",
@@ -30,7 +45,7 @@ export function formatPropertyLongDate(timeZone: string, now: Date = new Date())
   }).format(now);
 }
 
-export function greetingForHour(timeZone: string, now: Date = new Date()): string {
+export function greetingForHour(timeZone: string | undefined, now: Date = new Date()): string {
   const hour = Number(
     new Intl.DateTimeFormat("en-GB", { hour: "2-digit", hourCycle: "h23", timeZone }).format(now),
   );
@@ -131,7 +146,7 @@ export type SectionFigures = Omit<DashboardFigures, WorkstationFigures>;
 
 export function dashboardFigures(
   sections: DashboardSections,
-  timeZone: string,
+  timeZone: string | undefined,
   status: DesktopStatus | null,
   health: CloudHealth | null,
   now: Date = new Date(),
@@ -155,7 +170,7 @@ export function withWorkstationState(
  */
 export function sectionFigures(
   sections: DashboardSections,
-  timeZone: string,
+  timeZone: string | undefined,
   now: Date = new Date(),
   lists: FrontDeskLists = ALL_FRONT_DESK_LISTS,
 ): SectionFigures {
@@ -203,7 +218,7 @@ export function sectionFigures(
         key: `arrival-${r.id}`,
         guest: `${r.primaryGuest.firstName} ${r.primaryGuest.lastName}`,
         kind: "Arrival",
-        meta: `${r.confirmationCode} · Room ${first === undefined ? "unassigned" : first.room.number}`,
+        meta: `${isolate(r.confirmationCode)} · Room ${first === undefined ? "unassigned" : isolate(first.room.number)}`,
       };
     }),
     ...departures.map(
@@ -211,7 +226,7 @@ export function sectionFigures(
         key: `departure-${stay.id}`,
         guest: `${stay.primaryGuest.firstName} ${stay.primaryGuest.lastName}`,
         kind: "Departure",
-        meta: `${stay.stayNumber} · Room ${stay.room.number}`,
+        meta: `${isolate(stay.stayNumber)} · Room ${isolate(stay.room.number)}`,
       }),
     ),
   ].slice(0, 6);
