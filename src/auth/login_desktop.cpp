@@ -37,8 +37,10 @@ std::expected<DesktopSession, DesktopAuthError> login_desktop(database::Database
                                                               platform::CredentialVault& vault,
                                                               const cloud::ApiBase& api, std::string_view email,
                                                               std::string_view password, bool remember_device) {
-  const auto normalized_email = normalize_login_email(email);
-  if (!normalized_email || normalized_email->empty() || password.size() < kMinimumPasswordBytes) {
+  // The password's bounds first: a page could hand over megabytes.
+  const bool password_fits = password.size() >= kMinimumPasswordBytes && password.size() <= kMaximumPasswordBytes;
+  const auto normalized_email = password_fits ? normalize_login_email(email) : std::nullopt;
+  if (!normalized_email || normalized_email->empty() || normalized_email->size() > kMaximumEmailBytes) {
     return std::unexpected(auth_error("DESKTOP_LOGIN_INVALID", "Enter a valid work email and password."));
   }
   auto device_id = database::read_device_id(database);

@@ -2,6 +2,7 @@
 #include <expected>
 #include <string_view>
 
+#include "auth/credential_bounds.h"
 #include "auth/desktop_auth_error.h"
 #include "auth/session_records.h"
 #include "cloud/api_address.h"
@@ -9,8 +10,6 @@
 #include "platform/credential_vault.h"
 
 namespace korvane::auth {
-
-inline constexpr std::size_t kMinimumPasswordBytes = 8;
 
 // Signs in at the cloud and leaves the workstation ready for restore and
 // offline unlock: the profile in the store, the refresh token in the vault,

@@ -82,6 +82,50 @@ TEST_F(SignIn, PasswordLengthIsCountedInBytesBeforeAnythingIsSent) {
   EXPECT_FALSE(session_entry());
 }
 
+std::string repeated(std::string_view text, std::size_t count) {
+  std::string result;
+  for (std::size_t i = 0; i < count; ++i) result += text;
+  return result;
+}
+
+TEST_F(SignIn, OverlongCredentialsAreRefusedBeforeAnythingIsSent) {
+  const std::string domain = "@harbourview.test";
+  const std::string local_part(254 - domain.size(), 'a');
+  struct Case {
+    const char* what;
+    std::string email;
+    std::string password;
+    bool reaches_cloud;
+  };
+  const Case cases[] = {
+      {"a password of 1024 bytes", kManagerEmail, std::string(1024, 'p'), true},
+      {"a password of 512 two-byte characters", kManagerEmail, repeated("\u00e9", 512), true},
+      {"a password of 1025 bytes", kManagerEmail, std::string(1025, 'p'), false},
+      {"a password of 513 two-byte characters", kManagerEmail, repeated("\u00e9", 513), false},
+      {"a password of 10 MB", kManagerEmail, std::string(10 * 1024 * 1024, 'p'), false},
+      {"an e-mail of 254 bytes", local_part + domain, kManagerPassword, true},
+      {"an e-mail of 254 bytes once trimmed and in lower case", "  " + repeated("A", local_part.size()) + domain + "\t",
+       kManagerPassword, true},
+      {"an e-mail of 255 bytes", "a" + local_part + domain, kManagerPassword, false},
+      {"an e-mail of 10 MB", std::string(10 * 1024 * 1024, 'a') + domain, kManagerPassword, false},
+  };
+  for (const Case& test : cases) {
+    cloud_.clear_log();
+    const auto answer = login_desktop(db(), vault(), testing::api_base(base_url()), test.email, test.password, true);
+    ASSERT_FALSE(answer) << test.what;
+    if (test.reaches_cloud) {
+      EXPECT_EQ(answer.error().code, "AUTH_INVALID_CREDENTIALS") << test.what;
+      EXPECT_EQ(cloud_.count("POST", kLogin), 1u) << test.what;
+    } else {
+      EXPECT_EQ(answer.error(), (DesktopAuthError{"DESKTOP_LOGIN_INVALID", "Enter a valid work email and password."}))
+          << test.what;
+      EXPECT_TRUE(cloud_.requests().empty()) << test.what;
+    }
+  }
+  EXPECT_FALSE(profile());
+  EXPECT_FALSE(session_entry());
+}
+
 TEST_F(SignIn, RefusalsPassTheCloudsCodeAndMessageThrough) {
   struct Case {
     std::string body;
