@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "auth/cloud_call.h"
 #include "auth/cloud_error.h"
 #include "auth/session_calls.h"
 #include "auth/session_cookies.h"
@@ -10,6 +11,7 @@
 #include "auth/workstation_binding.h"
 #include "common/json_reader.h"
 #include "common/json_writer.h"
+#include "cloud/workstation_cloud.h"
 #include "crypto/secure_bytes.h"
 #include "database/device_link.h"
 #include "database/session_profile_store.h"
@@ -116,6 +118,8 @@ std::expected<common::CheckedJson, DesktopAuthError> send_authorized_request(
   if (!device_id) return std::unexpected(local_error(std::move(device_id.error())));
   auto client = open_cloud_client(*device_id);
   if (!client) return std::unexpected(std::move(client.error()));
+  // Whoever built `api`, the session's tokens go to this workstation's cloud only.
+  if (!cloud::is_workstation_cloud(api)) return std::unexpected(api_base_error(cloud::ApiBaseError::Invalid));
   const std::string address = cloud::api_address(api, path);
 
   TokenHolder access;

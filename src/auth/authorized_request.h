@@ -26,7 +26,8 @@ inline constexpr std::size_t kCloudBodyMaxDepth = 128;
 // Sends `method` to `path` under `api` with the cached access token
 // (refreshing first when there is none, and once more after a 401) and
 // answers the reply's body as checked JSON text. `body`, when given, is sent
-// as compact JSON. Blocks the calling worker thread, including while another
+// as compact JSON. An `api` that is not this workstation's cloud gets
+// nothing: DESKTOP_API_INVALID. Blocks the calling worker thread, including while another
 // command's refresh runs. Command bodies call it through auth/cloud_call.h.
 [[nodiscard]] std::expected<common::CheckedJson, DesktopAuthError> send_authorized_request(
     database::Database& database, platform::CredentialVault& vault, const cloud::ApiBase& api,

@@ -1,6 +1,7 @@
 #include "auth/login_desktop.h"
 
 #include "auth/authorized_request.h"
+#include "auth/cloud_call.h"
 #include "cloud/cloud_client.h"
 #include "auth/login_request.h"
 #include "auth/session_calls.h"
@@ -35,7 +36,7 @@ std::optional<cloud::CloudReply> post_login(cloud::CloudClient& client, std::str
 
 std::expected<DesktopSession, DesktopAuthError> login_desktop(database::Database& database,
                                                               platform::CredentialVault& vault,
-                                                              const cloud::ApiBase& api, std::string_view email,
+                                                              std::string_view api_base_url, std::string_view email,
                                                               std::string_view password, bool remember_device) {
   // The password's bounds first: a page could hand over megabytes.
   const bool password_fits = password.size() >= kMinimumPasswordBytes && password.size() <= kMaximumPasswordBytes;
@@ -48,10 +49,12 @@ std::expected<DesktopSession, DesktopAuthError> login_desktop(database::Database
   auto client = open_cloud_client(*device_id);
   if (!client) return std::unexpected(std::move(client.error()));
   std::string workstation_name = workstation_name_from_environment();
+  auto api = read_api_base(api_base_url);
+  if (!api) return std::unexpected(std::move(api.error()));
 
   DesktopLoginRequest login{*normalized_email, std::string(password), remember_device, *device_id,
                             std::move(workstation_name)};
-  auto reply = post_login(*client, cloud::api_address(api, "auth/login"), login);
+  auto reply = post_login(*client, cloud::api_address(*api, "auth/login"), login);
   crypto::wipe(login.password);
   if (!reply) {
     return std::unexpected(auth_error(kCloudUnreachableCode,
@@ -74,7 +77,7 @@ std::expected<DesktopSession, DesktopAuthError> login_desktop(database::Database
 
   // From here the cloud holds a session for this workstation: a failure that
   // undoes local state also ends it there.
-  const auto end_cloud_session = [&] { logout_cloud_session(*client, api, tokens->refresh_token); };
+  const auto end_cloud_session = [&] { logout_cloud_session(*client, *api, tokens->refresh_token); };
 
   if (auto bound = ensure_workstation_property(database, session); !bound) {
     end_cloud_session();

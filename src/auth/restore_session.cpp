@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "auth/authorized_request.h"
+#include "auth/cloud_call.h"
 #include "cloud/cloud_client.h"
 #include "auth/cloud_error.h"
 #include "auth/session_calls.h"
@@ -99,7 +100,7 @@ std::expected<DesktopSession, DesktopAuthError> restore_offline_session(const da
 }
 
 Restored restore_desktop_session(database::Database& database, platform::CredentialVault& vault,
-                                 const cloud::ApiBase& api) {
+                                 std::string_view api_base_url) {
   // A restore may spend the stored refresh token, so it reads and spends it
   // under the refresh lock: a second restore (or a command's refresh) then
   // finds the rotated token and the cached access token instead of spending
@@ -126,20 +127,23 @@ Restored restore_desktop_session(database::Database& database, platform::Credent
   }
   auto client = open_cloud_client(*device_id);
   if (!client) return std::unexpected(std::move(client.error()));
+  // As an address the first attempt could not be built for.
+  const auto api = read_api_base(api_base_url);
+  if (!api) return std::unexpected(restore_failed());
 
   Attempt attempt = [&]() -> Attempt {
     if (auto access_token = cached_access_token()) {
-      Attempt checked = check_with_access_token(*client, api, *access_token);
+      Attempt checked = check_with_access_token(*client, *api, *access_token);
       crypto::wipe(*access_token);
       return checked;
     }
-    return refresh(*client, api, **refresh_token);
+    return refresh(*client, *api, **refresh_token);
   }();
 
   if (!attempt) {
     if (std::holds_alternative<CloudUnreachable>(attempt.error())) return as_restored(restore_offline_session(**profile));
     if (!is_unauthorized(attempt.error())) return std::unexpected(restore_failed());
-    attempt = refresh(*client, api, **refresh_token);
+    attempt = refresh(*client, *api, **refresh_token);
     if (!attempt) {
       if (std::holds_alternative<CloudUnreachable>(attempt.error())) {
         return as_restored(restore_offline_session(**profile));

@@ -118,7 +118,7 @@ TEST_F(SignOut, RemovesEverySessionPieceAndTellsTheCloud) {
   EXPECT_EQ(linked_property(), testing::kSamplePropertyId);  // the link stays
 
   // The cloud ended that session too: a restore has nothing left.
-  auto restored = restore_desktop_session(db(), vault(), testing::api_base(base_url()));
+  auto restored = restore_desktop_session(db(), vault(), base_url());
   ASSERT_TRUE(restored);
   EXPECT_FALSE(*restored);
   EXPECT_EQ(unlock_desktop(db(), vault(), kManagerPassword).error().message,
