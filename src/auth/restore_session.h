@@ -32,7 +32,10 @@ inline constexpr std::uint64_t kOfflineSessionMaxAgeSecs = 43200;
 // longer accepts the refresh token (which then clears the session).
 // `api_base_url` is the page's text, checked once the session entry and the
 // profile are read: an address that is invalid, insecure or another cloud's
-// is DESKTOP_SESSION_INVALID, with nothing sent and nothing cleared.
+// is DESKTOP_SESSION_INVALID, with nothing sent and nothing cleared. A
+// sign-out or another user's sign-in while it runs voids it: it keeps and
+// clears nothing, ends at the cloud a session it refreshed, and answers
+// DESKTOP_AUTH_REQUIRED (sign_in_required_error).
 [[nodiscard]] std::expected<std::optional<DesktopSession>, DesktopAuthError> restore_desktop_session(
     database::Database& database, platform::CredentialVault& vault, std::string_view api_base_url);
 

@@ -105,6 +105,9 @@ struct CloudState {
   std::vector<Script> scripts;
   std::vector<Hold> holds;
   std::map<RouteKey, JsonRoute> json_routes;
+  // Late answers per route whose work is done, counted as each route body
+  // returns (the answer itself may still be withheld).
+  std::map<RouteKey, std::size_t> late_done;
 
   std::size_t next_hold_id = 0;
 

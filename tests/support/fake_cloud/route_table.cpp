@@ -146,6 +146,11 @@ httplib::Server::Handler wrap(CloudState& state, RouteHandler handler) {
       if (scripted->answer.kind == ScriptedAnswer::Kind::Late) {
         // The work is done; only the answer is withheld.
         handler(request, response);
+        {
+          std::lock_guard guard(state.mutex);
+          ++state.late_done[{request.method, request.path}];
+        }
+        state.changed.notify_all();
         wait_for_release(state, scripted->generation, scripted->answer.delay);
         return;
       }
