@@ -134,7 +134,8 @@ Restored restore_desktop_session(database::Database& database, platform::Credent
   }
   auto client = open_cloud_client(*device_id);
   if (!client) return std::unexpected(std::move(client.error()));
-  // As an address the first attempt could not be built for.
+  // An unusable address, or another cloud's, fails as the first attempt
+  // would with an address it cannot build: nothing is sent or cleared.
   const auto api = read_api_base(api_base_url);
   if (!api) return std::unexpected(restore_failed());
 
