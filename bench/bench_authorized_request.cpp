@@ -29,6 +29,7 @@
 #include "auth/session_vault.h"
 #include "bench_memory_vault.h"
 #include "bench_timing.h"
+#include "cloud/workstation_cloud.h"
 #include "database/open_database.h"
 #include "platform/credential_vault.h"
 #include "platform/process_heap.h"
@@ -110,6 +111,8 @@ int main() {
     const std::string url = base + "/bench/rooms";
     const nlohmann::json expected = nlohmann::json::parse(body);
     const cloud::ApiBase api = cloud::parse_api_base(base).value();
+    // The benchmark's server stands in for this workstation's cloud.
+    if (!cloud::add_workstation_cloud_for_testing(base)) die("unusable address");
     const auth::CloudCaller caller{db, vault, api};
     auto first = auth::cloud_value(auth::cloud_get(caller, "bench/rooms"));
     if (!first || *first != expected) die("send_authorized_request did not answer the body");

@@ -75,6 +75,7 @@ korvane_layer(platform DEPS common LIBS OpenSSL::Crypto)
 korvane_layer(crypto DEPS platform common LIBS OpenSSL::Crypto)
 korvane_layer(database DEPS crypto platform common LIBS SQLite::SQLite3)
 korvane_layer(cloud DEPS common LIBS CURL::libcurl OpenSSL::Crypto)
+include(${CMAKE_SOURCE_DIR}/cmake/workstation_cloud.cmake)
 korvane_layer(auth DEPS database cloud crypto platform common LIBS PkgConfig::ARGON2)
 korvane_layer(sync DEPS auth database cloud crypto platform common)
 korvane_layer(commands FOLDER app HEADERS ${KORVANE_COMMAND_HEADERS}

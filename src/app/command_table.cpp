@@ -160,7 +160,7 @@ constexpr auto BareText = ErrorForm::BareText;
 
 constexpr CommandSignature kCommands[] = {
     {"get_desktop_status", Sync, {}, true, BareText},
-    {"unlock_desktop", Sync, kPasswordArgs, true, AuthError},
+    {"unlock_desktop", Async, kPasswordArgs, true, AuthError},
     {"get_desktop_outbox", Async, {}, true, AuthError},
     {"retry_desktop_operation", Async, kOperationIdArgs, true, AuthError},
     {"discard_desktop_operation", Async, kOperationIdArgs, true, AuthError},

@@ -21,17 +21,13 @@ CommandResult session_reply(std::expected<auth::DesktopSession, auth::DesktopAut
 
 CommandResult login_desktop_command(const CommandInput& input) {
   const CommandArguments& arguments = input.arguments;
-  auto api = auth::read_api_base(arguments.text("apiBaseUrl"));
-  if (!api) return std::unexpected(CommandError(std::move(api.error())));
-  return session_reply(auth::login_desktop(*input.database, *input.state.vault, *api,
+  return session_reply(auth::login_desktop(*input.database, *input.state.vault, arguments.text("apiBaseUrl"),
                                            arguments.text("email"), arguments.text("password"),
                                            arguments.flag("rememberDevice")));
 }
 
 CommandResult restore_desktop_session_command(const CommandInput& input) {
-  auto api = auth::read_api_base(input.arguments.text("apiBaseUrl"));
-  if (!api) return std::unexpected(CommandError(std::move(api.error())));
-  auto restored = auth::restore_desktop_session(*input.database, *input.state.vault, *api);
+  auto restored = auth::restore_desktop_session(*input.database, *input.state.vault, input.arguments.text("apiBaseUrl"));
   if (!restored) return std::unexpected(CommandError(std::move(restored.error())));
   if (!*restored) return nlohmann::ordered_json(nullptr);
   return auth::desktop_session_json(**restored);
@@ -42,8 +38,9 @@ CommandResult unlock_desktop_command(const CommandInput& input) {
 }
 
 CommandResult logout_desktop_command(const CommandInput& input) {
-  // Sign-out goes on without a usable address; only the cloud is not told.
-  const auto api = cloud::parse_api_base(input.arguments.text("apiBaseUrl"));
+  // Sign-out goes on without a usable address (or with another cloud's);
+  // only the cloud is not told.
+  const auto api = auth::read_api_base(input.arguments.text("apiBaseUrl"));
   auto done = auth::logout_desktop(*input.database, *input.state.vault, api ? &*api : nullptr);
   if (!done) return std::unexpected(CommandError(std::move(done.error())));
   return nlohmann::ordered_json(nullptr);

@@ -10,7 +10,8 @@ namespace korvane::app {
 [[nodiscard]] CommandResult login_desktop_command(const CommandInput& input);
 // Session restore at start-up (`apiBaseUrl`).
 [[nodiscard]] CommandResult restore_desktop_session_command(const CommandInput& input);
-// Offline unlock (`password`); synchronous.
+// Offline unlock (`password`); on a worker, as the keyring and Argon2 may
+// take seconds and the window must not wait on them.
 [[nodiscard]] CommandResult unlock_desktop_command(const CommandInput& input);
 // Sign-out (`apiBaseUrl`).
 [[nodiscard]] CommandResult logout_desktop_command(const CommandInput& input);

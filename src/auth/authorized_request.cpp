@@ -2,14 +2,17 @@
 
 #include <mutex>
 
+#include "auth/cloud_call.h"
 #include "auth/cloud_error.h"
 #include "auth/session_calls.h"
 #include "auth/session_cookies.h"
+#include "auth/session_generation.h"
 #include "auth/session_vault.h"
 #include "auth/unix_clock.h"
 #include "auth/workstation_binding.h"
 #include "common/json_reader.h"
 #include "common/json_writer.h"
+#include "cloud/workstation_cloud.h"
 #include "crypto/secure_bytes.h"
 #include "database/device_link.h"
 #include "database/session_profile_store.h"
@@ -36,40 +39,60 @@ struct TokenHolder {
   ~TokenHolder() { crypto::wipe(token); }
 };
 
-std::expected<std::string, DesktopAuthError> refresh_locked(database::Database& database,
-                                                            platform::CredentialVault& vault, cloud::CloudClient& client,
-                                                            const cloud::ApiBase& api,
-                                                            std::string_view device_id,
-                                                            const std::optional<std::string>& failed_token) {
-  if (auto cached = cached_access_token(); cached && (!failed_token || *cached != *failed_token)) {
-    return std::move(*cached);
-  }
-  auto refresh_token = load_session_secret(vault, device_id);
-  if (!refresh_token) return std::unexpected(std::move(refresh_token.error()));
-  if (!*refresh_token) {
-    return std::unexpected(auth_error("DESKTOP_AUTH_REQUIRED", "Sign in before using this desktop operation."));
-  }
-  auto refreshed = refresh_cloud_session(client, api, **refresh_token);
-  crypto::wipe(**refresh_token);
-  if (!refreshed) return std::unexpected(map_cloud_error(std::move(refreshed.error())));
-
-  const DesktopSession session = session_from_api_session(refreshed->session, SessionConnection::Online);
-  if (auto bound = ensure_workstation_property(database, session); !bound) {
-    return std::unexpected(std::move(bound.error()));
-  }
-  if (auto saved = save_session_secret(vault, device_id, refreshed->tokens.refresh_token); !saved) {
-    return std::unexpected(std::move(saved.error()));
-  }
-  set_cached_access_token(refreshed->tokens.access_token);
+// Keeps what a refresh brought: the binding checked, then the new refresh
+// token, the access token and the profile. Runs under the generation lock.
+std::expected<void, DesktopAuthError> keep_refreshed_session(database::Database& database,
+                                                             platform::CredentialVault& vault,
+                                                             std::string_view device_id, const DesktopSession& session,
+                                                             const SessionTokens& tokens) {
+  if (auto bound = ensure_workstation_property(database, session); !bound) return bound;
+  if (auto saved = save_session_secret(vault, device_id, tokens.refresh_token); !saved) return saved;
+  set_cached_access_token(tokens.access_token);
   auto now = current_unix_seconds();
   if (!now) return std::unexpected(std::move(now.error()));
   if (auto stored = database::save_session_profile(database, profile_from_session(session, *now)); !stored) {
     return std::unexpected(local_error(std::move(stored.error())));
   }
+  return {};
+}
+
+std::expected<std::string, DesktopAuthError> refresh_locked(database::Database& database,
+                                                            platform::CredentialVault& vault, cloud::CloudClient& client,
+                                                            const cloud::ApiBase& api,
+                                                            std::string_view device_id,
+                                                            const std::optional<std::string>& failed_token) {
+  const SessionGeneration noted = note_session_generation();
+  if (auto cached = cached_access_token(); cached && (!failed_token || *cached != *failed_token)) {
+    return std::move(*cached);
+  }
+  auto refresh_token = load_session_secret(vault, device_id);
+  if (!refresh_token) return std::unexpected(std::move(refresh_token.error()));
+  if (!*refresh_token) return std::unexpected(sign_in_required_error());
+  auto refreshed = refresh_cloud_session(client, api, **refresh_token);
+  crypto::wipe(**refresh_token);
+  if (!refreshed) return std::unexpected(map_cloud_error(std::move(refreshed.error())));
+
+  const DesktopSession session = session_from_api_session(refreshed->session, SessionConnection::Online);
+  std::optional<std::expected<void, DesktopAuthError>> kept;
+  {
+    SessionGenerationLock held;
+    if (held.unchanged_since(noted)) kept = keep_refreshed_session(database, vault, device_id, session, refreshed->tokens);
+  }
+  if (!kept) {
+    // Signed out, or another user signed in, while the cloud answered: the
+    // fresh cloud session is nobody's now, so it is ended there as well.
+    logout_cloud_session(client, api, refreshed->tokens.refresh_token);
+    return std::unexpected(sign_in_required_error());
+  }
+  if (!*kept) return std::unexpected(std::move(kept->error()));
   return refreshed->tokens.access_token;
 }
 
 }  // namespace
+
+DesktopAuthError sign_in_required_error() {
+  return auth_error("DESKTOP_AUTH_REQUIRED", "Sign in before using this desktop operation.");
+}
 
 // Commands that find their token missing or refused share one refresh.
 std::mutex& session_refresh_lock() {
@@ -116,6 +139,8 @@ std::expected<common::CheckedJson, DesktopAuthError> send_authorized_request(
   if (!device_id) return std::unexpected(local_error(std::move(device_id.error())));
   auto client = open_cloud_client(*device_id);
   if (!client) return std::unexpected(std::move(client.error()));
+  // Whoever built `api`, the session's tokens go to this workstation's cloud only.
+  if (!cloud::is_workstation_cloud(api)) return std::unexpected(api_base_error(cloud::ApiBaseError::Invalid));
   const std::string address = cloud::api_address(api, path);
 
   TokenHolder access;

@@ -26,7 +26,8 @@ inline constexpr std::size_t kCloudBodyMaxDepth = 128;
 // Sends `method` to `path` under `api` with the cached access token
 // (refreshing first when there is none, and once more after a 401) and
 // answers the reply's body as checked JSON text. `body`, when given, is sent
-// as compact JSON. Blocks the calling worker thread, including while another
+// as compact JSON. An `api` that is not this workstation's cloud gets
+// nothing: DESKTOP_API_INVALID. Blocks the calling worker thread, including while another
 // command's refresh runs. Command bodies call it through auth/cloud_call.h.
 [[nodiscard]] std::expected<common::CheckedJson, DesktopAuthError> send_authorized_request(
     database::Database& database, platform::CredentialVault& vault, const cloud::ApiBase& api,
@@ -47,12 +48,21 @@ inline constexpr std::size_t kCloudBodyMaxDepth = 128;
 // The process-wide single-flight refresh lock, held across a whole token
 // refresh, its cloud call included. Whoever spends the refresh token holds
 // it: the cloud spends a refresh token at its first use, so a second use
-// by another thread would end the session.
+// by another thread would end the session. Taken before every other session
+// lock (the order is written down in session_generation.h).
 [[nodiscard]] std::mutex& session_refresh_lock();
+
+// DESKTOP_AUTH_REQUIRED, "Sign in before using this desktop operation.": no
+// session to refresh, or the session a refresh or restore was for ended (or
+// another user's began) while the cloud answered.
+[[nodiscard]] DesktopAuthError sign_in_required_error();
 
 // Under the process-wide single-flight refresh lock: the cached token when
 // another command already replaced `failed_token` (or none was given and one
-// is cached), else a refresh that saves the new tokens and the profile.
+// is cached), else a refresh that saves the new tokens and the profile,
+// unless the session ended or changed while the cloud answered (see
+// session_generation.h): then nothing is saved, the cloud is told to end the
+// fresh session, and the answer is sign_in_required_error().
 [[nodiscard]] std::expected<std::string, DesktopAuthError> refresh_after_unauthorized(
     database::Database& database, platform::CredentialVault& vault, cloud::CloudClient& client,
     const cloud::ApiBase& api, std::string_view device_id, const std::optional<std::string>& failed_token);

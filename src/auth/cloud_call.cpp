@@ -2,6 +2,7 @@
 
 #include "auth/authorized_request.h"
 #include "auth/cloud_error.h"
+#include "cloud/workstation_cloud.h"
 
 namespace korvane::auth {
 
@@ -15,6 +16,7 @@ DesktopAuthError api_base_error(cloud::ApiBaseError error) {
 std::expected<cloud::ApiBase, DesktopAuthError> read_api_base(std::string_view api_base_url) {
   auto base = cloud::parse_api_base(api_base_url);
   if (!base) return std::unexpected(api_base_error(base.error()));
+  if (!cloud::is_workstation_cloud(*base)) return std::unexpected(api_base_error(cloud::ApiBaseError::Invalid));
   return std::move(*base);
 }
 

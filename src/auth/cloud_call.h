@@ -34,8 +34,10 @@
 namespace korvane::auth {
 
 // The page's "apiBaseUrl" checked once at the command's edge:
-// DESKTOP_API_INVALID for text that is no absolute URL, DESKTOP_API_INSECURE
-// for a transport other than https (or plain http to this workstation).
+// DESKTOP_API_INVALID for text that is no absolute URL or that names another
+// cloud than this workstation's (cloud/workstation_cloud.h), before anything
+// is sent; DESKTOP_API_INSECURE for a transport other than https (or plain
+// http to this workstation).
 [[nodiscard]] std::expected<cloud::ApiBase, DesktopAuthError> read_api_base(std::string_view api_base_url);
 
 // The error of a base address that parse_api_base refused.

@@ -2,6 +2,7 @@
 
 #include "auth/authorized_request.h"
 #include "auth/session_calls.h"
+#include "auth/session_generation.h"
 #include "auth/session_vault.h"
 #include "auth/unlock_verifier.h"
 #include "crypto/secure_bytes.h"
@@ -22,9 +23,16 @@ std::expected<void, DesktopAuthError> logout_desktop(database::Database& databas
       crypto::wipe(**refresh_token);
       return std::unexpected(std::move(client.error()));
     }
+    // The session ends here: a refresh or restore answered from now on keeps
+    // nothing of it, and ends at the cloud the session it was handed.
+    end_session_generation();
     logout_cloud_session(*client, *api, **refresh_token);
   }
   if (*refresh_token) crypto::wipe(**refresh_token);
+  // Once more, and held while removing: a refresh that began while the cloud
+  // was told cannot write in between the removals or after them.
+  SessionGenerationLock held;
+  held.end_generation();
   if (auto deleted = delete_session_secret(vault, *device_id); !deleted) return deleted;
   if (auto deleted = delete_unlock_verifier(vault, *device_id); !deleted) return deleted;
   if (auto cleared = database::clear_session_profile(database); !cleared) {

@@ -10,7 +10,7 @@
 namespace korvane::auth {
 
 // Signs out: tells the cloud when it can (its answer is ignored; without a
-// usable base address it is not told), then
+// usable base address, or with another cloud's, it is not told), then
 // removes the session entry and the cached access token, the unlock verifier
 // and the profile, in that order. The hotel link, the outbox and the cached
 // views stay. Repeatable: a missing entry is success.

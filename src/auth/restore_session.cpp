@@ -4,9 +4,11 @@
 #include <variant>
 
 #include "auth/authorized_request.h"
+#include "auth/cloud_call.h"
 #include "cloud/cloud_client.h"
 #include "auth/cloud_error.h"
 #include "auth/session_calls.h"
+#include "auth/session_generation.h"
 #include "auth/session_vault.h"
 #include "auth/unix_clock.h"
 #include "auth/workstation_binding.h"
@@ -54,7 +56,8 @@ Attempt refresh(cloud::CloudClient& client, const cloud::ApiBase& api, std::stri
   return OnlineSession{std::move(refreshed->session), std::move(refreshed->tokens)};
 }
 
-// Accepts the cloud's answer; each failure is returned, nothing undone.
+// Accepts the cloud's answer; each failure is returned, nothing undone. Runs
+// under the generation lock.
 Restored accept_online_session(database::Database& database, platform::CredentialVault& vault,
                                std::string_view device_id, const OnlineSession& online) {
   DesktopSession session = session_from_api_session(online.session, SessionConnection::Online);
@@ -99,12 +102,15 @@ std::expected<DesktopSession, DesktopAuthError> restore_offline_session(const da
 }
 
 Restored restore_desktop_session(database::Database& database, platform::CredentialVault& vault,
-                                 const cloud::ApiBase& api) {
+                                 std::string_view api_base_url) {
   // A restore may spend the stored refresh token, so it reads and spends it
   // under the refresh lock: a second restore (or a command's refresh) then
   // finds the rotated token and the cached access token instead of spending
   // the old token again, which the cloud would refuse and end the session.
   std::lock_guard refreshing(session_refresh_lock());
+  // Whatever this restore keeps, clears or answers belongs to the session it
+  // read here: a sign-out or another user's sign-in meanwhile voids it.
+  const SessionGeneration noted = note_session_generation();
   auto device_id = database::read_device_id(database);
   if (!device_id) return std::unexpected(local_error(std::move(device_id.error())));
   auto refresh_token = load_session_secret(vault, *device_id);
@@ -119,6 +125,8 @@ Restored restore_desktop_session(database::Database& database, platform::Credent
   if (!profile) return std::unexpected(local_error(std::move(profile.error())));
   if (!*profile) {
     // A vault entry without its profile cannot be used: drop it.
+    SessionGenerationLock held;
+    if (!held.unchanged_since(noted)) return std::unexpected(sign_in_required_error());
     if (auto deleted = delete_session_secret(vault, *device_id); !deleted) {
       return std::unexpected(std::move(deleted.error()));
     }
@@ -126,26 +134,36 @@ Restored restore_desktop_session(database::Database& database, platform::Credent
   }
   auto client = open_cloud_client(*device_id);
   if (!client) return std::unexpected(std::move(client.error()));
+  // An unusable address, or another cloud's, fails as the first attempt
+  // would with an address it cannot build: nothing is sent or cleared.
+  const auto api = read_api_base(api_base_url);
+  if (!api) return std::unexpected(restore_failed());
+
+  const auto offline = [&]() -> Restored {
+    SessionGenerationLock held;
+    if (!held.unchanged_since(noted)) return std::unexpected(sign_in_required_error());
+    return as_restored(restore_offline_session(**profile));
+  };
 
   Attempt attempt = [&]() -> Attempt {
     if (auto access_token = cached_access_token()) {
-      Attempt checked = check_with_access_token(*client, api, *access_token);
+      Attempt checked = check_with_access_token(*client, *api, *access_token);
       crypto::wipe(*access_token);
       return checked;
     }
-    return refresh(*client, api, **refresh_token);
+    return refresh(*client, *api, **refresh_token);
   }();
 
   if (!attempt) {
-    if (std::holds_alternative<CloudUnreachable>(attempt.error())) return as_restored(restore_offline_session(**profile));
+    if (std::holds_alternative<CloudUnreachable>(attempt.error())) return offline();
     if (!is_unauthorized(attempt.error())) return std::unexpected(restore_failed());
-    attempt = refresh(*client, api, **refresh_token);
+    attempt = refresh(*client, *api, **refresh_token);
     if (!attempt) {
-      if (std::holds_alternative<CloudUnreachable>(attempt.error())) {
-        return as_restored(restore_offline_session(**profile));
-      }
+      if (std::holds_alternative<CloudUnreachable>(attempt.error())) return offline();
       if (!is_unauthorized(attempt.error())) return std::unexpected(restore_failed());
       // The cloud no longer accepts the refresh token: the session is over.
+      SessionGenerationLock held;
+      if (!held.unchanged_since(noted)) return std::unexpected(sign_in_required_error());
       if (auto deleted = delete_session_secret(vault, *device_id); !deleted) {
         return std::unexpected(std::move(deleted.error()));
       }
@@ -155,7 +173,18 @@ Restored restore_desktop_session(database::Database& database, platform::Credent
       return std::optional<DesktopSession>();
     }
   }
-  return accept_online_session(database, vault, *device_id, *attempt);
+
+  std::optional<Restored> accepted;
+  {
+    SessionGenerationLock held;
+    if (held.unchanged_since(noted)) accepted = accept_online_session(database, vault, *device_id, *attempt);
+  }
+  if (!accepted) {
+    // Rotated tokens of a session that ended meanwhile: end it at the cloud.
+    if (attempt->tokens) logout_cloud_session(*client, *api, attempt->tokens->refresh_token);
+    return std::unexpected(sign_in_required_error());
+  }
+  return std::move(*accepted);
 }
 
 }  // namespace korvane::auth

@@ -7,7 +7,6 @@
 #include "auth/desktop_auth_error.h"
 #include "database/local_session_profile.h"
 #include "auth/session_records.h"
-#include "cloud/api_address.h"
 #include "database/database.h"
 #include "platform/credential_vault.h"
 
@@ -31,7 +30,13 @@ inline constexpr std::uint64_t kOfflineSessionMaxAgeSecs = 43200;
 // answers (ONLINE), from the profile when it cannot be reached (OFFLINE,
 // 12-hour rule), none when there is nothing to restore or the cloud no
 // longer accepts the refresh token (which then clears the session).
+// `api_base_url` is the page's text, checked once the session entry and the
+// profile are read: an address that is invalid, insecure or another cloud's
+// is DESKTOP_SESSION_INVALID, with nothing sent and nothing cleared. A
+// sign-out or another user's sign-in while it runs voids it: it keeps and
+// clears nothing, ends at the cloud a session it refreshed, and answers
+// DESKTOP_AUTH_REQUIRED (sign_in_required_error).
 [[nodiscard]] std::expected<std::optional<DesktopSession>, DesktopAuthError> restore_desktop_session(
-    database::Database& database, platform::CredentialVault& vault, const cloud::ApiBase& api);
+    database::Database& database, platform::CredentialVault& vault, std::string_view api_base_url);
 
 }  // namespace korvane::auth

@@ -1,5 +1,6 @@
 #include "auth/session_calls.h"
 
+#include "cloud/workstation_cloud.h"
 #include "crypto/secure_bytes.h"
 
 namespace korvane::auth {
@@ -36,6 +37,7 @@ std::optional<ApiSession> read_session_response(const cloud::CloudReply& reply) 
 std::expected<RefreshedSession, CloudRequestError> refresh_cloud_session(cloud::CloudClient& client,
                                                                          const cloud::ApiBase& api,
                                                                          std::string_view refresh_token) {
+  if (!cloud::is_workstation_cloud(api)) return std::unexpected(CloudInvalidResponse{});
   auto reply = post_with_refresh_cookie(client, cloud::api_address(api, "auth/refresh"), refresh_token);
   if (!reply) return std::unexpected(CloudUnreachable{});
   if (!is_success(reply->status)) return std::unexpected(read_api_error(*reply));
@@ -48,6 +50,7 @@ std::expected<RefreshedSession, CloudRequestError> refresh_cloud_session(cloud::
 }
 
 void logout_cloud_session(cloud::CloudClient& client, const cloud::ApiBase& api, std::string_view refresh_token) {
+  if (!cloud::is_workstation_cloud(api)) return;
   (void)post_with_refresh_cookie(client, cloud::api_address(api, "auth/logout"), refresh_token);
 }
 

@@ -29,12 +29,14 @@ struct RefreshedSession {
 };
 
 // POST auth/refresh with the refresh cookie. Unreachable without a reply;
-// `Api` for a refusal; InvalidResponse for a missing cookie or a body that
-// is not a session.
+// `Api` for a refusal; InvalidResponse for a missing cookie, a body that is
+// not a session, or an `api` that is not this workstation's cloud (then
+// nothing is sent).
 [[nodiscard]] std::expected<RefreshedSession, CloudRequestError> refresh_cloud_session(
     cloud::CloudClient& client, const cloud::ApiBase& api, std::string_view refresh_token);
 
-// POST auth/logout with the refresh cookie; the outcome is ignored.
+// POST auth/logout with the refresh cookie; the outcome is ignored. Nothing
+// is sent to another cloud than this workstation's.
 void logout_cloud_session(cloud::CloudClient& client, const cloud::ApiBase& api, std::string_view refresh_token);
 
 }  // namespace korvane::auth

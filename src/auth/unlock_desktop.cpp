@@ -1,5 +1,6 @@
 #include "auth/unlock_desktop.h"
 
+#include "auth/credential_bounds.h"
 #include "auth/restore_session.h"
 #include "auth/unlock_verifier.h"
 #include "crypto/secure_bytes.h"
@@ -11,7 +12,9 @@ namespace korvane::auth {
 std::expected<DesktopSession, DesktopAuthError> unlock_desktop(database::Database& database,
                                                                platform::CredentialVault& vault,
                                                                std::string_view password) {
-  if (password.empty()) {
+  // Argon2 hashes whatever it is given: megabytes from the page are refused
+  // as any password nobody could have signed in with.
+  if (password.empty() || password.size() > kMaximumPasswordBytes) {
     return std::unexpected(
         auth_error("DESKTOP_UNLOCK_INVALID", "Enter your account password to unlock this workstation."));
   }

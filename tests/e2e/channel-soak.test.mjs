@@ -20,15 +20,21 @@ const LATE_SIGN_INS = 8;
 // Longer than the engine's own idle clean-up of its script context (10 s).
 const IDLE_MS = 12_000;
 
-// A "cloud" that takes every connection and never says a word.
+// A "cloud" that takes every connection and never says a word, on the port
+// the test build's page names when one is given: the app sends a sign-in to
+// its own cloud only, and answers any other address at once.
 async function startSilentCloud() {
+  const port = Number(process.env.KORVANE_E2E_CLOUD_PORT ?? 0);
   const sockets = new Set();
   const server = createServer((socket) => {
     sockets.add(socket);
     socket.on("error", () => {});
     socket.on("close", () => sockets.delete(socket));
   });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  await new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(Number.isInteger(port) ? port : 0, "127.0.0.1", resolve);
+  });
   return {
     baseUrl: `http://127.0.0.1:${server.address().port}/api/v1`,
     async stop() {

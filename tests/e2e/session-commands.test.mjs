@@ -1,6 +1,7 @@
 // The four session commands called from the page of the real executable
 // against the local sample cloud: sign in, restore after a restart (online
-// and with the cloud down), unlock, sign out. The tests run in order on one
+// and with the cloud down), unlock, sign out, and a sign-out that comes
+// while the cloud still answers a restore. The tests run in order on one
 // data folder, as one workstation's life.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
@@ -8,8 +9,15 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startDesktopApp, invokeFromPage } from "./support/desktop-app.mjs";
-import { apiBaseUrl, manager, startSampleCloud } from "./support/sample-cloud.mjs";
-import { waitForSignIn, waitForWorkspace } from "./support/workspace-ui.mjs";
+import {
+  apiBaseUrl,
+  clearCloudFaults,
+  lateAnswersDone,
+  manager,
+  setCloudFault,
+  startSampleCloud,
+} from "./support/sample-cloud.mjs";
+import { alertText, waitForAlert, waitForSignIn, waitForWorkspace } from "./support/workspace-ui.mjs";
 
 const HARBOUR_VIEW = {
   id: "5b0e7f3a-2c4d-4e8f-9a1b-3c5d7e9f1a2b",
@@ -141,4 +149,43 @@ test("sign-out removes the session, the unlock verifier and the profile, and sta
   // The workstation stays linked to its hotel.
   const status = await invokeFromPage(app.session, "get_desktop_status", {});
   assert.equal(status.value.propertyId, HARBOUR_VIEW.id);
+});
+
+test("a sign-out while the cloud still answers the start-up restore stays signed out after a restart", async () => {
+  const signedIn = await invokeFromPage(app.session, "login_desktop", {
+    apiBaseUrl,
+    email: manager.email,
+    password: manager.password,
+    rememberDevice: true,
+  });
+  assert.equal(signedIn.ok, true, JSON.stringify(signedIn));
+
+  // The next start's restore refreshes: the cloud rotates the tokens at once
+  // but its answer waits until released.
+  await setCloudFault({ method: "POST", path: "auth/refresh", fault: "late", delayMs: 120_000 });
+  try {
+    await restartApp();
+    await app.session.wait(async () => (await lateAnswersDone("POST", "auth/refresh")) === 1, 15_000,
+      "the restore's refresh did not reach the cloud");
+    assert.deepEqual(await invokeFromPage(app.session, "logout_desktop", { apiBaseUrl }), { ok: true, value: null });
+  } finally {
+    await clearCloudFaults();
+  }
+
+  // The restore's late answer keeps nothing: the sign-in screen says why.
+  await waitForSignIn(app.session);
+  await waitForAlert(app.session, "Sign in before using this desktop operation.");
+  assert.deepEqual(await invokeFromPage(app.session, "restore_desktop_session", { apiBaseUrl }), {
+    ok: true,
+    value: null,
+  });
+
+  // A new process on the same data folder and keyring finds no session.
+  await restartApp();
+  await waitForSignIn(app.session);
+  assert.equal(await alertText(app.session), null);
+  assert.deepEqual(await invokeFromPage(app.session, "restore_desktop_session", { apiBaseUrl }), {
+    ok: true,
+    value: null,
+  });
 });

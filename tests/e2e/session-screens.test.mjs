@@ -9,14 +9,17 @@ import { promisify } from "node:util";
 import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
 import { invokeFromPage, saveScreenshot } from "./support/desktop-app.mjs";
 import { apiBaseUrl, cloudAccessCookie, cloudRequests, manager } from "./support/sample-cloud.mjs";
+import { until } from "selenium-webdriver";
 import {
   alertText,
+  buttonNamed,
   click,
   fieldValue,
   outboxRows,
   pageHasText,
   signIn,
   statusTiles,
+  typeInto,
   unlock,
   waitForAlert,
   waitForLock,
@@ -165,4 +168,43 @@ test("work queued offline is sent only under its author's session; others see it
   await waitForTile(session, "Sync queue", (t) => t.value === "Clear" && synced(t), "Clear after the sync");
   assert.equal(await sent(), 1);
   assert.deepEqual(await invokeFromPage(session, "get_desktop_outbox", {}), { ok: true, value: [] });
+});
+
+// The process id of this test session's Secret Service (the keyring daemon
+// that owns its name on the session bus).
+async function keyringDaemonPid() {
+  const { stdout } = await promisify(execFile)("gdbus", [
+    "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+    "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", "org.freedesktop.secrets",
+  ]);
+  const pid = Number(/\(uint32 (\d+),\)/.exec(stdout)?.[1]);
+  assert.ok(Number.isInteger(pid) && pid > 0, `no keyring daemon: ${stdout}`);
+  return pid;
+}
+
+test("while the keyring does not answer, the lock screen shows it is checking and the window keeps answering", async () => {
+  const { session } = running.app;
+  await waitForWorkspace(session);
+  await click(session, "Lock");
+  await waitForLock(session);
+  await typeInto(session, "unlock-password", manager.password);
+
+  const keyring = await keyringDaemonPid();
+  process.kill(keyring, "SIGSTOP");
+  try {
+    await click(session, "Unlock");
+    const checking = await session.wait(until.elementLocated(buttonNamed("Unlocking…")), SCREEN_LIMIT_MS,
+      "no checking state");
+    assert.equal(await checking.isEnabled(), false);
+    assert.equal(await fieldValue(session, "unlock-password"), manager.password, "the password is kept while checking");
+    const shot = await saveScreenshot(session, "lock-screen-checking");
+    console.log(`# screenshot of the lock screen while the keyring is stalled: ${shot}`);
+    // The window's own thread is free: a synchronous command answers now.
+    const status = await invokeFromPage(session, "get_desktop_status", {});
+    assert.equal(status.ok, true, JSON.stringify(status));
+  } finally {
+    process.kill(keyring, "SIGCONT");
+  }
+  await waitForWorkspace(session);
+  await waitForTile(session, "Workstation", (t) => t.detail === manager.email, "the user");
 });

@@ -155,6 +155,7 @@ class CrashDuringSync : public ::testing::Test {
   void SetUp() override {
     KORVANE_REQUIRE_TEST_SESSION(in_crash_test_session(), "the private Secret Service");
     ASSERT_TRUE(cloud_.start());
+    testing::serve_as_workstation_cloud(cloud_.base_url());
     auth::set_cached_access_token(std::nullopt);
     // Sign in and queue the work as the app would, then close the store so
     // only the driver has it open.
@@ -162,7 +163,7 @@ class CrashDuringSync : public ::testing::Test {
     ASSERT_TRUE(opened) << opened.error();
     std::unique_ptr<database::Database> db = std::move(*opened);
     device_id_ = database::read_device_id(*db).value();
-    auto session = auth::login_desktop(*db, vault_, testing::api_base(cloud_.base_url()), kManagerEmail, kManagerPassword, true);
+    auto session = auth::login_desktop(*db, vault_, cloud_.base_url(), kManagerEmail, kManagerPassword, true);
     ASSERT_TRUE(session) << session.error().code << " " << session.error().message;
     for (int i = 0; i < kRows; ++i) {
       QueuedChange change = make_change(i);
@@ -178,6 +179,7 @@ class CrashDuringSync : public ::testing::Test {
 
   void TearDown() override {
     auth::set_cached_access_token(std::nullopt);
+    cloud::reset_workstation_clouds_for_testing();
     cloud_.stop();
   }
 

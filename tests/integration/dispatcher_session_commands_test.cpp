@@ -88,7 +88,8 @@ TEST_F(SessionCommands, FailuresReachThePageAsCodeAndMessage) {
             (shell::CommandReply{
                 false,
                 R"({"code":"DESKTOP_UNLOCK_INVALID","message":"Enter your account password to unlock this workstation."})"}));
-  // The address is checked once, at the command's edge.
+  // Sign-in checks the address once the device and its client are ready; a
+  // restore with no session to restore answers null whatever the address.
   for (const auto& [address, code, message] :
        {std::tuple{"http://hotel.example/api/v1", "DESKTOP_API_INSECURE", "The cloud connection must use HTTPS."},
         std::tuple{"not a url", "DESKTOP_API_INVALID", "The desktop cloud address is invalid."}}) {
@@ -97,11 +98,80 @@ TEST_F(SessionCommands, FailuresReachThePageAsCodeAndMessage) {
     EXPECT_EQ(call("login_desktop", args),
               (shell::CommandReply{false, ordered_json{{"code", code}, {"message", message}}.dump()}));
     EXPECT_EQ(call("restore_desktop_session", ordered_json{{"apiBaseUrl", address}}),
-              (shell::CommandReply{false, ordered_json{{"code", code}, {"message", message}}.dump()}));
+              (shell::CommandReply{true, "null"}));
   }
   EXPECT_TRUE(cloud_.requests().empty());
   const auto insecure = call("logout_desktop", ordered_json{{"apiBaseUrl", "http://hotel.example/api/v1"}});
   EXPECT_TRUE(insecure.ok) << "sign-out goes on without the cloud: " << insecure.json;
+}
+
+// The page may name any address; the password and the session's tokens go to
+// this workstation's cloud only.
+class WorkstationCloudCommands : public SessionCommands {
+ protected:
+  std::optional<std::string> stored_entry() {
+    auto entry = state_.vault->open_entry(auth::kSessionVaultService, device_id_);
+    if (!entry) return std::nullopt;
+    auto secret = state_.vault->read_secret(*entry);
+    return secret ? *secret : std::nullopt;
+  }
+  std::optional<database::LocalSessionProfile> stored_profile() {
+    return database::load_session_profile(*state_.database).value();
+  }
+};
+
+TEST_F(WorkstationCloudCommands, AnotherCloudGetsNothingAndTheSessionStaysAsItWas) {
+  ASSERT_TRUE(call("login_desktop", ordered_json{{"apiBaseUrl", base_url()},
+                                                 {"email", testing::kManagerEmail},
+                                                 {"password", testing::kManagerPassword},
+                                                 {"rememberDevice", true}})
+                  .ok);
+  const auto entry = stored_entry();
+  const auto profile = stored_profile();
+  const auto access = auth::cached_access_token();
+  ASSERT_TRUE(entry && profile && access);
+  testing::FakeCloud elsewhere;
+  ASSERT_TRUE(elsewhere.start());
+  cloud_.clear_log();
+
+  const std::string port = std::to_string(cloud_.port());
+  const std::string other_port = std::to_string(elsewhere.port());
+  const std::pair<std::string, const char*> others[] = {
+      {"http://localhost:" + port + "/api/v1", "another host"},
+      {"http://[::1]:" + port + "/api/v1", "another host"},
+      {elsewhere.base_url(), "another port"},
+      {"http://127.0.0.1:" + port + "/api/v2", "another path"},
+      {"http://127.0.0.1:" + port + "/api/v1/auth", "another path"},
+      {"http://127.0.0.1:" + port, "another path"},
+      {"https://127.0.0.1:" + port + "/api/v1", "another scheme"},
+      {"http://manager:secret@127.0.0.1:" + port + "/api/v1", "user information"},
+      {"http://127.0.0.1:" + port + "@127.0.0.1:" + other_port + "/api/v1", "the cloud as user information"},
+  };
+  const shell::CommandReply invalid{false, R"({"code":"DESKTOP_API_INVALID","message":"The desktop cloud address is invalid."})"};
+  for (const auto& [address, what] : others) {
+    SCOPED_TRACE(std::string(what) + ": " + address);
+    EXPECT_EQ(call("load_communication_staff", ordered_json{{"apiBaseUrl", address}}), invalid);
+    auto args = login_args(testing::kCashierPassword);
+    args["apiBaseUrl"] = address;
+    EXPECT_EQ(call("login_desktop", args), invalid);
+    EXPECT_EQ(call("restore_desktop_session", ordered_json{{"apiBaseUrl", address}}),
+              (shell::CommandReply{
+                  false, R"({"code":"DESKTOP_SESSION_INVALID","message":"The desktop session could not be restored."})"}));
+  }
+  EXPECT_TRUE(cloud_.requests().empty());
+  EXPECT_TRUE(elsewhere.requests().empty());
+  EXPECT_EQ(stored_entry(), entry);
+  EXPECT_EQ(stored_profile(), profile);
+  EXPECT_EQ(auth::cached_access_token(), access);
+
+  // The same cloud written another way is the workstation's.
+  for (const std::string& same : {base_url() + "/", "  HTTP://127.0.0.1:" + port + "/api/v1  "}) {
+    SCOPED_TRACE(same);
+    EXPECT_TRUE(call("load_communication_staff", ordered_json{{"apiBaseUrl", same}}).ok);
+    const auto restored = call("restore_desktop_session", ordered_json{{"apiBaseUrl", same}});
+    ASSERT_TRUE(restored.ok) << restored.json;
+    EXPECT_EQ(testing::parsed(restored)["connection"], "ONLINE");
+  }
 }
 
 }  // namespace

@@ -103,11 +103,12 @@ class FaultTamperedEnvelope : public ::testing::Test {
     testing::clear_proxy_environment();
     auth::set_cached_access_token(std::nullopt);
     ASSERT_TRUE(cloud_.start());
+    testing::serve_as_workstation_cloud(cloud_.base_url());
     state_.vault = std::make_unique<ServiceVault>();
     auto opened = database::open_database(file(), *state_.vault);
     ASSERT_TRUE(opened) << opened.error();
     state_.database = std::move(*opened);
-    auto session = auth::login_desktop(db(), *state_.vault, testing::api_base(cloud_.base_url()), kManagerEmail, kManagerPassword, true);
+    auto session = auth::login_desktop(db(), *state_.vault, cloud_.base_url(), kManagerEmail, kManagerPassword, true);
     ASSERT_TRUE(session) << session.error().code << " " << session.error().message;
 
     queue("op-1");
@@ -123,6 +124,7 @@ class FaultTamperedEnvelope : public ::testing::Test {
 
   void TearDown() override {
     auth::set_cached_access_token(std::nullopt);
+    cloud::reset_workstation_clouds_for_testing();
     cloud_.stop();
   }
 
@@ -282,7 +284,7 @@ TEST_F(FaultTamperedEnvelope, ABrokenProfileFailsUnlockAndRestoreWithItsSentence
     ASSERT_FALSE(unlocked);
     EXPECT_EQ(unlocked.error(), local_auth_error(t.profile_message));
     auth::set_cached_access_token(std::nullopt);
-    auto restored = auth::restore_desktop_session(db(), *state_.vault, testing::api_base(cloud_.base_url()));
+    auto restored = auth::restore_desktop_session(db(), *state_.vault, cloud_.base_url());
     ASSERT_FALSE(restored);
     EXPECT_EQ(restored.error(), local_auth_error(t.profile_message));
     expect_app_keeps_working();
@@ -290,7 +292,7 @@ TEST_F(FaultTamperedEnvelope, ABrokenProfileFailsUnlockAndRestoreWithItsSentence
     EXPECT_EQ(call("get_desktop_outbox"), local_error(t.profile_message));
   }
   // Signing in again writes a sound profile over the broken one.
-  auto session = auth::login_desktop(db(), *state_.vault, testing::api_base(cloud_.base_url()), kManagerEmail, kManagerPassword, true);
+  auto session = auth::login_desktop(db(), *state_.vault, cloud_.base_url(), kManagerEmail, kManagerPassword, true);
   ASSERT_TRUE(session) << session.error().code << " " << session.error().message;
   auto unlocked = auth::unlock_desktop(db(), *state_.vault, kManagerPassword);
   ASSERT_TRUE(unlocked) << unlocked.error().code << " " << unlocked.error().message;

@@ -21,6 +21,7 @@
 #include "database/device_link.h"
 #include "database/open_database.h"
 #include "database/outbox_queue.h"
+#include "support/api_base.h"
 #include "support/child_process.h"
 #include "support/command_replies.h"
 #include "support/loopback_only.h"
@@ -87,6 +88,7 @@ class HungCloud : public ::testing::Test {
     ASSERT_TRUE(opened) << opened.error();
     state_.database = std::move(*opened);
     state_.vault = std::move(vault);
+    testing::serve_as_workstation_cloud(cloud_.base_url());
     // A session to refresh: no access token in memory, so the first request
     // refreshes, under the single-flight lock, against the hanging cloud.
     const std::string device_id = database::read_device_id(*state_.database).value();
@@ -121,7 +123,10 @@ class HungCloud : public ::testing::Test {
     }));
   }
 
-  void TearDown() override { auth::set_cached_access_token(std::nullopt); }
+  void TearDown() override {
+    auth::set_cached_access_token(std::nullopt);
+    cloud::reset_workstation_clouds_for_testing();
+  }
 
   void serve(std::string command, const ordered_json& args, testing::ReplyRecorder& recorder) {
     serve_command(Dispatcher{table_, workers_, state_}, std::move(command), args.dump(), recorder.sink());

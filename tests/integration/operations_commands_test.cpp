@@ -33,14 +33,14 @@ class OperationsCommands : public ::testing::Test {
     auto opened = database::open_database(folder_.path() / "vardeliqo-desktop.sqlite3", *state_.vault);
     ASSERT_TRUE(opened) << opened.error();
     state_.database = std::move(*opened);
-    const auto api = auth::read_api_base(cloud_.base_url());
-    ASSERT_TRUE(api);
-    auto session = auth::login_desktop(*state_.database, *state_.vault, *api, testing::kManagerEmail,
+    testing::serve_as_workstation_cloud(cloud_.base_url());
+    auto session = auth::login_desktop(*state_.database, *state_.vault, cloud_.base_url(), testing::kManagerEmail,
                                        testing::kManagerPassword, true);
     ASSERT_TRUE(session) << session.error().code;
   }
   void TearDown() override {
     auth::set_cached_access_token(std::nullopt);
+    cloud::reset_workstation_clouds_for_testing();
     cloud_.stop();
   }
 

@@ -634,12 +634,16 @@ class SyncCommands : public ::testing::Test {
     testing::clear_proxy_environment();
     auth::set_cached_access_token(std::nullopt);
     ASSERT_TRUE(cloud_.start());
+    testing::serve_as_workstation_cloud(cloud_.base_url());
     state_.vault = std::make_unique<testing::ServiceVault>();
     auto opened = database::open_database(folder_.path() / "vardeliqo-desktop.sqlite3", *state_.vault);
     ASSERT_TRUE(opened) << opened.error();
     state_.database = std::move(*opened);
   }
-  void TearDown() override { cloud_.stop(); }
+  void TearDown() override {
+    cloud::reset_workstation_clouds_for_testing();
+    cloud_.stop();
+  }
 
   // One asynchronous call, answered from the worker pool.
   shell::CommandReply call(std::string command, const json& args) {

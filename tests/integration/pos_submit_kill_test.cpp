@@ -36,11 +36,13 @@ class KillDuringSubmit : public ::testing::Test {
   void SetUp() override {
     KORVANE_REQUIRE_TEST_SESSION(in_crash_test_session(), "the private Secret Service");
     ASSERT_TRUE(cloud_.start());
+    testing::serve_as_workstation_cloud(cloud_.base_url());
     sign_in_and_close();
   }
 
   void TearDown() override {
     auth::set_cached_access_token(std::nullopt);
+    cloud::reset_workstation_clouds_for_testing();
     cloud_.stop();
   }
 
@@ -52,7 +54,7 @@ class KillDuringSubmit : public ::testing::Test {
     auth::set_cached_access_token(std::nullopt);
     auto opened = database::open_database(store(), vault_);
     ASSERT_TRUE(opened) << opened.error();
-    auto session = auth::login_desktop(**opened, vault_, api_base(cloud_.base_url()), kManagerEmail,
+    auto session = auth::login_desktop(**opened, vault_, cloud_.base_url(), kManagerEmail,
                                        kManagerPassword, true);
     ASSERT_TRUE(session) << session.error().code << " " << session.error().message;
     auth::set_cached_access_token(std::nullopt);
@@ -112,7 +114,7 @@ TEST_F(KillDuringSubmit, TheRowStaysForTheNextRunAndTheCloudHoldsOneOrder) {
       auto opened = database::open_database(store(), vault_);
       ASSERT_TRUE(opened) << opened.error();
       auth::set_cached_access_token(std::nullopt);
-      auto login = auth::login_desktop(**opened, vault_, api_base(cloud_.base_url()), kManagerEmail,
+      auto login = auth::login_desktop(**opened, vault_, cloud_.base_url(), kManagerEmail,
                                        kManagerPassword, true);
       ASSERT_TRUE(login);
       auto run = sync::sync_desktop_outbox(**opened, vault_, api_base(cloud_.base_url()));

@@ -84,10 +84,12 @@ class SignInRedirect : public ::testing::TestWithParam<int> {
     auto opened = database::open_database(folder_.path() / "vardeliqo-desktop.sqlite3", vault_);
     ASSERT_TRUE(opened) << opened.error();
     db_ = std::move(*opened);
+    testing::serve_as_workstation_cloud(cloud_.origin() + "/api/v1");
   }
+  void TearDown() override { cloud::reset_workstation_clouds_for_testing(); }
 
   std::expected<DesktopSession, DesktopAuthError> sign_in() {
-    return login_desktop(*db_, vault_, testing::api_base(cloud_.origin() + "/api/v1"), kEmail, kPassword, true);
+    return login_desktop(*db_, vault_, cloud_.origin() + "/api/v1", kEmail, kPassword, true);
   }
 
   testing::TempFolder folder_;

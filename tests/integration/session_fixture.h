@@ -143,6 +143,8 @@ class SessionTest : public ::testing::Test {
     vault_ = make_vault();
     KORVANE_REQUIRE_TEST_SESSION(vault_ != nullptr, "the private session bus with gnome-keyring");
     ASSERT_TRUE(cloud_.start());
+    cloud::reset_workstation_clouds_for_testing();
+    serve_as_workstation_cloud(cloud_.base_url());
     auto opened = database::open_database(folder_.path() / "vardeliqo-desktop.sqlite3", *vault_);
     ASSERT_TRUE(opened) << opened.error();
     db_ = std::move(*opened);
@@ -151,6 +153,7 @@ class SessionTest : public ::testing::Test {
 
   void TearDown() override {
     auth::set_cached_access_token(std::nullopt);
+    cloud::reset_workstation_clouds_for_testing();
     cloud_.stop();
   }
 
@@ -166,7 +169,7 @@ class SessionTest : public ::testing::Test {
   static void restart() { auth::set_cached_access_token(std::nullopt); }
 
   auth::DesktopSession sign_in(const char* email = kManagerEmail, const char* password = kManagerPassword) {
-    auto session = auth::login_desktop(db(), vault(), api_base(base_url()), email, password, true);
+    auto session = auth::login_desktop(db(), vault(), base_url(), email, password, true);
     EXPECT_TRUE(session) << (session ? "" : session.error().code + " " + session.error().message);
     return session ? *session : auth::DesktopSession{};
   }
@@ -211,8 +214,20 @@ class SessionTest : public ::testing::Test {
     return loaded && *loaded ? **loaded : std::string();
   }
 
-  // A loopback address where nothing listens.
+  // A loopback address where nothing listens, standing in for this
+  // workstation's cloud when it is down.
   static std::string unreachable_url() {
+    FakeCloud closed;
+    EXPECT_TRUE(closed.start());
+    const std::string url = closed.base_url();
+    closed.stop();
+    serve_as_workstation_cloud(url);
+    return url;
+  }
+
+  // A loopback address where nothing listens, and that is not this
+  // workstation's cloud.
+  static std::string other_cloud_url() {
     FakeCloud closed;
     EXPECT_TRUE(closed.start());
     const std::string url = closed.base_url();

@@ -8,6 +8,7 @@
 #include "auth/authorized_request.h"
 #include "auth/cloud_call.h"
 #include "auth/cloud_error.h"
+#include "auth/session_calls.h"
 #include "cloud/path_segment.h"
 #include "session_fixture.h"
 
@@ -237,6 +238,29 @@ TEST_F(AuthorizedRequest, BadAddressesFailBeforeAnyTokenIsTouched) {
   EXPECT_TRUE(cloud_.requests().empty());
 }
 
+// However a caller came by its base address, the session's tokens only go to
+// this workstation's cloud: not a data request, not a refresh, not a sign-out.
+TEST_F(AuthorizedRequest, AnotherCloudsAddressGetsNoTokenOnAnyRoad) {
+  sign_in();
+  const std::string refresh = refresh_token();
+  restart();  // the first request would refresh
+  testing::FakeCloud elsewhere;
+  ASSERT_TRUE(elsewhere.start());
+  const cloud::ApiBase other = testing::api_base(elsewhere.base_url());
+  cloud_.clear_log();
+
+  const CloudCaller caller{db(), vault(), other};
+  EXPECT_EQ(cloud_get(caller, "front-desk/rooms").error(),
+            (DesktopAuthError{"DESKTOP_API_INVALID", "The desktop cloud address is invalid."}));
+  auto client = open_cloud_client(device_id_).value();
+  EXPECT_TRUE(std::holds_alternative<CloudInvalidResponse>(refresh_cloud_session(client, other, refresh).error()));
+  logout_cloud_session(client, other, refresh);
+
+  EXPECT_TRUE(elsewhere.requests().empty());
+  EXPECT_TRUE(cloud_.requests().empty());
+  EXPECT_EQ(refresh_token(), refresh);
+}
+
 TEST_F(AuthorizedRequest, BodiesGoAsCompactJsonWithTheirContentType) {
   sign_in();
   const std::string orders = api_path("test-only/records");
@@ -304,6 +328,11 @@ TEST_F(AuthorizedRequest, RedirectsAreFollowedOnlyWithinTheOriginAndNeverDowngra
 TEST_F(AuthorizedRequest, CredentialsInTheBaseAddressNeverBecomeAnAuthorizationHeader) {
   sign_in();
   const std::string with_user = "http://clerk:secret@127.0.0.1:" + std::to_string(cloud_.port()) + "/api/v1";
+  // Only a workstation's own cloud could carry them: a page's address with
+  // user information is another cloud and gets nothing at all.
+  EXPECT_EQ(get_json(db(), vault(), with_user, "front-desk/rooms").error().code, "DESKTOP_API_INVALID");
+  EXPECT_EQ(cloud_.count("GET", kRooms), 0u);
+  testing::serve_as_workstation_cloud(with_user);
   ASSERT_TRUE(get_json(db(), vault(), with_user, "front-desk/rooms"));
   // The log keeps no Authorization header; the fake cloud would see it in
   // the request line's target only if the address kept it.

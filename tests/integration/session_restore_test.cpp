@@ -20,7 +20,7 @@ const std::string kMe = api_path("auth/me");
 class RestoreSession : public testing::SessionTest {
  protected:
   std::expected<std::optional<DesktopSession>, DesktopAuthError> restore(const std::string& url) {
-    return restore_desktop_session(db(), vault(), testing::api_base(url));
+    return restore_desktop_session(db(), vault(), url);
   }
   std::expected<std::optional<DesktopSession>, DesktopAuthError> restore() { return restore(base_url()); }
 };

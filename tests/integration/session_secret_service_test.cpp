@@ -26,7 +26,7 @@ TEST_F(SecretServiceSession, SignInRestoreUnlockAndSignOut) {
   ASSERT_TRUE(verifier_entry());
 
   restart();
-  const auto restored = restore_desktop_session(db(), vault(), api);
+  const auto restored = restore_desktop_session(db(), vault(), base_url());
   ASSERT_TRUE(restored && *restored) << (restored ? "no session" : restored.error().code);
   EXPECT_EQ(**restored, signed_in);
   EXPECT_NE(session_entry(), entry);  // the rotated refresh token was saved

@@ -74,6 +74,27 @@ TEST_F(Unlock, EachMissingOrBrokenPieceHasItsOwnAnswer) {
                               "The operating system credential vault is unavailable for workstation locking."}));
 }
 
+TEST_F(Unlock, AnOverlongPasswordIsRefusedBeforeTheVerifierIsRead) {
+  sign_in();
+  const DesktopAuthError invalid{"DESKTOP_UNLOCK_INVALID", "Enter your account password to unlock this workstation."};
+  const DesktopAuthError denied{"DESKTOP_UNLOCK_DENIED", "That password does not unlock this workstation."};
+  struct Case {
+    const char* what;
+    std::string password;
+    DesktopAuthError expected;
+  };
+  const Case cases[] = {
+      {"1024 bytes", std::string(1024, 'p'), denied},
+      {"1025 bytes", std::string(1025, 'p'), invalid},
+      {"10 MB", std::string(10 * 1024 * 1024, 'p'), invalid},
+  };
+  for (const Case& test : cases) EXPECT_EQ(unlock(test.password).error(), test.expected) << test.what;
+
+  // A refused one never reaches the vault.
+  memory_vault().fail(kUnlockVaultService, {.open = true});
+  EXPECT_EQ(unlock(std::string(1025, 'p')).error(), invalid);
+}
+
 class SignOut : public testing::SessionTest {
  protected:
   std::expected<void, DesktopAuthError> logout(const std::string& url) {
@@ -97,7 +118,7 @@ TEST_F(SignOut, RemovesEverySessionPieceAndTellsTheCloud) {
   EXPECT_EQ(linked_property(), testing::kSamplePropertyId);  // the link stays
 
   // The cloud ended that session too: a restore has nothing left.
-  auto restored = restore_desktop_session(db(), vault(), testing::api_base(base_url()));
+  auto restored = restore_desktop_session(db(), vault(), base_url());
   ASSERT_TRUE(restored);
   EXPECT_FALSE(*restored);
   EXPECT_EQ(unlock_desktop(db(), vault(), kManagerPassword).error().message,

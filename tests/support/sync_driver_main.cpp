@@ -27,6 +27,7 @@
 #include "app/dispatcher.h"
 #include "app/desktop_commands.h"
 #include "app/worker_pool.h"
+#include "cloud/workstation_cloud.h"
 #include "database/open_database.h"
 #include "platform/linux/secret_service_vault.h"
 
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
   if (mode == "sync" && argc == 4) {
     AppState state;
     open_store(state, argv[2]);
+    // The test's fake cloud is this workstation's cloud.
+    if (!korvane::cloud::add_workstation_cloud_for_testing(argv[3])) fail("unusable address");
     const korvane::shell::CommandReply reply = run_sync(state, argv[3]);
     if (!reply.ok) fail(reply.json);
     const auto left = nlohmann::json::parse(reply.json, nullptr, false);

@@ -63,13 +63,15 @@ TEST(ApiAddress, JoinsTheEndpointUnderTheBaseAddress) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("base <") + c.base + "> path <" + c.path + ">");
-    const auto base = auth::read_api_base(c.base);
+    // The address rules alone: whether it is this workstation's cloud is
+    // checked apart (workstation_cloud_test.cpp).
+    const auto base = parse_api_base(c.base);
     const std::string_view expected = c.expected;
     if (expected.starts_with("DESKTOP_")) {
       ASSERT_FALSE(base.has_value()) << api_address(*base, c.path);
-      EXPECT_EQ(base.error().code, expected);
+      EXPECT_EQ(auth::api_base_error(base.error()).code, expected);
     } else {
-      ASSERT_TRUE(base.has_value()) << base.error().code;
+      ASSERT_TRUE(base.has_value()) << auth::api_base_error(base.error()).code;
       EXPECT_EQ(api_address(*base, c.path), expected);
     }
   }

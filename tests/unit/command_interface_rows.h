@@ -25,7 +25,7 @@ inline const std::vector<CommandRow>& interface_rows() {
   constexpr auto Bare = app::ErrorForm::BareText;
   static const std::vector<CommandRow> rows = {
       {"get_desktop_status", Sync, {}, true, Bare, R"({})"},
-      {"unlock_desktop", Sync, {"password"}, true, Auth, R"({"password":"correct horse"})"},
+      {"unlock_desktop", Async, {"password"}, true, Auth, R"({"password":"correct horse"})"},
       {"get_desktop_outbox", Async, {}, true, Auth, R"({})"},
       {"retry_desktop_operation", Async, {"operationId"}, true, Auth, R"({"operationId":"op-1"})"},
       {"discard_desktop_operation", Async, {"operationId"}, true, Auth, R"({"operationId":"op-1"})"},

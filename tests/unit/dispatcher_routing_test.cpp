@@ -35,13 +35,14 @@ TEST(CommandSignatures, TheInterfaceHasEveryCommandWithItsModeArgumentsStoreAndE
     for (std::size_t k = 0; k < row.keys.size(); ++k) EXPECT_EQ(signature.arguments[k].key, row.keys[k]) << row.name;
     EXPECT_EQ(find_command_signature(row.name), &signature);
     // Every asynchronous command starts with the cloud address, except the
-    // two printing ones (they wait on the print server, not the cloud) and
-    // the outbox ones (a long outbox is read and written off the window's
-    // thread); no synchronous one takes it.
+    // two printing ones (they wait on the print server, not the cloud), the
+    // outbox ones (a long outbox is read and written off the window's
+    // thread) and unlock (it waits on the keyring and Argon2); no synchronous
+    // one takes it.
     const bool takes_api = !signature.arguments.empty() && signature.arguments.front().key == "apiBaseUrl";
     const bool off_cloud = row.name == "list_thermal_printers" || row.name == "print_thermal_receipt" ||
                            row.name == "get_desktop_outbox" || row.name == "retry_desktop_operation" ||
-                           row.name == "discard_desktop_operation";
+                           row.name == "discard_desktop_operation" || row.name == "unlock_desktop";
     EXPECT_EQ(takes_api, signature.mode == CommandMode::Async && !off_cloud) << row.name;
   }
 }

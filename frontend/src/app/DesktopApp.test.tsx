@@ -5,7 +5,7 @@ import type { LockScreenProps } from "../features/session/LockScreen";
 import type { SignInScreenProps } from "../features/session/SignInScreen";
 import { API_BASE_URL } from "../lib/api-base-url";
 import { THEME_STORAGE_KEY } from "../lib/theme";
-import { health, installFakeBackend, SESSION, STATUS, type FakeBackend } from "../test/fixtures";
+import { deferred, health, installFakeBackend, SESSION, STATUS, type FakeBackend } from "../test/fixtures";
 import { loadOwnerHouse } from "../features/owner-house/owner-house-commands";
 import { ACTIVITY_EVENTS, DesktopApp } from "./DesktopApp";
 
@@ -289,6 +289,27 @@ describe("DesktopApp idle lock", () => {
     await flush();
     expect(isLocked()).toBe(true);
     expect(screen.getByText("shown error: That password does not unlock this workstation.")).toBeInTheDocument();
+  });
+});
+
+describe("DesktopApp unlock and sign-out together", () => {
+  it.each([
+    ["signs out", () => null, "Sign in"],
+    ["fails to sign out", () => Promise.reject("refused"), "Locked"],
+  ])("a password check answering after the user %s does not reopen the workspace", async (_what, logout, shown) => {
+    const backend = await openWorkspace(workspaceBackend("DEGRADED"));
+    const check = deferred<typeof SESSION>();
+    backend.handlers.unlock_desktop = () => check.promise;
+    backend.handlers.logout_desktop = logout;
+    fireEvent.click(screen.getByRole("button", { name: "Lock" }));
+    fireEvent.click(screen.getByRole("button", { name: "Submit unlock" }));
+    fireEvent.click(screen.getByRole("button", { name: "Sign out instead" }));
+    await flush();
+
+    await act(async () => check.resolve(SESSION));
+    await flush();
+    expect(screen.getByRole("region", { name: shown })).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "Lock" })).not.toBeInTheDocument();
   });
 });
 

@@ -152,13 +152,21 @@ export function DesktopApp() {
     setAppState("WORKSPACE");
   }, []);
 
+  // Sign-outs started so far. The lock screen's "Sign out instead" does not
+  // wait for a password check under way, and that check's answer must not
+  // reopen the workspace of a user who signed out meanwhile.
+  const signOutsStarted = useRef(0);
+
   const handleUnlock = useCallback(async (password: string) => {
+    const signOutsBefore = signOutsStarted.current;
     const unlocked = await unlockDesktop(password);
+    if (signOutsStarted.current !== signOutsBefore) return;
     setSession(unlocked);
     setAppState("WORKSPACE");
   }, []);
 
   const signOut = useCallback(async () => {
+    signOutsStarted.current += 1;
     setLoggingOut(true);
     try {
       await logoutDesktop(API_BASE_URL);

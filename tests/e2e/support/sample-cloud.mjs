@@ -99,6 +99,15 @@ export async function clearCloudFaults() {
   if (!reply.ok) throw new Error(`the sample cloud kept its faults: ${reply.status}`);
 }
 
+// How many "late" answers of one route have done their work so far (the
+// answer itself may still be withheld), e.g. ("POST", "auth/refresh").
+export async function lateAnswersDone(method, path) {
+  const query = `method=${encodeURIComponent(method)}&path=${encodeURIComponent(path)}`;
+  const reply = await fetch(`http://127.0.0.1:${cloudPort}/__control/late?${query}`);
+  if (!reply.ok) throw new Error(`the sample cloud did not count late answers: ${await reply.text()}`);
+  return (await reply.json()).done;
+}
+
 // What reached the running sample cloud for one full path, from its request
 // log (see tests/support/fake_cloud/control_routes.cpp).
 export async function cloudRequests(path) {

@@ -20,6 +20,7 @@
 #include "app/desktop_commands.h"
 #include "app/dispatcher.h"
 #include "app/worker_pool.h"
+#include "cloud/workstation_cloud.h"
 #include "database/open_database.h"
 #include "platform/linux/secret_service_vault.h"
 
@@ -47,6 +48,11 @@ int main(int argc, char** argv) {
     finish(1);
   }
   state.database = std::move(*opened);
+  // The test's fake cloud is this workstation's cloud.
+  if (!korvane::cloud::add_workstation_cloud_for_testing(argv[2])) {
+    std::fprintf(stderr, "unusable address\n");
+    finish(1);
+  }
 
   const korvane::app::CommandTable table = korvane::app::desktop_command_table();
   korvane::app::WorkerPool workers(1);

@@ -120,6 +120,9 @@ struct CloudState {
   std::map<RouteKey, JsonRoute> json_routes;
   // Keyed by path and client reference.
   std::map<std::string, ReferencedAnswer> referenced_answers;
+  // Late answers per route whose work is done, counted as each route body
+  // returns (the answer itself may still be withheld).
+  std::map<RouteKey, std::size_t> late_done;
 
   std::size_t next_hold_id = 0;
 

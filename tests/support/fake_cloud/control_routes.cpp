@@ -26,6 +26,9 @@
 //                              empty body lets every held and hanging request go.
 //   GET    /__control/requests the request log: [{"method", "path", "target", "body"}]
 //                              (?path= keeps one full path).
+//   GET    /__control/late     ?method=&path= (full or relative path): {"done": n}, how many
+//                              "late" answers of that route have done their work so far,
+//                              whether or not they are still withheld.
 //   POST   /__control/reset    the hotel back to its seed (sessions and accounts stay).
 //   POST   /__control/pos/names {"kind": "table" or "menuItem", "id", "name"} renames that
 //                              table or menu item (any text, bidi controls included); later
@@ -204,6 +207,22 @@ void rename(CloudState& state, const httplib::Request& request, httplib::Respons
   answer(response, 200, {{"email", *email}});
 }
 
+void count_late(CloudState& state, const httplib::Request& request, httplib::Response& response) {
+  const std::string method = request.get_param_value("method");
+  const std::string path = request.get_param_value("path");
+  if (method.empty() || path.empty()) {
+    send_error(response, 400, "CONTROL_INVALID", "Name the route's method and path.");
+    return;
+  }
+  std::size_t done = 0;
+  {
+    std::lock_guard guard(state.mutex);
+    const auto found = state.late_done.find({method, full_path(path)});
+    if (found != state.late_done.end()) done = found->second;
+  }
+  answer(response, 200, {{"done", done}});
+}
+
 void reset(CloudState& state, httplib::Response& response) {
   {
     std::lock_guard guard(state.mutex);
@@ -234,6 +253,10 @@ void add_control_routes(RouteTable& routes) {
   routes.control("POST", "/__control/profile", [&state](const httplib::Request& request, httplib::Response& response) {
     rename(state, request, response);
   });
+  routes.control("GET", "/__control/late",
+                 [&state](const httplib::Request& request, httplib::Response& response) {
+                   count_late(state, request, response);
+                 });
   routes.control("POST", "/__control/reset",
                  [&state](const httplib::Request&, httplib::Response& response) { reset(state, response); });
 }

@@ -198,6 +198,15 @@ void FakeCloud::release_hangs() {
   state_.changed.notify_all();
 }
 
+bool FakeCloud::wait_for_late(const std::string& method, const std::string& path, std::size_t count,
+                              std::chrono::milliseconds limit) {
+  std::unique_lock lock(state_.mutex);
+  return state_.changed.wait_for(lock, limit, [&] {
+    const auto found = state_.late_done.find({method, path});
+    return found != state_.late_done.end() && found->second >= count;
+  });
+}
+
 void FakeCloud::hold(std::string method, std::string path) {
   std::lock_guard guard(state_.mutex);
   state_.add_hold({std::move(method), std::move(path)});

@@ -96,6 +96,10 @@ class FakeCloud {
   void close_after_applying(std::string method, std::string path, int times = 1);
   // Lets every hanging request go (it answers 503) and every late answer out.
   void release_hangs();
+  // Waits until the route has done the work of `count` late answers so far
+  // (whether or not they have been let out); false after `limit`.
+  [[nodiscard]] bool wait_for_late(const std::string& method, const std::string& path, std::size_t count,
+                                   std::chrono::milliseconds limit);
 
   // Requests to the route wait at the cloud until released.
   void hold(std::string method, std::string path);

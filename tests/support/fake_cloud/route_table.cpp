@@ -234,6 +234,11 @@ httplib::Server::Handler wrap(CloudState& state, RouteHandler handler, bool once
         case ScriptedAnswer::Kind::Late:
           // The work is done; only the answer is withheld.
           run();
+          {
+            std::lock_guard guard(state.mutex);
+            ++state.late_done[{request.method, request.path}];
+          }
+          state.changed.notify_all();
           wait_for_release(state, scripted->generation, scripted->answer.delay);
           return;
         case ScriptedAnswer::Kind::AppliedLate:
