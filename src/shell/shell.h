@@ -10,9 +10,17 @@ namespace korvane::shell {
 
 struct ShellContext;
 
+// Why the setup hook failed. `message` goes to standard error; with a
+// `heading`, the two are also shown in a message window before the process
+// ends, for failures the user can mend.
+struct SetupFailure {
+  std::string message;
+  std::string heading;  // empty: standard error only
+};
+
 // Called once on the event-loop thread after the configured window exists and
 // before the first command is served.
-using SetupHook = std::function<std::expected<void, std::string>()>;
+using SetupHook = std::function<std::expected<void, SetupFailure>()>;
 
 struct ShellHandlers {
   SetupHook setup;
