@@ -106,8 +106,10 @@ bool invoke_handler(const Dispatcher& dispatcher, CommandCall& call, shell::Repl
   // queues it.
   try {
     dispatcher.workers.submit([entry = *entry, &state = dispatcher.state, payload = std::move(call.payload),
-                               sink]() mutable { deliver(sink, run_command(entry, state, payload)); });
+                               sink]() mutable { deliver(sink, run_command(entry, state, payload)); },
+                              entry->signature->queue);
   } catch (...) {
+    // Not queued (no memory for it): this is its one answer.
     deliver(sink, unexpected_failure(*entry->signature));
   }
   return true;
