@@ -38,14 +38,18 @@ void WorkerPool::start_worker() {
 }
 
 std::size_t WorkerPool::runnable() const {
-  const std::size_t printing =
-      std::min(printing_queue_.size(), kPrintingTasksAtOnce - std::min(printing_running_, kPrintingTasksAtOnce));
+  std::size_t printing = printing_queue_.size();
+  // Closing: what still waits only answers that the app is closing.
+  if (!closing_.load()) {
+    printing = std::min(printing, kPrintingTasksAtOnce - std::min(printing_running_, kPrintingTasksAtOnce));
+  }
   return queue_.size() + printing;
 }
 
-void WorkerPool::submit(Task task, TaskQueue queue) {
+bool WorkerPool::submit(Task task, TaskQueue queue) {
   {
     std::lock_guard guard(mutex_);
+    if (closing_.load()) return false;
     (queue == TaskQueue::Printing ? printing_queue_ : queue_).push_back(std::move(task));
     // More runnable tasks than idle workers to take them: the busy ones may
     // be blocked for seconds, so the new task gets a worker of its own.
@@ -60,6 +64,16 @@ void WorkerPool::submit(Task task, TaskQueue queue) {
     }
   }
   ready_.notify_one();
+  return true;
+}
+
+bool WorkerPool::close(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  closing_.store(true);
+  // Queued printing tasks may now be taken beside the running ones.
+  ready_.notify_all();
+  return drained_.wait_until(lock, deadline,
+                             [this] { return running_ == 0 && queue_.empty() && printing_queue_.empty(); });
 }
 
 bool WorkerPool::wait_for_task(std::unique_lock<std::mutex>& lock, std::stop_token stop) {
@@ -101,6 +115,7 @@ void WorkerPool::work(std::stop_token stop) {
       auto& from = printing ? printing_queue_ : queue_;
       task = std::move(from.front());
       from.pop_front();
+      ++running_;
       if (printing) ++printing_running_;
     }
     try {
@@ -108,12 +123,16 @@ void WorkerPool::work(std::stop_token stop) {
     } catch (...) {
       // A task is detached: there is nobody to hand the exception to.
     }
+    // The task's captures (a reply slot among them) go before it counts as ended.
+    task = nullptr;
     std::lock_guard guard(mutex_);
+    --running_;
     if (printing) {
       --printing_running_;
       // A printing task that waited for this one's turn can start now.
       if (!printing_queue_.empty()) ready_.notify_one();
     }
+    if (running_ == 0 && queue_.empty() && printing_queue_.empty()) drained_.notify_all();
     if (on_quiet_.run) {
       worked_since_quiet_ = true;
       last_task_end_ = std::chrono::steady_clock::now();

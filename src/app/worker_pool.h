@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -49,8 +50,17 @@ class WorkerPool {
   // Queues `task` in `queue`; it runs on some worker thread, exactly once.
   // An exception escaping the task is swallowed there (tasks catch their own
   // at the command edge). When no new worker can be started the task stays
-  // queued for a busy one.
-  void submit(Task task, TaskQueue queue = TaskQueue::Shared);
+  // queued for a busy one. False once the pool is closing: the task is
+  // dropped without running.
+  bool submit(Task task, TaskQueue queue = TaskQueue::Shared);
+
+  // Takes no task any more and waits until every queued and running task has
+  // ended, or until `deadline`; true when all ended. Queued printing tasks
+  // stop waiting for their turn.
+  bool close(std::chrono::steady_clock::time_point deadline);
+
+  // Whether close() has been called; from any thread.
+  [[nodiscard]] bool closing() const { return closing_.load(); }
 
   [[nodiscard]] std::size_t thread_count();
 
@@ -75,10 +85,13 @@ class WorkerPool {
   std::mutex mutex_;
   std::size_t max_threads_;
   std::size_t idle_ = 0;              // workers waiting for a task
-  std::size_t printing_running_ = 0;  // printing tasks being run
+  std::size_t running_ = 0;           // tasks being run
+  std::size_t printing_running_ = 0;  // of which printing tasks
   std::condition_variable_any ready_;
+  std::condition_variable drained_;  // running_ and both queues reached zero
   std::deque<Task> queue_;
   std::deque<Task> printing_queue_;
+  std::atomic<bool> closing_{false};
   bool worked_since_quiet_ = false;
   std::chrono::steady_clock::time_point last_task_end_{};
   // Last, so the threads are stopped and joined before the queues go.

@@ -22,9 +22,14 @@ struct SetupFailure {
 // before the first command is served.
 using SetupHook = std::function<std::expected<void, SetupFailure>()>;
 
+// Called once on the event-loop thread after the window has closed, with no
+// call served any more; the process ends when it returns.
+using CloseHook = std::function<void()>;
+
 struct ShellHandlers {
   SetupHook setup;
   InvokeHandler invoke;
+  CloseHook close;
 };
 
 // The desktop web-view shell: one native window with an embedded web view
@@ -34,8 +39,9 @@ class Shell {
  public:
   virtual ~Shell() = default;
   // Creates the window(s), runs the setup hook and serves events until the
-  // last window closes; then ends the process with status 0. A failing window
-  // or setup hook ends it with status 101 and its message on stderr.
+  // last window closes; then runs the close hook and ends the process with
+  // status 0. A failing window or setup hook ends it with status 101 and its
+  // message on stderr.
   [[noreturn]] virtual void run() = 0;
 };
 

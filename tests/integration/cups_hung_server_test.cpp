@@ -145,6 +145,11 @@ TEST_F(HungPrintServer, ManyPrintsStuckOnTheServerNeverHoldAnotherCommand) {
   EXPECT_EQ(answer(*other), (shell::CommandReply{true, R"("answered")"}));
   // Answered while every print still waits on the server.
   for (const auto& print : prints) EXPECT_EQ(print->count(), 0u);
+
+  // The prints still waiting for their turn answer at once; the two talking
+  // to the server end with their budget.
+  (void)workers.close(std::chrono::steady_clock::now());
+  for (const auto& print : prints) EXPECT_TRUE(answer(*print));
 }
 
 }  // namespace

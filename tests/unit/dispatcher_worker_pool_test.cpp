@@ -107,6 +107,60 @@ TEST(WorkerPoolThreads, PrintingTasksRunAFewAtATimeAndNeverHoldTheOthers) {
   EXPECT_EQ(most_at_once.load(), static_cast<int>(WorkerPool::kPrintingTasksAtOnce));
 }
 
+TEST(WorkerPoolThreads, CloseWaitsForRunningTasksUntilItsDeadlineThenTakesNoMore) {
+  testing::Gate finish_first;
+  std::atomic<bool> first_done{false};
+  WorkerPool pool(2);
+  pool.submit([&] {
+    (void)finish_first.pass();
+    first_done.store(true);
+  });
+  // Lets the running task end while close waits for it.
+  std::jthread opener([&] {
+    while (!pool.closing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    finish_first.open();
+  });
+  EXPECT_TRUE(pool.close(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
+  EXPECT_TRUE(first_done.load());
+
+  std::atomic<bool> ran_after_close{false};
+  EXPECT_FALSE(pool.submit([&] { ran_after_close.store(true); }));
+  EXPECT_FALSE(pool.submit([&] { ran_after_close.store(true); }, TaskQueue::Printing));
+  EXPECT_FALSE(ran_after_close.load());
+}
+
+TEST(WorkerPoolThreads, ATaskPastTheDeadlineIsLeftRunningAndQueuedPrintsNoLongerWait) {
+  testing::Gate printer_answers;
+  std::atomic<int> printed{0};
+  std::atomic<bool> waiting_print_ran{false};
+  testing::Gate waiting_print;
+  {
+    WorkerPool pool(4);
+    for (std::size_t i = 0; i < WorkerPool::kPrintingTasksAtOnce; ++i) {
+      pool.submit(
+          [&] {
+            (void)printer_answers.pass();
+            printed.fetch_add(1);
+          },
+          TaskQueue::Printing);
+    }
+    pool.submit(
+        [&] {
+          waiting_print_ran.store(true);
+          waiting_print.open();
+        },
+        TaskQueue::Printing);
+    EXPECT_FALSE(pool.close(std::chrono::steady_clock::now() + std::chrono::milliseconds(50)))
+        << "the blocked prints cannot have ended";
+    // The print that waited for its turn is let through to answer.
+    EXPECT_TRUE(waiting_print.pass());
+    EXPECT_EQ(printed.load(), 0);
+    printer_answers.open();
+  }
+  EXPECT_TRUE(waiting_print_ran.load());
+  EXPECT_EQ(printed.load(), static_cast<int>(WorkerPool::kPrintingTasksAtOnce));
+}
+
 // Starts `allowed` threads, then fails as a system out of threads does.
 WorkerPool::ThreadStarter failing_after(int allowed) {
   auto started = std::make_shared<std::atomic<int>>(0);

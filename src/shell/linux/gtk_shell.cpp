@@ -78,6 +78,7 @@ class GtkShell final : public Shell {
  private:
   WebKitWebView* create_window();
   void start_page();
+  [[noreturn]] void end_after_close();
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self);
@@ -87,7 +88,7 @@ class GtkShell final : public Shell {
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer);
   static gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer);
-  static void on_window_destroy(GtkWidget*, gpointer);
+  static void on_window_destroy(GtkWidget*, gpointer self);
   static void on_view_close(WebKitWebView*, gpointer self);
 #ifdef KORVANE_ALLOW_AUTOMATION
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
@@ -270,20 +271,35 @@ void GtkShell::run() {
   if (automation_) {
     // The automation session asks for the window once the driver connects.
     gtk_main();
-    std::_Exit(0);
+    end_after_close();
   }
 #endif
   create_window();
   start_page();
   gtk_main();
-  std::_Exit(0);
+  end_after_close();
 }
 
-void GtkShell::on_window_destroy(GtkWidget*, gpointer) {
-  // Closing the window ends the process at once; running commands are abandoned.
+// The window has gone and the event loop has stopped, so no call is served
+// any more: the program finishes its work (the close hook), then the process
+// ends. It ends with _Exit rather than a normal exit: a detached worker
+// waiting on a static condition variable can hang exit's destructors.
+void GtkShell::end_after_close() {
+  // The closed window leaves the screen now, not after the close hook.
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+  if (handlers_.close) handlers_.close();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(0);
+}
+
+void GtkShell::on_window_destroy(GtkWidget*, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  // The page goes with the window: replies still to come have nowhere to go.
+  shell->channel_.attach(nullptr);
+  shell->view_ = nullptr;
+  shell->window_ = nullptr;
+  gtk_main_quit();
 }
 
 void GtkShell::on_view_close(WebKitWebView*, gpointer self) {
