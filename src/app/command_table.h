@@ -27,6 +27,13 @@ enum class CommandMode {
   Async,  // runs as one detached task on the worker pool
 };
 
+// The queue an asynchronous command's task waits in.
+enum class TaskQueue {
+  Shared,    // the worker pool's own: a worker for each task, up to the pool's maximum
+  Printing,  // the print server's: a few at a time, so a print server that never
+             // answers holds only printing, never the other commands
+};
+
 // How a command's failures reach the page.
 enum class ErrorForm {
   AuthError,  // a {"code", "message"} object
@@ -86,6 +93,7 @@ struct CommandSignature {
   std::span<const ArgumentShape> arguments;  // decoding order
   bool uses_store;                           // the store is decoded after the arguments
   ErrorForm error_form;
+  TaskQueue queue = TaskQueue::Shared;       // asynchronous commands only
 };
 
 // Name lengths that can name a command at all; command_table.cpp checks at

@@ -12,6 +12,9 @@ namespace {
 // Answered when a body throws instead of returning: the page gets an error in
 // the command's form rather than a call that never settles.
 constexpr std::string_view kUnexpectedFailure = "The desktop command failed unexpectedly.";
+// Answered to a call that arrives, or was still waiting for a worker, after
+// the window closed: nothing of it ran.
+constexpr std::string_view kClosing = "Korvane ERP Desktop is closing: the command was not run.";
 
 // Bare texts may echo what the page sent; a byte that is not UTF-8 becomes
 // U+FFFD instead of losing the reply.
@@ -37,16 +40,30 @@ shell::CommandReply write_result(const CommandResult& result) {
   }
 }
 
-shell::CommandReply unexpected_failure(const CommandSignature& signature) {
+shell::CommandReply failure_in_form(const CommandSignature& signature, std::string_view message) {
   if (signature.error_form == ErrorForm::AuthError) {
-    return {false, auth::write_desktop_auth_error(auth::local_error(std::string(kUnexpectedFailure)))};
+    return {false, auth::write_desktop_auth_error(auth::local_error(std::string(message)))};
   }
-  return {false, bare_json(kUnexpectedFailure)};
+  return {false, bare_json(message)};
+}
+
+shell::CommandReply unexpected_failure(const CommandSignature& signature) {
+  return failure_in_form(signature, kUnexpectedFailure);
 }
 
 void wipe_payload(CallPayload& payload) noexcept {
   if (auto* text = std::get_if<std::string>(&payload)) crypto::wipe(*text);
 }
+
+// A task's copy of the call's payload, wiped however the task ends: run,
+// answered as closing, or dropped unrun.
+struct TaskPayload {
+  CallPayload payload;
+  explicit TaskPayload(CallPayload given) : payload(std::move(given)) {}
+  TaskPayload(TaskPayload&&) = default;
+  TaskPayload& operator=(TaskPayload&&) = delete;
+  ~TaskPayload() { wipe_payload(payload); }
+};
 
 struct ArgumentsWipe {
   CommandArguments& arguments;
@@ -97,7 +114,13 @@ bool invoke_handler(const Dispatcher& dispatcher, CommandCall& call, shell::Repl
   if (entry == nullptr) return false;
 
   shell::ReplySink sink = std::move(reply);
-  if (entry->signature->mode == CommandMode::Sync) {
+  const CommandSignature& signature = *entry->signature;
+  if (dispatcher.workers.closing()) {
+    wipe_payload(call.payload);
+    deliver(sink, failure_in_form(signature, kClosing));
+    return true;
+  }
+  if (signature.mode == CommandMode::Sync) {
     deliver(sink, run_command(*entry, dispatcher.state, call.payload));
     return true;
   }
@@ -105,10 +128,22 @@ bool invoke_handler(const Dispatcher& dispatcher, CommandCall& call, shell::Repl
   // Everything, decoding included, happens in the task; the event loop only
   // queues it.
   try {
-    dispatcher.workers.submit([entry = *entry, &state = dispatcher.state, payload = std::move(call.payload),
-                               sink]() mutable { deliver(sink, run_command(entry, state, payload)); });
+    const bool queued = dispatcher.workers.submit(
+        [entry = *entry, &state = dispatcher.state, &workers = dispatcher.workers,
+         owned = TaskPayload(std::move(call.payload)), sink]() mutable {
+          // A task that had not started when the window closed does not
+          // start its work now.
+          if (workers.closing()) {
+            deliver(sink, failure_in_form(*entry.signature, kClosing));
+            return;
+          }
+          deliver(sink, run_command(entry, state, owned.payload));
+        },
+        signature.queue);
+    if (!queued) deliver(sink, failure_in_form(signature, kClosing));
   } catch (...) {
-    deliver(sink, unexpected_failure(*entry->signature));
+    // Not queued (no memory for it): this is its one answer.
+    deliver(sink, unexpected_failure(signature));
   }
   return true;
 }

@@ -29,7 +29,9 @@ struct CommandCall {
 // payload and the reply and answers true: a synchronous command has replied before the return, an
 // asynchronous one replies later from its task on the worker pool (argument
 // failures included). Exactly one reply is sent per handled call, whatever
-// happens.
+// happens. Once the worker pool is closing (the window has closed), a call,
+// or a task that had not started yet, is answered that the app is closing,
+// and nothing of it runs.
 [[nodiscard]] bool invoke_handler(const Dispatcher& dispatcher, CommandCall& call, shell::ReplySink& reply);
 
 // The shell's entry: as above, with a name that is not handled rejected as

@@ -8,21 +8,33 @@
 
 namespace korvane::app {
 
-std::expected<void, std::string> setup_app(AppState& state) {
+namespace {
+
+std::unexpected<shell::SetupFailure> failed(std::string message) {
+  return std::unexpected(shell::SetupFailure{std::move(message), {}});
+}
+
+}  // namespace
+
+std::expected<void, shell::SetupFailure> setup_app(AppState& state) {
   auto folder = platform::resolve_app_data_dir(shell::IDENTIFIER);
-  if (!folder) return std::unexpected(folder.error());
+  if (!folder) return failed(folder.error());
 
   // Owner-only: the store's ids and outbox are no other local user's business.
-  if (auto made = platform::ensure_private_folder(*folder); !made) return std::unexpected(made.error());
+  if (auto made = platform::ensure_private_folder(*folder); !made) return failed(made.error());
 
   // A second copy stops here, before it could open the store and replay the
   // outbox beside the first.
   auto lock = platform::lock_data_folder(*folder);
-  if (!lock) return std::unexpected(lock.error());
+  if (!lock) return failed(lock.error());
   state.instance_lock = std::move(*lock);
 
-  auto database = database::open_database(*folder / STORE_FILE_NAME, *state.vault);
-  if (!database) return std::unexpected(database.error());
+  auto database = database::open_store(*folder / STORE_FILE_NAME, *state.vault);
+  if (!database) {
+    if (!database.error().store_refused) return failed(std::move(database.error().message));
+    return std::unexpected(
+        shell::SetupFailure{std::move(database.error().message), std::string(STORE_REFUSED_HEADING)});
+  }
   state.database = std::move(*database);
   return {};
 }

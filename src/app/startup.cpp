@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/app_state.h"
+#include "app/close_commands.h"
 #include "app/dispatcher.h"
 #include "app/desktop_commands.h"
 #include "app/setup_app.h"
@@ -66,14 +67,15 @@ shell::ShellContext build_context_on_thread() {
 
 void run(const PlatformServices& platform) {
   korvane::platform::hold_freed_heap_between_bursts();
-  // Managed state lives until the process ends; nothing is torn down at exit.
+  // Managed state lives until the process ends; of it only the store is
+  // closed, by the close hook once the window has gone.
   static AppState state;
   state.vault = platform.make_vault();
   if (platform.make_spooler) state.spooler = platform.make_spooler();
 
   // The command table and the runtime of the asynchronous commands live as
   // long as the process; the workers are never joined (the shell ends the
-  // process with _Exit).
+  // process with _Exit once the close hook has let them finish).
   static const CommandTable commands = desktop_command_table();
   static WorkerPool workers(default_worker_count(), WorkerPool::kMaxWorkerThreads,
                             {kQuietBeforeHeapRelease, &korvane::platform::release_idle_heap});
@@ -84,13 +86,13 @@ void run(const PlatformServices& platform) {
   handlers.invoke = [](std::string command, std::string args_json, shell::ReplySink reply) {
     serve_command(dispatcher, std::move(command), std::move(args_json), std::move(reply));
   };
+  handlers.close = [] { (void)close_commands(dispatcher, std::chrono::steady_clock::now() + kCloseGrace); };
 
   static const shell::ShellContext context = build_context_on_thread();
 
   auto built = platform.build_shell(context, std::move(handlers));
   if (!built) fatal("desktop runtime failed: " + built.error());
-  (*built)->run();
-  std::_Exit(0);  // unreachable: the shell ends the process
+  (*built)->run();  // ends the process
 }
 
 }  // namespace korvane::app

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/store_commands.h"
 #include "auth/cloud_call.h"
+#include "database/store_checkpoint.h"
 #include "sync/cloud_health.h"
 #include "sync/outbox_records.h"
 #include "sync/outbox_sync.h"
@@ -20,6 +21,9 @@ CommandResult check_cloud_health_command(const CommandInput& input) {
 CommandResult sync_desktop_outbox_command(const CommandInput& input) {
   auto operations =
       sync::sync_desktop_outbox(*input.database, *input.state.vault, input.arguments.text("apiBaseUrl"));
+  // What the run wrote moves into the store file itself now, so a crash or
+  // a lost "-wal" file costs at most the work since this run.
+  (void)database::checkpoint_store(*input.database);
   if (!operations) return std::unexpected(CommandError(std::move(operations.error())));
   return outbox_list_reply(*operations);
 }

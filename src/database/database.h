@@ -14,10 +14,12 @@ inline constexpr std::string_view kStoreUnavailableMessage =
     "The embedded desktop database is temporarily unavailable.";
 
 // The store lock: one plain mutex plus the poisoned flag that an operation
-// left abnormally sets for the rest of the process.
+// left abnormally sets for the rest of the process, and the closed flag set
+// when the store is closed at the end of the process.
 struct StoreLock {
   std::mutex mutex;
   bool poisoned = false;
+  bool closed = false;
 };
 
 // The one store handle of the process: the data key, the lock, and the single
@@ -35,13 +37,13 @@ template <typename F>
 using StoreResult = std::invoke_result_t<F, sqlite3*>;
 
 // Runs one store operation under the store lock. `body` gets the connection
-// and returns std::expected<T, std::string>. A poisoned store fails at once
-// without running a statement; an exception escaping `body` poisons the store
-// and propagates to the command boundary.
+// and returns std::expected<T, std::string>. A poisoned or closed store fails
+// at once without running a statement; an exception escaping `body` poisons
+// the store and propagates to the command boundary.
 template <typename F>
 StoreResult<F> with_store(Database& db, F&& body) {
   std::lock_guard guard(db.lock.mutex);
-  if (db.lock.poisoned) return std::unexpected(std::string(kStoreUnavailableMessage));
+  if (db.lock.poisoned || db.lock.closed) return std::unexpected(std::string(kStoreUnavailableMessage));
   try {
     return std::forward<F>(body)(db.connection.get());
   } catch (...) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/dispatcher.h"
@@ -65,10 +66,14 @@ class HungPrintServer : public ::testing::Test {
   // Dispatches the call and answers its recorder; the dispatch itself must
   // return at once whatever the server does.
   std::shared_ptr<testing::ReplyRecorder> start(const std::string& command, const json& args) {
+    return start_on(workers_, command, args);
+  }
+  std::shared_ptr<testing::ReplyRecorder> start_on(app::WorkerPool& workers, const std::string& command,
+                                                   const json& args) {
     auto recorder = std::make_shared<testing::ReplyRecorder>();
     app::CommandCall call{command, app::CallPayload(args.dump())};
     shell::ReplySink sink = [recorder](shell::CommandReply reply) { recorder->sink()(std::move(reply)); };
-    EXPECT_TRUE(app::invoke_handler(app::Dispatcher{table_, workers_, state_}, call, sink)) << command;
+    EXPECT_TRUE(app::invoke_handler(app::Dispatcher{table_, workers, state_}, call, sink)) << command;
     return recorder;
   }
 
@@ -122,6 +127,29 @@ TEST_F(HungPrintServer, WhileAPrintWaitsOtherCallsAreAnswered) {
   EXPECT_EQ(waiting->count(), 0u);
 
   EXPECT_EQ(answer(*waiting), rejected_with_text("The print service could not open the selected receipt printer."));
+}
+
+TEST_F(HungPrintServer, ManyPrintsStuckOnTheServerNeverHoldAnotherCommand) {
+  // Fewer workers than prints: printing taking every worker would hold the rest.
+  app::WorkerPool workers(2, 4);
+  ASSERT_TRUE(app::register_command(table_, "check_cloud_health",
+                                    [](const app::CommandInput&) -> app::CommandResult {
+                                      return nlohmann::ordered_json("answered");
+                                    }));
+  std::vector<std::shared_ptr<testing::ReplyRecorder>> prints;
+  for (int i = 0; i < 8; ++i) {
+    prints.push_back(
+        start_on(workers, "print_thermal_receipt", json{{"input", {{"printerName", "Receipt"}, {"lines", {"A"}}}}}));
+  }
+  auto other = start_on(workers, "check_cloud_health", json{{"apiBaseUrl", "https://c.test/api/v1"}});
+  EXPECT_EQ(answer(*other), (shell::CommandReply{true, R"("answered")"}));
+  // Answered while every print still waits on the server.
+  for (const auto& print : prints) EXPECT_EQ(print->count(), 0u);
+
+  // The prints still waiting for their turn answer at once; the two talking
+  // to the server end with their budget.
+  (void)workers.close(std::chrono::steady_clock::now());
+  for (const auto& print : prints) EXPECT_TRUE(answer(*print));
 }
 
 }  // namespace

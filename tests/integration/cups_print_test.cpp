@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <expected>
+#include <map>
 
 #include "app/app_state.h"
 #include "app/dispatcher.h"
 #include "app/worker_pool.h"
+#include "platform/linux/cups_connection.h"
 #include "platform/linux/cups_print_spooler.h"
+#include "platform/linux/cups_raw_job.h"
 #include "printer/printer_commands.h"
 #include "printer/receipt_job.h"
 #include "support/byte_listener.h"
@@ -212,6 +216,62 @@ TEST_F(CupsPrint, TheDefaultComesFromLpdestBeforeTheServerDefault) {
   ::setenv("LPDEST", "Front/draft", 1);
   EXPECT_EQ(list(),
             (shell::CommandReply{true, R"({"supported":true,"defaultPrinter":"Front","printers":["Bar","Front"]})"}));
+}
+
+// The scheduler that the job's end waits on; the calls are plain function
+// pointers, so it is reached from here.
+testing::PrivateCupsd* stalled_scheduler = nullptr;
+
+// The job's last step as a scheduler that stalls just then makes it: the
+// answer never comes within the job's budget, which the wait spends whole.
+ipp_status_t finish_while_the_scheduler_stalls(http_t* http, const char* name) {
+  stalled_scheduler->pause();
+  const ipp_status_t status = cupsFinishDocument(http, name);
+  stalled_scheduler->resume();
+  return status;
+}
+
+// The states of the queue's jobs, by job id.
+std::map<int, ipp_jstate_t> job_states(const char* queue) {
+  return testing::on_fresh_thread([queue] {
+    std::map<int, ipp_jstate_t> states;
+    auto budget = platform::cups::PrintServerBudget::for_one_call();
+    auto http = platform::cups::connect_to_print_server(budget);
+    if (!http) return states;
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(http.get(), &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+    for (int i = 0; i < count; ++i) states[jobs[i].id] = jobs[i].state;
+    cupsFreeJobs(count, jobs);
+    return states;
+  });
+}
+
+TEST_F(CupsPrint, AJobWhoseEndOutlastsItsBudgetIsCancelledOnAConnectionAndBudgetOfItsOwn) {
+  testing::ByteListener device;
+  add_queue("Receipt", device);
+  // A stopped queue holds a finished job instead of printing it: only a
+  // cancel keeps it from printing once the queue starts again.
+  ASSERT_TRUE(cupsd_.run_tool("cupsdisable", {"Receipt"}));
+  stalled_scheduler = &cupsd_;
+  platform::cups::RawJobCalls calls = platform::cups::libcups_raw_job_calls();
+  calls.finish_document = &finish_while_the_scheduler_stalls;
+
+  const auto sent = testing::on_fresh_thread([&] {
+    auto budget = platform::cups::PrintServerBudget::for_one_call();
+    auto http = platform::cups::connect_to_print_server(budget);
+    std::expected<void, platform::RawJobFailure> result =
+        std::unexpected(platform::RawJobFailure{platform::RawJobStep::Open, "no scheduler"});
+    if (http) {
+      result = platform::cups::run_raw_job(http.get(), budget, "Receipt", "Korvane Hotel ERP receipt", "A\r\n", calls);
+    }
+    return result;
+  });
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(sent.error().step, platform::RawJobStep::Write) << sent.error().detail;
+
+  const auto states = job_states("Receipt");
+  ASSERT_EQ(states.size(), 1u) << cupsd_.error_log();
+  EXPECT_EQ(states.begin()->second, IPP_JSTATE_CANCELED) << "the failed job was left to print";
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ ipp_status_t finish_document(http_t*, const char*) {
   script.log.push_back("finish");
   return script.finish;
 }
-void cancel_job(PrintServerBudget&, const char* name, int job_id) {
+void cancel_job(const char* name, int job_id) {
   script.log.push_back(std::string("cancel ") + name + " " + std::to_string(job_id));
 }
 

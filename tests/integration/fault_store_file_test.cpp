@@ -1,5 +1,6 @@
-// The store's file system misbehaving: a store file that is not SQLite, a
-// read-only folder, a full disk. Start-up (the real executable) stops with
+// The store's file system misbehaving: a read-only folder, a full disk (a
+// store file that is not SQLite is refused as damaged: see
+// store_file_refusal_test.cpp). Start-up (the real executable) stops with
 // exit status 101 and the store's fixed sentence; a store operation on a full
 // disk answers its own fixed sentence, changes nothing, and works again once
 // there is room. Nothing crashes and nothing is left half done.
@@ -73,19 +74,7 @@ struct StartupCase {
 
 TEST(FaultStoreFileAtStartup, EachBrokenStoreStopsStartWithItsFixedSentence) {
   KORVANE_REQUIRE_TEST_SESSION(in_test_session(), "a display and the private Secret Service");
-  const std::string not_sqlite = [] {
-    std::string text;
-    for (int i = 0; i < 100; ++i) text += "This is not a database but a note kept where the store belongs.\n";
-    return text;
-  }();
-
   const std::vector<StartupCase> cases = {
-      {"a store file that is not SQLite", 0,
-       [&](const std::filesystem::path& folder, ScopedTmpfs*) {
-         std::filesystem::create_directories(folder);
-         std::ofstream(folder / kStoreName, std::ios::binary) << not_sqlite;
-       },
-       kSettingsFailed},
       {"a read-only folder without a store", 1 << 20,
        [](const std::filesystem::path& folder, ScopedTmpfs* disk) {
          std::filesystem::create_directories(folder);

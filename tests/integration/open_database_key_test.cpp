@@ -56,16 +56,17 @@ class OpenDatabaseKey : public ::testing::Test {
   MemoryVault vault_;
 };
 
-// A reader that has the new file open for a moment (a backup, a support tool
-// looking in) while the store is first set up makes the start wait for it,
+// A reader that has the file open for a moment (a backup, a support tool
+// looking in) while the store switches to WAL makes the start wait for it,
 // not fail with the settings sentence.
-TEST_F(OpenDatabaseKey, AReaderHoldingTheNewFileForAMomentDoesNotFailTheOpen) {
+TEST_F(OpenDatabaseKey, AReaderHoldingTheFileForAMomentDoesNotFailTheOpen) {
+  testing::create_version2_store(file(), kDevice);
   {
     auto made = connect(file());
-    exec(made.get(), "CREATE TABLE note (x INTEGER); INSERT INTO note VALUES (1);");
+    exec(made.get(), "PRAGMA journal_mode = DELETE;");
   }
   auto reader = connect(file());
-  exec(reader.get(), "BEGIN; SELECT COUNT(*) FROM note;");
+  exec(reader.get(), "BEGIN; SELECT COUNT(*) FROM desktop_device;");
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     exec(reader.get(), "COMMIT;");

@@ -14,6 +14,7 @@
 #include "database/outbox_queue.h"
 #include "shell/shell_config.h"
 #include "support/child_process.h"
+#include "support/legacy_store_fixture.h"
 #include "support/memory_vault.h"
 
 namespace korvane::app {
@@ -68,7 +69,7 @@ TEST_F(PrivateFiles, AFreshFolderAndStoreAreOwnerOnly) {
 TEST_F(PrivateFiles, AFolderAndStoreLeftOpenByAnEarlierVersionAreClosed) {
   std::filesystem::create_directories(app_folder());
   ::chmod(app_folder().c_str(), 0777);
-  std::ofstream(store()).close();
+  testing::create_version2_store(store(), "3f2e1d0c-9b8a-4c7d-8e6f-5a4b3c2d1e0f");
   std::filesystem::path wal = store();
   wal += "-wal";
   std::ofstream(wal).close();
@@ -86,7 +87,7 @@ TEST_F(PrivateFiles, AFileWhereTheFolderShouldBeFailsTheSetUp) {
   std::ofstream(app_folder()).close();
   const auto setup = setup_app(state_);
   ASSERT_FALSE(setup);
-  EXPECT_EQ(setup.error(), std::make_error_code(std::errc::not_a_directory).message());
+  EXPECT_EQ(setup.error().message, std::make_error_code(std::errc::not_a_directory).message());
 }
 
 }  // namespace

@@ -131,6 +131,14 @@ void PrivateCupsd::stop() {
   cupsd_.reset();
 }
 
+void PrivateCupsd::pause() {
+  if (cupsd_) cupsd_->send_signal(SIGSTOP);
+}
+
+void PrivateCupsd::resume() {
+  if (cupsd_) cupsd_->send_signal(SIGCONT);
+}
+
 std::string PrivateCupsd::error_log() const {
   std::ifstream in(folder_.path() / "log/error_log");
   std::stringstream text;

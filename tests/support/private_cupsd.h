@@ -42,6 +42,10 @@ class PrivateCupsd {
   void write_lpoptions(const std::string& text);
   // Ends the scheduler (SIGTERM, then waits); later calls find no server.
   void stop();
+  // Stalls the scheduler (SIGSTOP): connections are still taken by the
+  // system, and nothing is answered until resume().
+  void pause();
+  void resume();
   // The scheduler's error log, for failure messages.
   [[nodiscard]] std::string error_log() const;
 

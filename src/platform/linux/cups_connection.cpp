@@ -12,6 +12,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kCallBudget = std::chrono::milliseconds(6000);
+constexpr auto kCancelBudget = std::chrono::milliseconds(3000);
 constexpr int kConnectTimeoutMs = 3000;
 // libcups asks the time-out callback after each slice of silence; the slice
 // is short so that a wait ends soon after the deadline.
@@ -27,6 +28,8 @@ int keep_waiting_until_deadline(http_t*, void* data) {
 }  // namespace
 
 PrintServerBudget PrintServerBudget::for_one_call() { return PrintServerBudget{Clock::now() + kCallBudget}; }
+
+PrintServerBudget PrintServerBudget::for_cancelling() { return PrintServerBudget{Clock::now() + kCancelBudget}; }
 
 HttpConnection connect_to_print_server(PrintServerBudget& budget) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(budget.deadline - Clock::now());

@@ -22,6 +22,9 @@ struct PrintServerBudget {
 
   // The budget of one listing or one print: a few seconds in all.
   [[nodiscard]] static PrintServerBudget for_one_call();
+  // The budget of cancelling a failed job: its own, since the job's may be
+  // spent by the very wait that failed it.
+  [[nodiscard]] static PrintServerBudget for_cancelling();
 };
 
 // A connection to the print server the environment names (CUPS_SERVER,

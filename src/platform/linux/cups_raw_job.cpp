@@ -52,7 +52,8 @@ int create_job_on(http_t* http, const char* name, const char* title, int num_opt
   return id != nullptr ? ippGetInteger(id, 0) : 0;
 }
 
-void cancel_over_new_connection(PrintServerBudget& budget, const char* name, int job_id) {
+void cancel_over_new_connection(const char* name, int job_id) {
+  PrintServerBudget budget = PrintServerBudget::for_cancelling();
   // Nothing more can be done when this fails: the server is gone or the job is.
   if (HttpConnection http = connect_to_print_server(budget)) (void)cupsCancelJob2(http.get(), name, job_id, 0);
 }
@@ -81,22 +82,22 @@ std::expected<void, RawJobFailure> run_raw_job(http_t* http, PrintServerBudget& 
   if (job_id <= 0) return failed(RawJobStep::CreateJob, budget, "create job");
 
   if (calls.start_document(http, name, job_id, job_name, CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
-    calls.cancel_job(budget, name, job_id);
+    calls.cancel_job(name, job_id);
     return failed(RawJobStep::StartDocument, budget, "start document");
   }
   // One write of the whole job: it is at most about 67 KB.
   if (calls.write_request_data(http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
     // Finishing here would queue whatever part arrived as a complete job.
-    calls.cancel_job(budget, name, job_id);
+    calls.cancel_job(name, job_id);
     return failed(RawJobStep::Write, budget, "write");
   }
   if (static_cast<int>(calls.finish_document(http, name)) > kLastSuccessStatus) {
-    calls.cancel_job(budget, name, job_id);
+    calls.cancel_job(name, job_id);
     return failed(RawJobStep::Write, budget, "finish document");
   }
   // A request cut off at the deadline can look like a success to libcups.
   if (budget.ran_out) {
-    calls.cancel_job(budget, name, job_id);
+    calls.cancel_job(name, job_id);
     return failed(RawJobStep::Write, budget, "finish document");
   }
   return {};

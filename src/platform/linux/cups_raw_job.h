@@ -19,9 +19,11 @@ struct RawJobCalls {
                                   int last_document);
   http_status_t (*write_request_data)(http_t*, const char* buffer, size_t length);
   ipp_status_t (*finish_document)(http_t*, const char* name);
-  // Cancels `job_id` over a connection of its own within the same budget: the
-  // job's connection may be in the middle of a request when a step fails.
-  void (*cancel_job)(PrintServerBudget&, const char* name, int job_id);
+  // Cancels `job_id` over a connection of its own, within a budget of its
+  // own: the job's connection may be in the middle of a request when a step
+  // fails, and the job's budget may be spent by the wait that failed it. A
+  // job left uncancelled could still print, and its reprint print twice.
+  void (*cancel_job)(const char* name, int job_id);
 };
 
 // The real calls: IPP requests on the given connection only (the libcups

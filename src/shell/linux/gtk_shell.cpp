@@ -32,6 +32,40 @@ constexpr double kMemoryCheckSeconds = 10.0;
   std::_Exit(101);
 }
 
+#ifdef KORVANE_ALLOW_AUTOMATION
+gboolean close_dialog(gpointer dialog) {
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+  return G_SOURCE_REMOVE;
+}
+#endif
+
+// A start that cannot go on for a reason the user can mend is told in a
+// message window of its own: the main window is never shown, and the
+// process ends once the window is closed.
+void show_failure_window(const std::string& title, const std::string& heading, const std::string& detail) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
+                                             heading.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  // The text names a file and a folder the user may want to copy.
+  GList* labels = gtk_container_get_children(
+      GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
+  for (GList* item = labels; item != nullptr; item = item->next) {
+    if (GTK_IS_LABEL(item->data)) gtk_label_set_selectable(GTK_LABEL(item->data), TRUE);
+  }
+  g_list_free(labels);
+#ifdef KORVANE_ALLOW_AUTOMATION
+  // Test builds only: the tests that start the app on a refused store let
+  // the window close by itself after this many milliseconds.
+  if (const char* after = std::getenv("KORVANE_CLOSE_DIALOG_AFTER_MS")) {
+    g_timeout_add(static_cast<guint>(std::strtoul(after, nullptr, 10)), &close_dialog, dialog);
+  }
+#endif
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
 class GtkShell final : public Shell {
  public:
   GtkShell(const ShellContext& context, ShellHandlers handlers)
@@ -44,6 +78,7 @@ class GtkShell final : public Shell {
  private:
   WebKitWebView* create_window();
   void start_page();
+  [[noreturn]] void end_after_close();
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self);
@@ -53,7 +88,7 @@ class GtkShell final : public Shell {
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer);
   static gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer);
-  static void on_window_destroy(GtkWidget*, gpointer);
+  static void on_window_destroy(GtkWidget*, gpointer self);
   static void on_view_close(WebKitWebView*, gpointer self);
 #ifdef KORVANE_ALLOW_AUTOMATION
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
@@ -199,15 +234,17 @@ WebKitWebView* GtkShell::create_window() {
   }
 #endif
 
-  if (config.visible) gtk_widget_show_all(window_);
-  if (config.focus) gtk_widget_grab_focus(GTK_WIDGET(view_));
+  // Shown once the setup hook has succeeded (start_page).
+  gtk_widget_show_all(GTK_WIDGET(view_));
   return view_;
 }
 
 // The window starts loading its page, then the setup hook runs. The page
 // cannot reach a command before the hook has returned: its requests and
 // messages are only dispatched once control is back in the event loop, while
-// the web process starts up in parallel.
+// the web process starts up in parallel. The window is shown only once the
+// hook has succeeded, so a start that fails with a message window never
+// shows an empty main window behind it.
 void GtkShell::start_page() {
   if (started_) return;
   started_ = true;
@@ -217,9 +254,16 @@ void GtkShell::start_page() {
   webkit_web_view_load_uri(view_, url.c_str());
   if (handlers_.setup) {
     if (auto ready = handlers_.setup(); !ready) {
-      fatal("Failed to setup app: error encountered during setup hook: " + ready.error());
+      const std::string line = "Failed to setup app: error encountered during setup hook: " + ready.error().message;
+      if (ready.error().heading.empty()) fatal(line);
+      std::fprintf(stderr, "%s\n", line.c_str());
+      std::fflush(stderr);
+      show_failure_window(context_.config.identity.product_name, ready.error().heading, ready.error().message);
+      std::_Exit(101);
     }
   }
+  if (window_config_->visible) gtk_widget_show(window_);
+  if (window_config_->focus) gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
 void GtkShell::run() {
@@ -227,20 +271,35 @@ void GtkShell::run() {
   if (automation_) {
     // The automation session asks for the window once the driver connects.
     gtk_main();
-    std::_Exit(0);
+    end_after_close();
   }
 #endif
   create_window();
   start_page();
   gtk_main();
-  std::_Exit(0);
+  end_after_close();
 }
 
-void GtkShell::on_window_destroy(GtkWidget*, gpointer) {
-  // Closing the window ends the process at once; running commands are abandoned.
+// The window has gone and the event loop has stopped, so no call is served
+// any more: the program finishes its work (the close hook), then the process
+// ends. It ends with _Exit rather than a normal exit: a detached worker
+// waiting on a static condition variable can hang exit's destructors.
+void GtkShell::end_after_close() {
+  // The closed window leaves the screen now, not after the close hook.
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+  if (handlers_.close) handlers_.close();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(0);
+}
+
+void GtkShell::on_window_destroy(GtkWidget*, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  // The page goes with the window: replies still to come have nowhere to go.
+  shell->channel_.attach(nullptr);
+  shell->view_ = nullptr;
+  shell->window_ = nullptr;
+  gtk_main_quit();
 }
 
 void GtkShell::on_view_close(WebKitWebView*, gpointer self) {
