@@ -92,7 +92,8 @@ void run(const PlatformServices& platform) {
 
   auto built = platform.build_shell(context, std::move(handlers));
   if (!built) fatal("desktop runtime failed: " + built.error());
-  (*built)->run();  // ends the process
+  (*built)->run();
+  std::_Exit(0);  // unreachable: the shell ends the process
 }
 
 }  // namespace korvane::app

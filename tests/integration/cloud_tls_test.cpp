@@ -38,6 +38,11 @@ class CloudOverTls : public PosTest {
     // Signs in over HTTPS: base_url() is the trusted endpoint.
     PosTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    // Every endpoint stands for the workstation's own cloud, so what refuses
+    // the untrusted ones is the certificate check alone.
+    for (const int port : {trusted_port_, unknown_issuer_port_, other_name_port_}) {
+      for (const char* host : {"localhost", "127.0.0.1"}) serve_as_workstation_cloud(https_base(host, port));
+    }
     std::vector<std::string> permissions = kAllPosPermissions;
     permissions.emplace_back("reservations.update");
     grant(permissions);
@@ -81,7 +86,7 @@ class CloudOverTls : public PosTest {
 
 TEST_F(CloudOverTls, SignInAReadAndAnOrderGoOverHttps) {
   restart();  // nothing in memory, as after a start
-  auto session = auth::login_desktop(store(), keys(), api_base(base_url()), kManagerEmail, kManagerPassword, true);
+  auto session = auth::login_desktop(store(), keys(), base_url(), kManagerEmail, kManagerPassword, true);
   ASSERT_TRUE(session) << session.error().code << " " << session.error().message;
   EXPECT_EQ(session->connection, auth::SessionConnection::Online);
   EXPECT_EQ(cloud_.count("POST", api_path("auth/login")), 1u);
@@ -113,7 +118,7 @@ TEST_F(CloudOverTls, TheHealthProbeRestoreAndSignOutGoOverHttps) {
   EXPECT_EQ(cloud_.count("GET", api_path("health/live")), 2u);
 
   restart();
-  const auto restored = auth::restore_desktop_session(store(), keys(), api_base(base_url()));
+  const auto restored = auth::restore_desktop_session(store(), keys(), base_url());
   ASSERT_TRUE(restored) << restored.error().code << " " << restored.error().message;
   ASSERT_TRUE(*restored);
   EXPECT_EQ((*restored)->connection, auth::SessionConnection::Online);
@@ -147,7 +152,7 @@ TEST_F(CloudOverTls, ACertificateTheWorkstationCannotTrustIsRefusedBeforeAnythin
 
     // The password would go.
     const auto signed_in =
-        auth::login_desktop(store(), keys(), api_base(c.base), kManagerEmail, kManagerPassword, true);
+        auth::login_desktop(store(), keys(), c.base, kManagerEmail, kManagerPassword, true);
     ASSERT_FALSE(signed_in);
     EXPECT_EQ(signed_in.error(),
               (auth::DesktopAuthError{"DESKTOP_CLOUD_UNREACHABLE",
@@ -197,7 +202,7 @@ TEST_F(CloudOverTls, ANamedCaFileThatCannotBeReadFailsTheClientInsteadOfGoingOnW
     SCOPED_TRACE(file.filename().string());
     ASSERT_EQ(setenv(cloud::kTestCaFileVariable, file.c_str(), 1), 0);
     const auto signed_in =
-        auth::login_desktop(store(), keys(), api_base(base_url()), kManagerEmail, kManagerPassword, true);
+        auth::login_desktop(store(), keys(), base_url(), kManagerEmail, kManagerPassword, true);
     ASSERT_FALSE(signed_in);
     EXPECT_EQ(signed_in.error(), (auth::DesktopAuthError{"DESKTOP_CLIENT_ERROR",
                                                          "The secure cloud client could not be initialized."}));

@@ -145,6 +145,8 @@ class SessionTest : public ::testing::Test {
     ASSERT_TRUE(cloud_.start());
     cloud::reset_workstation_clouds_for_testing();
     serve_as_workstation_cloud(cloud_.base_url());
+    // A fixture may put the session behind another endpoint of the same cloud.
+    serve_as_workstation_cloud(base_url());
     auto opened = database::open_database(folder_.path() / "vardeliqo-desktop.sqlite3", *vault_);
     ASSERT_TRUE(opened) << opened.error();
     db_ = std::move(*opened);

@@ -39,16 +39,19 @@ class SyncCheckpoint : public ::testing::Test {
     testing::clear_proxy_environment();
     auth::set_cached_access_token(std::nullopt);
     ASSERT_TRUE(cloud_.start());
+    cloud::reset_workstation_clouds_for_testing();
+    testing::serve_as_workstation_cloud(cloud_.base_url());
     state_.vault = std::make_unique<testing::ServiceVault>();
     auto opened = database::open_database(file(), *state_.vault);
     ASSERT_TRUE(opened) << opened.error();
     state_.database = std::move(*opened);
-    auto session = auth::login_desktop(*state_.database, *state_.vault, testing::api_base(cloud_.base_url()),
+    auto session = auth::login_desktop(*state_.database, *state_.vault, cloud_.base_url(),
                                        testing::kManagerEmail, testing::kManagerPassword, true);
     ASSERT_TRUE(session) << session.error().code << " " << session.error().message;
   }
   void TearDown() override {
     auth::set_cached_access_token(std::nullopt);
+    cloud::reset_workstation_clouds_for_testing();
     cloud_.stop();
   }
 
