@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "cloud/cloud_client.h"
+#include "cloud/workstation_cloud.h"
 
 namespace korvane::sync {
 
@@ -43,7 +44,12 @@ CloudHealth classify_cloud_health(std::optional<std::uint16_t> status, std::uint
 
 std::expected<cloud::ApiBase, std::string> read_health_base(std::string_view api_base_url) {
   auto base = cloud::parse_api_base(api_base_url);
-  if (base) return std::move(*base);
+  // The probe carries no token, but it still tells a peer that this
+  // workstation is up and when: it goes to the workstation's own cloud only.
+  if (base) {
+    if (!cloud::is_workstation_cloud(*base)) return std::unexpected(std::string(kHealthUrlInvalidMessage));
+    return std::move(*base);
+  }
   if (base.error() == cloud::ApiBaseError::Invalid) return std::unexpected(std::string(kHealthUrlInvalidMessage));
   return std::unexpected(std::string(kHealthUrlInsecureMessage));
 }

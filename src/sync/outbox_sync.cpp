@@ -6,6 +6,7 @@
 #include "auth/cloud_call.h"
 #include "auth/cloud_error.h"
 #include "auth/session_check.h"
+#include "auth/session_generation.h"
 #include "common/json_reader.h"
 #include "database/conflict_store.h"
 #include "database/outbox_in_flight.h"
@@ -63,6 +64,7 @@ std::expected<void, auth::DesktopAuthError> record_unconfirmed(database::Databas
 // Sends one row and settles it by the reply. A store failure, or the end of
 // the session the run is under, ends the run.
 std::expected<RowOutcome, auth::DesktopAuthError> replay_row(database::Database& database, std::string_view author,
+                                                             auth::SessionGeneration generation,
                                                              const OutboxOperation& operation,
                                                              const ReplayRequest& request, const Phase& phase,
                                                              const ReplaySender& send) {
@@ -75,10 +77,14 @@ std::expected<RowOutcome, auth::DesktopAuthError> replay_row(database::Database&
     return RowOutcome::Next;
   }
   const auth::DesktopAuthError& error = reply.error();
-  // No session left to send under (a sign-out deletes the vault's entry
-  // before the profile): the author's own next run repeats the row, which is
-  // neither a refusal nor a failure of the change.
-  if (error.code == kAuthRequiredCode) return std::unexpected(error);
+  // No session left to send under because it ended while the row was out (a
+  // sign-out removes the vault's entry before the profile): the author's own
+  // next run repeats the row, which is neither a refusal nor a failure of the
+  // change. Without a sign-out or sign-in meanwhile, a session that cannot be
+  // refreshed is a refusal like any other, which the author retries.
+  if (error.code == kAuthRequiredCode && auth::note_session_generation() != generation) {
+    return std::unexpected(error);
+  }
   if (auto signed_in = require_author(database, author); !signed_in) return std::unexpected(std::move(signed_in.error()));
 
   switch (classify_failed_send(error)) {
@@ -116,7 +122,8 @@ std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> read_outbox(
 // Walks one snapshot of the outbox, sending the rows the phase takes, until
 // the list ends or the cloud cannot be reached.
 std::expected<void, auth::DesktopAuthError> run_phase(database::Database& database, std::string_view author,
-                                                      const Phase& phase, const ReplaySender& send) {
+                                                      auth::SessionGeneration generation, const Phase& phase,
+                                                      const ReplaySender& send) {
   auto operations = read_outbox(database, author);
   if (!operations) return std::unexpected(std::move(operations.error()));
   for (const OutboxOperation& operation : *operations) {
@@ -132,7 +139,7 @@ std::expected<void, auth::DesktopAuthError> run_phase(database::Database& databa
     if (!status) return std::unexpected(auth::local_error(std::move(status.error())));
     if (*status != kPendingStatus) continue;
     if (auto signed_in = require_author(database, author); !signed_in) return std::unexpected(std::move(signed_in.error()));
-    auto outcome = replay_row(database, author, operation, *request, phase, send);
+    auto outcome = replay_row(database, author, generation, operation, *request, phase, send);
     if (!outcome) return std::unexpected(std::move(outcome.error()));
     if (*outcome == RowOutcome::StopPhase) break;
   }
@@ -186,11 +193,12 @@ std::expected<std::vector<OutboxOperation>, auth::DesktopAuthError> replay_outbo
                                                                                   const ReplaySender& send) {
   const Phase pos_orders{&pos_order_request, kPosAlreadyAppliedCodes};
   const Phase operational{&operational_request, kOperationalAlreadyAppliedCodes};
+  const auth::SessionGeneration generation = auth::note_session_generation();
 
-  if (auto done = run_phase(database, author, pos_orders, send); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = run_phase(database, author, generation, pos_orders, send); !done) return std::unexpected(std::move(done.error()));
   // Read once more at the end of phase 1; only a failure of it matters.
   if (auto after = read_outbox(database, author); !after) return std::unexpected(std::move(after.error()));
-  if (auto done = run_phase(database, author, operational, send); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = run_phase(database, author, generation, operational, send); !done) return std::unexpected(std::move(done.error()));
 
   // The author's rows are theirs to see: a run whose session ended meanwhile
   // answers nothing of them.

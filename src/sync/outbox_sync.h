@@ -71,9 +71,9 @@ using ReplaySender = std::function<std::expected<void, auth::DesktopAuthError>(c
 // made it, so other users' rows wait for their author's own sign-in. Before
 // each row, after each failed send and before answering, the signed-in user
 // is read again; once it is no longer `author` (signed out, or another user
-// signed in meanwhile), or a send finds no session to send under, the run
-// ends with DESKTOP_AUTH_REQUIRED, unstamped, leaving that row and the rest
-// as they were. A row marked in flight
+// signed in meanwhile, seen as a move of the session generation while a row
+// was out), the run ends with DESKTOP_AUTH_REQUIRED, unstamped, leaving that
+// row and the rest as they were. A row marked in flight
 // (database/outbox_in_flight.h) is skipped; the replay marks each row itself
 // while sending it. Answers the author's rows as listed after both phases,
 // once the run is stamped as successful; a store failure ends the run at

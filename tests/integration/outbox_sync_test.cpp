@@ -8,6 +8,7 @@
 
 #include "app/dispatcher.h"
 #include "auth/logout_desktop.h"
+#include "auth/session_vault.h"
 #include "app/desktop_commands.h"
 #include "crypto/payload_context.h"
 #include "crypto/protected_value.h"
@@ -603,6 +604,25 @@ TEST_F(OutboxSync, ASignOutWhileARowIsOutEndsTheRunAndLeavesEveryRowAsItWas) {
   EXPECT_FALSE(last_sync());
 }
 
+// Nobody signed out, but the session cannot be refreshed (its vault entry is
+// gone): each row the run reaches is refused under that code and waits for
+// its author to retry it once signed in again.
+TEST_F(OutboxSync, ASessionThatCannotBeRefreshedTurnsTheRowsItReachesIntoConflicts) {
+  queue_pos("pos-1", "BAR", "DESKTOP-pos-1");
+  queue("res-1", "RESERVATION_CREATE", reservation_payload("ref-res-1"));
+  auth::set_cached_access_token(std::nullopt);
+  ASSERT_TRUE(auth::delete_session_secret(vault(), device_id_));
+
+  const auto answered = run();
+  ASSERT_TRUE(answered) << answered.error().code;
+  for (const OutboxOperation& operation : *answered) {
+    EXPECT_EQ(operation.status, "CONFLICT") << operation.operation_id;
+    EXPECT_EQ(operation.last_error_code, "DESKTOP_AUTH_REQUIRED") << operation.operation_id;
+  }
+  EXPECT_EQ(answered->size(), 2u);
+  EXPECT_EQ(cloud_.count("POST", kBarOrders), 0u);
+}
+
 // The page's address is checked by each row's request, as any command's is:
 // one no request may use turns every row the run reaches into a conflict,
 // and nothing is sent.
@@ -678,6 +698,14 @@ TEST_F(SyncCommands, HealthAnswersTheRecordOrTheBareSentence) {
 
   EXPECT_EQ(call("check_cloud_health", {{"apiBaseUrl", "http://cloud.example.com/api/v1"}}),
             testing::rejected_with_text("The cloud API must use HTTPS outside local development."));
+
+  // Another cloud is not probed: nothing tells it this workstation is up.
+  testing::FakeCloud other;
+  ASSERT_TRUE(other.start());
+  EXPECT_EQ(call("check_cloud_health", {{"apiBaseUrl", other.base_url()}}),
+            testing::rejected_with_text("The configured cloud API URL is invalid."));
+  EXPECT_TRUE(other.requests().empty());
+  other.stop();
 }
 
 TEST_F(SyncCommands, WithoutASessionNothingIsSentOrTouched) {

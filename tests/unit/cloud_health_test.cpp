@@ -1,6 +1,7 @@
 // The probe's address rules, its outcome classes and its record.
 #include <gtest/gtest.h>
 
+#include "cloud/workstation_cloud.h"
 #include "sync/cloud_health.h"
 
 namespace korvane::sync {
@@ -34,6 +35,11 @@ TEST(CloudHealthAddress, LivenessAddressOrTheAddressSentence) {
       {"cloud.test/api/v1", fails(kInvalid)},
       {"https://", fails(kInvalid)},
   };
+  // Each address the rules accept stands for this workstation's cloud here.
+  cloud::reset_workstation_clouds_for_testing();
+  for (const Case& c : cases) {
+    if (c.expected) (void)cloud::add_workstation_cloud_for_testing(c.base);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
     const auto base = read_health_base(c.base);
@@ -41,6 +47,16 @@ TEST(CloudHealthAddress, LivenessAddressOrTheAddressSentence) {
     const Address address = base ? Address(build_health_url(*base)) : Address(std::unexpected(base.error()));
     EXPECT_EQ(address, c.expected);
   }
+  cloud::reset_workstation_clouds_for_testing();
+}
+
+TEST(CloudHealthAddress, AnotherCloudIsNotProbed) {
+  cloud::reset_workstation_clouds_for_testing();
+  EXPECT_EQ(read_health_base("https://elsewhere.test/api/v1").error(), kInvalid);
+  ASSERT_TRUE(cloud::add_workstation_cloud_for_testing("https://cloud.test/api/v1"));
+  EXPECT_TRUE(read_health_base("https://cloud.test/api/v1/"));
+  EXPECT_EQ(read_health_base("https://cloud.test:8443/api/v1").error(), kInvalid);
+  cloud::reset_workstation_clouds_for_testing();
 }
 
 TEST(CloudHealthAddress, TheProbeFailsWithTheAddressSentenceBeforeSending) {
