@@ -31,10 +31,25 @@ async function startSilentCloud() {
     socket.on("error", () => {});
     socket.on("close", () => sockets.delete(socket));
   });
-  await new Promise((resolve, reject) => {
-    server.once("error", reject);
-    server.listen(Number.isInteger(port) ? port : 0, "127.0.0.1", resolve);
-  });
+  // The sample cloud of the tests before this one binds with SO_REUSEPORT, so
+  // the connections it closed last block a plain bind of its port until their
+  // TIME_WAIT ends (a minute): try again for a little longer than that.
+  const deadline = Date.now() + 90_000;
+  for (;;) {
+    try {
+      await new Promise((resolve, reject) => {
+        server.once("error", reject);
+        server.listen(Number.isInteger(port) ? port : 0, "127.0.0.1", () => {
+          server.off("error", reject);
+          resolve();
+        });
+      });
+      break;
+    } catch (error) {
+      if (error.code !== "EADDRINUSE" || Date.now() > deadline) throw error;
+      await new Promise((resolve) => setTimeout(resolve, 1_000));
+    }
+  }
   return {
     baseUrl: `http://127.0.0.1:${server.address().port}/api/v1`,
     async stop() {
