@@ -276,13 +276,16 @@ TEST_F(FakeCloudHotel, AFolioLineSentAgainUnderItsReferenceIsPostedOnce) {
   const json late = {{"paymentMethodId", seeded::kCash}, {"amount", "250.00"}, {"clientReference", "late-payment-1"}};
   cloud_.apply_late("POST", testing::api_path(stay + "/payments"), std::chrono::milliseconds(0));
   Answer first;
+  // Generous bounds: releasing before both have arrived would leave the late
+  // one waiting for a release that already happened (a busy machine took
+  // more than five seconds to deliver them).
   std::thread taken([&] { first = call(desk, "POST", stay + "/payments", late); });
-  for (int i = 0; i < 500 && cloud_.count("POST", testing::api_path(stay + "/payments")) == 0; ++i) {
+  for (int i = 0; i < 6000 && cloud_.count("POST", testing::api_path(stay + "/payments")) == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   Answer repeat;
   std::thread again([&] { repeat = call(desk, "POST", stay + "/payments", late); });
-  for (int i = 0; i < 500 && cloud_.count("POST", testing::api_path(stay + "/payments")) < 2; ++i) {
+  for (int i = 0; i < 6000 && cloud_.count("POST", testing::api_path(stay + "/payments")) < 2; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   // Both are at the cloud and nothing is posted yet.
