@@ -49,6 +49,7 @@ export function OutboxPanel({ onChanged, awaitingOtherUsers = 0, revision = "" }
       if (ticket === latestRead.current) setOperations(list);
     }, ignore);
     return () => {
+      // eslint-disable-next-line react-hooks/exhaustive-deps -- a ticket counter, not a node: the cleanup reads its value now to tell whether a newer read has started since
       if (ticket === latestRead.current) latestRead.current++;
     };
   }, [revision]);
