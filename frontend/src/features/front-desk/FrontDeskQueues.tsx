@@ -5,7 +5,10 @@ import { QueueList, type QueueRowPlacement } from "./front-desk-parts";
 import { entryKey, type QueueEntry } from "./front-desk-snapshot";
 import { PendingQueueRow, ReservationQueueRow, StayQueueRow, type QueueRowActions } from "./queue-rows";
 
-/** The rows of one queue tab and what their rows may do. */
+/**
+ * The rows of one queue tab and what their rows may do. The lists hold no
+ * state of their own: each answers the one shared list, set for its tab.
+ */
 export interface QueueTabProps {
   entries: readonly QueueEntry[];
   data: FrontDeskData;

@@ -68,6 +68,9 @@ export function FrontDeskScreen({
     onOpenFolio: (stayId, section) => void folio.openFolio(stayId, section),
   };
 
+  // The queue lists are called, not mounted as elements of their own: every
+  // queue tab is then the same list in the page, which keeps its place and
+  // its measured rows when the clerk changes tab instead of starting again.
   function renderTab() {
     switch (tab) {
       case "CALENDAR":
@@ -81,7 +84,7 @@ export function FrontDeskScreen({
           />
         );
       case "RESERVATIONS":
-        return <ReservationsList entries={queueEntries} data={data} actions={rowActions} />;
+        return ReservationsList({ entries: queueEntries, data, actions: rowActions });
       case "ROOMS":
         return (
           <RoomBoard
@@ -98,11 +101,11 @@ export function FrontDeskScreen({
           />
         );
       case "ARRIVALS":
-        return <ArrivalsList entries={queueEntries} data={data} actions={rowActions} />;
+        return ArrivalsList({ entries: queueEntries, data, actions: rowActions });
       case "IN_HOUSE":
-        return <StaysList entries={queueEntries} actions={rowActions} dueOut={false} />;
+        return StaysList({ entries: queueEntries, actions: rowActions, dueOut: false });
       case "DEPARTURES":
-        return <StaysList entries={queueEntries} actions={rowActions} dueOut />;
+        return StaysList({ entries: queueEntries, actions: rowActions, dueOut: true });
     }
   }
 
