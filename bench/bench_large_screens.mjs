@@ -9,7 +9,10 @@
 // opened as a clerk would, several runs over. Each line gives the median over
 // the runs; the spread and the longest gap between two frames while the
 // screen worked (the page's longest task, as WebKit has no long-task entries)
-// go to the error stream, and a gap over 100 ms fails the bench.
+// go to the error stream, and a gap over 100 ms fails the bench. Last, the
+// same build opens the front desk of the small sample hotel, and the large
+// hotel's opening is compared with it: the desk's own work should grow far
+// less than the hotel does.
 //
 //   KORVANE_EXECUTABLE=... KORVANE_SAMPLE_CLOUD=... KORVANE_E2E_CLOUD_PORT=48181 \
 //     scripts/with-test-session node bench/bench_large_screens.mjs
@@ -20,6 +23,7 @@ import { appWindowReady, benchLine, median } from "./bench-support.mjs";
 
 const RUNS = Number(process.env.KORVANE_BENCH_RUNS ?? 5);
 const LONGEST_TASK_GOAL_MS = 100;
+const LARGE_OVER_SMALL_GOAL = 3;
 
 // Page-side helpers, defined once: a frame-gap monitor, a wait for a
 // condition checked at each frame, and the floor's table writer.
@@ -153,16 +157,20 @@ async function settleOnOverview(session) {
   await inPage(session, `h.clearTable(); h.click(args[0]); await h.until(() => h.exists(args[1]));`, NAV("Overview"), OVERVIEW_READY);
 }
 
-async function oneRun(session) {
-  await settleOnOverview(session);
-
-  // Front desk, first arrivals row.
-  const openDesk = await inPage(
+// From the overview to the front desk's first arrivals row.
+function openFrontDesk(session) {
+  return inPage(
     session,
     `return h.time(() => h.click(args[0]), () => document.querySelector(args[1]) !== null);`,
     NAV("Front desk"),
     LIST_ROWS("Arrivals"),
   );
+}
+
+async function oneRun(session) {
+  await settleOnOverview(session);
+
+  const openDesk = await openFrontDesk(session);
   const deskFloor = await inPage(
     session,
     `${FLOOR_ROW_TEXTS}
@@ -322,39 +330,84 @@ async function oneRun(session) {
 
 const spread = (values) => `${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}`;
 
-const cloud = await startSampleCloud({ large: true });
-const app = await startDesktopApp();
-let failed = false;
-try {
-  const { session } = app;
-  await appWindowReady(session);
-  await signIn(session, manager);
-  await waitForWorkspace(session);
+// A fresh window with the manager signed in, against the sample cloud now running.
+async function signedInWindow() {
+  const app = await startDesktopApp();
+  await appWindowReady(app.session);
+  await signIn(app.session, manager);
+  await waitForWorkspace(app.session);
+  return app;
+}
 
-  // A first pass warms the page's code and the backend's cache; not counted.
-  await oneRun(session);
-  results.clear();
-  for (let run = 0; run < RUNS; run++) await oneRun(session);
-
-  for (const [name, entry] of results) {
-    const ours = median(entry.ours);
-    const floor = median(entry.floor);
-    const longest = Math.max(...entry.gaps);
-    console.error(
-      `${name}: ours ${spread(entry.ours)} ms, floor ${spread(entry.floor)} ms over ${RUNS} runs; ` +
-        `longest frame gap ${longest.toFixed(0)} ms (the floor's own ${Math.max(...entry.floorGaps).toFixed(0)} ms)`,
-    );
-    console.log(benchLine(name, ours, floor, "ms", 1, entry.goal));
-    if (longest > LONGEST_TASK_GOAL_MS) failed = true;
+// The front desk's opening at the small sample hotel, in the same build: the
+// median over the runs after a first one that warms the page.
+async function smallHotelFrontDesk() {
+  const cloud = await startSampleCloud();
+  let app = null;
+  try {
+    app = await signedInWindow();
+    const times = [];
+    for (let run = 0; run <= RUNS; run++) {
+      await settleOnOverview(app.session);
+      const opened = await openFrontDesk(app.session);
+      if (run > 0) times.push(opened.ms);
+    }
+    return times;
+  } finally {
+    await app?.stop();
+    await cloud.stop();
   }
-  const allGaps = [...results.values()].flatMap((entry) => entry.gaps);
-  // Not a comparison: the goal is a fixed bound.
-  console.log(`bench screen_longest_page_task longest=${Math.max(...allGaps).toFixed(0)}ms goal<=${LONGEST_TASK_GOAL_MS}ms`);
-} catch (error) {
-  console.error(`bench_large_screens: ${error.message}`);
-  failed = true;
-} finally {
-  await app.stop();
-  await cloud.stop();
+}
+
+let failed = false;
+let largeDesk = null;
+{
+  const cloud = await startSampleCloud({ large: true });
+  let app = null;
+  try {
+    app = await signedInWindow();
+    const { session } = app;
+
+    // A first pass warms the page's code and the backend's cache; not counted.
+    await oneRun(session);
+    results.clear();
+    for (let run = 0; run < RUNS; run++) await oneRun(session);
+
+    for (const [name, entry] of results) {
+      const ours = median(entry.ours);
+      const floor = median(entry.floor);
+      const longest = Math.max(...entry.gaps);
+      console.error(
+        `${name}: ours ${spread(entry.ours)} ms, floor ${spread(entry.floor)} ms over ${RUNS} runs; ` +
+          `longest frame gap ${longest.toFixed(0)} ms (the floor's own ${Math.max(...entry.floorGaps).toFixed(0)} ms)`,
+      );
+      console.log(benchLine(name, ours, floor, "ms", 1, entry.goal));
+      if (longest > LONGEST_TASK_GOAL_MS) failed = true;
+    }
+    const allGaps = [...results.values()].flatMap((entry) => entry.gaps);
+    // Not a comparison: the goal is a fixed bound.
+    console.log(`bench screen_longest_page_task longest=${Math.max(...allGaps).toFixed(0)}ms goal<=${LONGEST_TASK_GOAL_MS}ms`);
+    largeDesk = results.get("screen_open_front_desk");
+  } catch (error) {
+    console.error(`bench_large_screens: ${error.message}`);
+    failed = true;
+  } finally {
+    await app?.stop();
+    await cloud.stop();
+  }
+}
+
+if (largeDesk !== null) {
+  try {
+    const small = await smallHotelFrontDesk();
+    console.error(
+      `screen_front_desk_large_vs_small: large ${spread(largeDesk.ours)} ms, small ${spread(small)} ms over ${RUNS} runs; ` +
+        `the large hotel's longest frame gap ${Math.max(...largeDesk.gaps).toFixed(0)} ms`,
+    );
+    console.log(benchLine("screen_front_desk_large_vs_small", median(largeDesk.ours), median(small), "ms", 1, LARGE_OVER_SMALL_GOAL));
+  } catch (error) {
+    console.error(`bench_large_screens: the small hotel: ${error.message}`);
+    failed = true;
+  }
 }
 process.exit(failed ? 1 : 0);

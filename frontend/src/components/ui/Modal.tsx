@@ -1,5 +1,5 @@
 import { X } from "lucide-react";
-import { useEffect, useRef, type KeyboardEvent, type ReactNode } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { Button } from "./Button";
 
 export interface ModalProps {
@@ -14,6 +14,7 @@ export interface ModalProps {
  */
 export function Modal({ title, onClose, children }: ModalProps) {
   const dialogRef = useRef<HTMLElement>(null);
+  const blurred = useBlurAfterFirstFrame();
 
   useEffect(() => {
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
@@ -43,10 +44,8 @@ export function Modal({ title, onClose, children }: ModalProps) {
   }
 
   return (
-    <div
-      role="presentation"
-      className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4 backdrop-blur-sm"
-    >
+    <div role="presentation" className="fixed inset-0 z-50 flex items-center justify-center p-4">
+      <div aria-hidden="true" className={`absolute inset-0 bg-black/50 ${blurred ? "backdrop-blur-sm" : ""}`} />
       <section
         ref={dialogRef}
         role="dialog"
@@ -54,7 +53,7 @@ export function Modal({ title, onClose, children }: ModalProps) {
         aria-label={title}
         tabIndex={-1}
         onKeyDown={keepFocusInside}
-        className="max-h-[88vh] w-full max-w-3xl overflow-y-auto rounded-lg border bg-card text-card-foreground shadow-xl outline-none"
+        className="relative max-h-[88vh] w-full max-w-3xl transform-gpu overflow-y-auto rounded-lg border bg-card text-card-foreground shadow-xl outline-none"
       >
         <header className="sticky top-0 z-10 flex items-center justify-between gap-3 border-b bg-card px-5 py-3">
           <h2 className="text-base font-semibold">{title}</h2>
@@ -66,4 +65,22 @@ export function Modal({ title, onClose, children }: ModalProps) {
       </section>
     </div>
   );
+}
+
+/**
+ * Blurring the page behind is the costliest drawing on screen without a
+ * graphics card (a fifth of a second per frame that redraws it). The dialog
+ * shows first on the plain dark backdrop and the blur follows a frame later;
+ * the backdrop is a layer of its own, apart from the dialog, so what changes
+ * inside the dialog does not draw the blur again.
+ */
+function useBlurAfterFirstFrame(): boolean {
+  const [blurred, setBlurred] = useState(false);
+  useEffect(() => {
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => setBlurred(true));
+    });
+    return () => cancelAnimationFrame(frame);
+  }, []);
+  return blurred;
 }

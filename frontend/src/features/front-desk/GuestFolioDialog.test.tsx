@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { FrontDeskDetail } from "../operations/operations-schemas";
 import { allowSlowForms, folioDetail, frontDeskData, room } from "../operations/test-fixtures";
 import { ledgerCharges } from "./folio-ledger";
-import type { FolioActionRunner } from "./folio-forms";
+import type { FolioActionRunner } from "./folio-form";
 import { GuestFolioDialog, type FolioSection } from "./GuestFolioDialog";
 
 allowSlowForms();

@@ -5,16 +5,13 @@ import type { FrontDeskData, FrontDeskDetail } from "../operations/operations-sc
 import { formatCurrency, formatShortDate, fullName } from "./front-desk-format";
 import { FolioLedger } from "./folio-ledger";
 import type { PendingReservation } from "./pending-reservations";
-import {
-  CheckOutForm,
-  FolioLockContext,
-  GuestDetailsForm,
-  ManageStayForm,
-  OwnerHouseTransferForm,
-  PostChargeForm,
-  RecordPaymentForm,
-  type FolioActionRunner,
-} from "./folio-forms";
+import { CheckOutForm } from "./CheckOutForm";
+import { FolioLockContext, type FolioActionRunner } from "./folio-form";
+import { GuestDetailsForm } from "./GuestDetailsForm";
+import { ManageStayForm } from "./ManageStayForm";
+import { OwnerHouseTransferForm } from "./OwnerHouseTransferForm";
+import { PostChargeForm } from "./PostChargeForm";
+import { RecordPaymentForm } from "./RecordPaymentForm";
 
 export const FOLIO_SECTIONS = ["LEDGER", "GUEST", "PAYMENT", "CHARGE", "OWNER_HOUSE", "MANAGE", "CHECK_OUT"] as const;
 export type FolioSection = (typeof FOLIO_SECTIONS)[number];

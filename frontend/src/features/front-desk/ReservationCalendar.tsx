@@ -1,23 +1,19 @@
-import { useMemo } from "react";
+import { memo, useMemo } from "react";
+import { Button } from "../../components/ui/Button";
 import { isolate } from "../../lib/bidi";
 import { addDays, localDayKey, localMidnight } from "../operations/calendar-days";
 import type { FrontDeskData } from "../operations/operations-schemas";
-import { formatShortDate, fullName } from "./front-desk-format";
+import { calendarIndex, calendarTable, cellAt, type CalendarCell } from "./calendar-table";
 import type { PendingReservation } from "./pending-reservations";
-import { holdingReservations, holdsDay } from "./room-availability";
+
+export { SENT_NOT_SHOWN_TITLE } from "./calendar-table";
 
 export const CALENDAR_DAYS = 14;
-
-interface CalendarCell {
-  name: string;
-  title: string;
-}
 
 /**
  * What the calendar shows for one room on one day: a reservation, else a
  * stay, else a local request, else a request sent to the cloud that the
- * snapshot does not show yet. Days are held by the availability rule, so a
- * room the calendar shows free is one the reservation dialog offers.
+ * snapshot does not show yet.
  */
 export function calendarCell(
   data: FrontDeskData,
@@ -25,37 +21,9 @@ export function calendarCell(
   roomId: string,
   dayKey: string,
   sent: readonly PendingReservation[] = [],
-  holding = holdingReservations(data),
 ): CalendarCell | null {
-  const reservation = holding.find(
-    (entry) => entry.rooms.some((room) => room.room.id === roomId) && holdsDay(entry.arrivalDate, entry.departureDate, dayKey),
-  );
-  if (reservation !== undefined)
-    return {
-      name: fullName(reservation.primaryGuest),
-      title: `${isolate(reservation.confirmationCode)} · ${isolate(formatShortDate(reservation.arrivalDate))} → ${isolate(formatShortDate(reservation.departureDate))}`,
-    };
-  const stay = data.stays.find(
-    (entry) =>
-      entry.status === "IN_HOUSE" && entry.room.id === roomId && holdsDay(entry.scheduledArrival, entry.scheduledDeparture, dayKey),
-  );
-  if (stay !== undefined)
-    return {
-      name: fullName(stay.primaryGuest),
-      title: `${isolate(stay.stayNumber)} · in house until ${isolate(formatShortDate(stay.scheduledDeparture))}`,
-    };
-  const holdsRoom = (entry: PendingReservation) =>
-    entry.status !== "CONFLICT" &&
-    entry.rooms.some((room) => room.roomId === roomId) &&
-    holdsDay(entry.arrivalDate, entry.departureDate, dayKey);
-  const request = pending.find(holdsRoom);
-  if (request !== undefined) return { name: fullName(request.guest), title: "Local reservation awaiting cloud sync" };
-  const delivered = sent.find(holdsRoom);
-  if (delivered !== undefined) return { name: fullName(delivered.guest), title: SENT_NOT_SHOWN_TITLE };
-  return null;
+  return cellAt(calendarIndex(data, pending, sent), roomId, dayKey);
 }
-
-export const SENT_NOT_SHOWN_TITLE = "Sent to the cloud; not in this snapshot yet";
 
 export interface ReservationCalendarProps {
   data: FrontDeskData;
@@ -66,13 +34,27 @@ export interface ReservationCalendarProps {
   now?: Date;
 }
 
-export function ReservationCalendar({ data, pending, sent = [], offset, now = new Date() }: ReservationCalendarProps) {
-  const holding = useMemo(() => holdingReservations(data), [data]);
-  const first = addDays(localDayKey(now), offset);
-  const days = Array.from({ length: CALENDAR_DAYS }, (_, index) => addDays(first, index));
-  const weekday = new Intl.DateTimeFormat(undefined, { weekday: "short" });
-  const dayMonth = new Intl.DateTimeFormat(undefined, { day: "numeric", month: "short" });
+const NO_REQUESTS: readonly PendingReservation[] = [];
+
+// Drawn again only when the snapshot, the local requests or the days change:
+// a keystroke in the search field leaves it as it is.
+export const ReservationCalendar = memo(function ReservationCalendar({
+  data,
+  pending,
+  sent = NO_REQUESTS,
+  offset,
+  now = new Date(),
+}: ReservationCalendarProps) {
   const today = localDayKey(now);
+  const first = addDays(today, offset);
+  const index = useMemo(() => calendarIndex(data, pending, sent), [data, pending, sent]);
+  const days = useMemo(() => Array.from({ length: CALENDAR_DAYS }, (_, day) => addDays(first, day)), [first]);
+  const cells = useMemo(() => calendarTable(index, data.rooms, days), [index, data.rooms, days]);
+  const headings = useMemo(() => {
+    const weekday = new Intl.DateTimeFormat(undefined, { weekday: "short" });
+    const dayMonth = new Intl.DateTimeFormat(undefined, { day: "numeric", month: "short" });
+    return days.map((day) => ({ day, weekday: weekday.format(localMidnight(day)), dayMonth: dayMonth.format(localMidnight(day)) }));
+  }, [days]);
   return (
     <div className="overflow-x-auto rounded-md border">
       <table aria-label="Room calendar" className="w-full min-w-[1180px] table-fixed border-collapse text-xs">
@@ -81,21 +63,21 @@ export function ReservationCalendar({ data, pending, sent = [], offset, now = ne
             <th scope="col" className="sticky left-0 z-10 w-32 border-b bg-muted px-2 py-2 text-left font-medium">
               Room
             </th>
-            {days.map((day) => (
+            {headings.map(({ day, weekday, dayMonth }) => (
               <th
                 key={day}
                 scope="col"
                 data-day={day}
                 className={`border-b border-l px-1 py-2 text-center font-medium ${day === today ? "bg-primary/10" : "bg-muted"}`}
               >
-                <span className="block text-muted-foreground">{weekday.format(localMidnight(day))}</span>
-                <span className="block">{dayMonth.format(localMidnight(day))}</span>
+                <span className="block text-muted-foreground">{weekday}</span>
+                <span className="block">{dayMonth}</span>
               </th>
             ))}
           </tr>
         </thead>
         <tbody>
-          {data.rooms.map((room) => (
+          {data.rooms.map((room, row) => (
             <tr key={room.id}>
               <th scope="row" className="sticky left-0 z-10 border-b bg-card px-2 py-1.5 text-left font-normal">
                 <span className="block font-medium">
@@ -103,8 +85,8 @@ export function ReservationCalendar({ data, pending, sent = [], offset, now = ne
                 </span>
                 <span className="block truncate text-muted-foreground">{room.roomType.name}</span>
               </th>
-              {days.map((day) => {
-                const cell = calendarCell(data, pending, room.id, day, sent, holding);
+              {days.map((day, column) => {
+                const cell = cells[row]![column]!;
                 return (
                   <td key={day} className="border-b border-l px-1 py-1.5">
                     {cell !== null && (
@@ -123,5 +105,41 @@ export function ReservationCalendar({ data, pending, sent = [], offset, now = ne
         </tbody>
       </table>
     </div>
+  );
+});
+
+interface ReservationCalendarSectionProps {
+  data: FrontDeskData;
+  pending: readonly PendingReservation[];
+  sent: readonly PendingReservation[];
+  offset: number;
+  onOffset: (change: (offset: number) => number) => void;
+}
+
+/** The calendar tab: its heading, the week buttons and the grid. */
+export function ReservationCalendarSection({ data, pending, sent, offset, onOffset }: ReservationCalendarSectionProps) {
+  return (
+    <section aria-labelledby="calendar-heading" className="flex flex-col gap-3 rounded-lg border bg-card p-4 text-card-foreground">
+      <div className="flex flex-wrap items-center justify-between gap-2">
+        <div>
+          <h2 id="calendar-heading" className="text-sm font-semibold">
+            Reservation calendar
+          </h2>
+          <p className="text-xs text-muted-foreground">One row per room. Departure day is available for the next guest.</p>
+        </div>
+        <div className="flex gap-2">
+          <Button variant="outline" size="sm" onClick={() => onOffset((current) => current - 7)}>
+            Previous
+          </Button>
+          <Button variant="outline" size="sm" onClick={() => onOffset(() => 0)}>
+            Today
+          </Button>
+          <Button variant="outline" size="sm" onClick={() => onOffset((current) => current + 7)}>
+            Next
+          </Button>
+        </div>
+      </div>
+      <ReservationCalendar data={data} pending={pending} sent={sent} offset={offset} />
+    </section>
   );
 }

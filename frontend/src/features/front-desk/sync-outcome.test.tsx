@@ -9,7 +9,8 @@ import { submitOperationalMutation } from "../operations/operations-commands";
 import type { FrontDeskData } from "../operations/operations-schemas";
 import { addDays, localDayKey } from "../operations/calendar-days";
 import { allowSlowForms, frontDeskData, reservation } from "../operations/test-fixtures";
-import { FrontDeskScreen, refusedReservationsText } from "./FrontDeskScreen";
+import { FrontDeskScreen } from "./FrontDeskScreen";
+import { refusedReservationsText } from "./pending-reservations-state";
 
 allowSlowForms();
 

@@ -80,6 +80,7 @@ export function QuickOperationForm<A extends RegisterArea>({
   const [assetPurpose, setAssetPurpose] = useState("REPAIR");
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const unconfirmed = useRef<{ signature: string; mutation: OperationalMutationInput } | null>(null);
 
   if (!canRecordQuickOperation(area, permissions)) return null;
 
@@ -90,8 +91,6 @@ export function QuickOperationForm<A extends RegisterArea>({
       : area === "INVENTORY"
         ? storeId !== "" && productId !== "" && quantity.trim() !== "" && quantityValue > 0
         : assetCode.trim().length >= 8;
-
-  const unconfirmed = useRef<{ signature: string; mutation: OperationalMutationInput } | null>(null);
 
   function buildMutation(): OperationalMutationInput {
     const moment = now();

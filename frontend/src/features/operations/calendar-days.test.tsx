@@ -2,7 +2,7 @@ import { render, screen } from "@testing-library/react";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { buildLocalBooking } from "../front-desk/pending-reservations";
 import { formatShortDate, isToday } from "../front-desk/front-desk-format";
-import { ManageStayForm } from "../front-desk/folio-forms";
+import { ManageStayForm } from "../front-desk/ManageStayForm";
 import { propertyDayKey } from "../overview/dashboard-figures";
 import { formatAreaDate } from "./area-shared";
 import { dayKeyOf, localDayKey, localMidnight, nightsBetween } from "./calendar-days";

@@ -9,7 +9,8 @@ import { allowSlowForms, frontDeskData, reservation, room, stay } from "../opera
 import { dashboardFigures, greetingForHour, type DashboardSections } from "./dashboard-figures";
 import { loadPosBootstrap } from "../pos/pos-commands";
 import { withoutIsolates } from "../../lib/bidi";
-import { OverviewDashboard, PARTIAL_DASHBOARD_NOTICE } from "./OverviewDashboard";
+import { OverviewDashboard } from "./OverviewDashboard";
+import { PARTIAL_DASHBOARD_NOTICE } from "./overview-state";
 
 allowSlowForms();
 

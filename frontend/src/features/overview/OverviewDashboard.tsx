@@ -15,31 +15,17 @@ import {
   TriangleAlert,
   UtensilsCrossed,
   Wrench,
-  type LucideIcon,
 } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Badge } from "../../components/ui/Badge";
 import { Button } from "../../components/ui/Button";
-import { Skeleton } from "../../components/ui/Skeleton";
-import { API_BASE_URL } from "../../lib/api-base-url";
 import type { DesktopSession } from "../../lib/session-commands";
 import type { CloudHealth, DesktopStatus } from "../../lib/status-commands";
 import { canShowScreen, hasPermission, type WorkspaceScreen } from "../../lib/workspace-access";
-import { loadOperationalSnapshot } from "../operations/operations-commands";
 import { OutboxPanel } from "../status/OutboxPanel";
-import { StatusTile, WorkstationStatusStrip, type StatusTileProps } from "../status/WorkstationStatusStrip";
-import {
-  dashboardErrorText,
-  dataSourceLabel,
-  formatPropertyLongDate,
-  frontDeskListsOf,
-  greetingForHour,
-  knownTimeZone,
-  sectionFigures,
-  withWorkstationState,
-  type DashboardSections,
-} from "./dashboard-figures";
-import { loadPosBootstrap } from "../pos/pos-commands";
+import { WorkstationStatusStrip } from "../status/WorkstationStatusStrip";
+import { dataSourceLabel, formatPropertyLongDate, greetingForHour } from "./dashboard-figures";
+import { AttentionRow, MetricCard, NOT_AVAILABLE, NOT_AVAILABLE_DETAIL, OutletButton, OverviewSkeleton, Panel } from "./overview-parts";
+import { outboxRevision, useOverviewDashboard } from "./overview-state";
 
 export interface OverviewDashboardProps {
   checkingCloud: boolean;
@@ -51,32 +37,6 @@ export interface OverviewDashboardProps {
   status: DesktopStatus | null;
 }
 
-/** The value of a figure whose data this account may not load, or that failed to load. */
-export const NOT_AVAILABLE = "—";
-export const NOT_AVAILABLE_DETAIL = "Not available";
-
-export const PARTIAL_DASHBOARD_NOTICE =
-  "Some dashboard sections are unavailable. Open the affected workspace online once to refresh its saved copy.";
-
-type SectionKey = keyof DashboardSections;
-
-/** The sections this session may see, each with its loader. */
-export function permittedSections(session: DesktopSession): Array<[SectionKey, () => Promise<unknown>]> {
-  const sections: Array<[SectionKey, () => Promise<unknown>]> = [];
-  if (canShowScreen(session, "FRONT_DESK")) sections.push(["frontDesk", () => loadOperationalSnapshot(API_BASE_URL, "FRONT_DESK")]);
-  if (hasPermission(session, "inventory.view")) sections.push(["inventory", () => loadOperationalSnapshot(API_BASE_URL, "INVENTORY")]);
-  if (hasPermission(session, "staff.view")) sections.push(["attendance", () => loadOperationalSnapshot(API_BASE_URL, "ATTENDANCE")]);
-  if (canShowScreen(session, "RESTAURANT")) sections.push(["restaurant", () => loadPosBootstrap(API_BASE_URL, "RESTAURANT")]);
-  if (canShowScreen(session, "BAR")) sections.push(["bar", () => loadPosBootstrap(API_BASE_URL, "BAR")]);
-  return sections;
-}
-
-/** What the status says of the outbox: when it changes, a sync run or a screen changed the outbox. */
-function outboxRevision(status: DesktopStatus | null): string {
-  if (status === null) return "";
-  return [status.pendingOperations, status.conflicts, status.awaitingOtherUsers, status.lastSuccessfulSyncAt ?? ""].join("|");
-}
-
 export function OverviewDashboard({
   checkingCloud,
   health,
@@ -86,64 +46,13 @@ export function OverviewDashboard({
   session,
   status,
 }: OverviewDashboardProps) {
-  const [sections, setSections] = useState<DashboardSections>({});
-  const [loading, setLoading] = useState(true);
-  const [notice, setNotice] = useState<string | null>(null);
-  const runCounter = useRef(0);
-  // A zone this workstation does not know by name is replaced by its own, and the screen says so.
-  const timeZone = useMemo(() => knownTimeZone(session.property.timezone), [session.property.timezone]);
-  const permittedKey = permittedSections(session)
-    .map(([key]) => key)
-    .join(",");
-
-  const loadDashboard = useCallback(async () => {
-    const run = ++runCounter.current;
-    setLoading(true);
-    setNotice(null);
-    const loaders = permittedSections(session);
-    const loaded: DashboardSections = {};
-    const errors: string[] = [];
-    await Promise.all(
-      loaders.map(([key, load]) =>
-        load().then(
-          (value) => {
-            (loaded as Record<SectionKey, unknown>)[key] = value;
-          },
-          (failure: unknown) => {
-            errors.push(dashboardErrorText(failure));
-          },
-        ),
-      ),
-    );
-    if (run !== runCounter.current) return;
-    setSections(loaded);
-    const [firstError] = errors;
-    if (firstError !== undefined) setNotice(Object.keys(loaded).length > 0 ? PARTIAL_DASHBOARD_NOTICE : firstError);
-    setLoading(false);
-    // The session object changes identity with every root refresh; the permitted set is what matters.
-  }, [permittedKey]);
-
-  useEffect(() => {
-    const timer = window.setTimeout(() => void loadDashboard(), 0);
-    return () => {
-      window.clearTimeout(timer);
-      runCounter.current += 1;
-    };
-  }, [loadDashboard]);
-
-  async function refresh() {
-    onCheckCloud();
-    await loadDashboard();
-    onStatusRefresh();
-  }
-
-  const permissions = session.permissions;
-  // The sections' figures are worked out once per load, not again at every status refresh.
-  const loadedFigures = useMemo(
-    () => sectionFigures(sections, timeZone, new Date(), frontDeskListsOf(permissions)),
-    [sections, timeZone, permissions],
-  );
-  const figures = useMemo(() => withWorkstationState(loadedFigures, status, health), [loadedFigures, status, health]);
+  const { sections, loading, notice, timeZone, figures, refresh } = useOverviewDashboard({
+    session,
+    status,
+    health,
+    onCheckCloud,
+    onStatusRefresh,
+  });
   const { available } = figures;
   const shown = (known: boolean, value: number) => (known ? String(value) : NOT_AVAILABLE);
   const frontDeskAllowed = canShowScreen(session, "FRONT_DESK");
@@ -357,90 +266,6 @@ export function OverviewDashboard({
         revision={outboxRevision(status)}
       />
       <WorkstationStatusStrip health={health} status={status} email={session.user.email} />
-    </div>
-  );
-}
-
-function Panel({ title, description, action, children }: { title: string; description: string; action?: React.ReactNode; children: React.ReactNode }) {
-  return (
-    <section aria-label={title} className="rounded-lg border bg-card p-4 text-card-foreground">
-      <div className="mb-3 flex items-start justify-between gap-3">
-        <div>
-          <h2 className="text-sm font-semibold">{title}</h2>
-          <p className="text-xs text-muted-foreground">{description}</p>
-        </div>
-        {action}
-      </div>
-      {children}
-    </section>
-  );
-}
-
-export function MetricCard(props: Omit<StatusTileProps, "metric">) {
-  return <StatusTile {...props} metric />;
-}
-
-function OutletButton({ icon: Icon, label, orders, disabled, onClick }: { icon: LucideIcon; label: string; orders: number | null; disabled: boolean; onClick: () => void }) {
-  return (
-    <button
-      type="button"
-      disabled={disabled}
-      onClick={onClick}
-      className="flex items-center justify-between gap-3 rounded-lg border p-4 text-left transition-colors outline-none hover:bg-muted focus-visible:ring-3 focus-visible:ring-ring/25 disabled:opacity-50"
-    >
-      <span className="flex items-center gap-3">
-        <Icon className="size-5 text-muted-foreground" aria-hidden="true" />
-        <span>
-          <span className="block text-sm font-medium">{label}</span>
-          <span className="block text-xs text-muted-foreground">{orders === null ? NOT_AVAILABLE_DETAIL : `${orders} active orders`}</span>
-        </span>
-      </span>
-      <span className="text-2xl font-semibold tabular-nums">{orders ?? NOT_AVAILABLE}</span>
-    </button>
-  );
-}
-
-export function AttentionRow({
-  icon: Icon,
-  label,
-  value,
-  onClick,
-  positive = false,
-}: {
-  icon: LucideIcon;
-  label: string;
-  /** null: not available to this overview. */
-  value: number | null;
-  onClick?: () => void;
-  positive?: boolean;
-}) {
-  const content = (
-    <>
-      <Icon className="size-4 shrink-0 text-muted-foreground" aria-hidden="true" />
-      <span className="min-w-0 flex-1 truncate text-left text-sm">{label}</span>
-      <Badge variant={value === null ? "outline" : positive || value === 0 ? "success" : "warning"}>{value ?? NOT_AVAILABLE}</Badge>
-    </>
-  );
-  if (onClick === undefined) return <div className="flex items-center gap-3 px-2 py-2">{content}</div>;
-  return (
-    <button type="button" onClick={onClick} className="flex w-full items-center gap-3 rounded-md px-2 py-2 outline-none hover:bg-muted focus-visible:ring-3 focus-visible:ring-ring/25">
-      {content}
-    </button>
-  );
-}
-
-export function OverviewSkeleton() {
-  return (
-    <div role="status" aria-label="Loading hotel overview" className="flex flex-col gap-4">
-      <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 xl:grid-cols-4">
-        {[0, 1, 2, 3].map((index) => (
-          <Skeleton key={index} className="h-24" />
-        ))}
-      </div>
-      <div className="grid grid-cols-1 gap-4 xl:grid-cols-2">
-        <Skeleton className="h-64" />
-        <Skeleton className="h-64" />
-      </div>
     </div>
   );
 }
