@@ -63,6 +63,9 @@ function VirtualQueue({ label, count, rowKey, renderRow }: Omit<QueueListProps, 
   const listRef = useRef<HTMLDivElement>(null);
   const [listTop, setListTop] = useState(0);
   // Where the list starts in the page; banners and notices above it move it.
+  // Measured after every render on purpose (what moves it is not state of
+  // this list); it sets state only when the position changed, so it settles.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
   useLayoutEffect(() => {
     const element = listRef.current;
     if (element === null) return;

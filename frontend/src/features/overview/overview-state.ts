@@ -85,6 +85,7 @@ export function useOverviewDashboard({ session, status, health, onCheckCloud, on
     if (firstError !== undefined) setNotice(Object.keys(loaded).length > 0 ? PARTIAL_DASHBOARD_NOTICE : firstError);
     setLoading(false);
     // The session object changes identity with every root refresh; the permitted set is what matters.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [permittedKey]);
 
   useEffect(() => {
