@@ -1,15 +1,8 @@
-import { z } from "zod";
+import { cloudHealthSchema } from "./cloud-health-record";
 import { cloudRequestTicket, reportCloudHealth } from "./cloud-state";
 import { invokeCommand } from "./invoke-command";
 
-export const cloudHealthSchema = z.object({
-  state: z.enum(["AVAILABLE", "DEGRADED", "UNREACHABLE"]),
-  statusCode: z.int().nullable(),
-  latencyMs: z.int().nonnegative(),
-  message: z.string(),
-});
-
-export type CloudHealth = z.infer<typeof cloudHealthSchema>;
+export { cloudHealthSchema, type CloudHealth } from "./cloud-health-record";
 
 let probing = false;
 

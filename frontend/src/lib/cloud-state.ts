@@ -1,6 +1,6 @@
 import { useSyncExternalStore } from "react";
-import type { CloudHealth } from "./cloud-health";
-import type { OutboxOperation } from "./status-commands";
+import type { CloudHealth } from "./cloud-health-record";
+import type { OutboxOperation } from "./outbox-operation";
 
 /**
  * The one cloud health record every screen shows. The root's probe feeds it,

@@ -1,6 +1,7 @@
 import { z } from "zod";
 import { announceOutboxSynced, cloudRequestTicket, reportCloudHealth } from "./cloud-state";
-import { cloudHealthSchema, type CloudHealth } from "./cloud-health";
+import { cloudHealthSchema, type CloudHealth } from "./cloud-health-record";
+import { outboxOperationSchema, type OutboxOperation } from "./outbox-operation";
 import { defineCommand, noArguments } from "./define-command";
 
 export const desktopStatusSchema = z.object({
@@ -18,22 +19,8 @@ export const desktopStatusSchema = z.object({
 
 export type DesktopStatus = z.infer<typeof desktopStatusSchema>;
 
-export { cloudHealthSchema, type CloudHealth } from "./cloud-health";
-
-export const outboxOperationSchema = z.object({
-  operationId: z.string(),
-  aggregateType: z.string(),
-  aggregateId: z.string(),
-  operationType: z.string(),
-  payload: z.unknown(),
-  status: z.enum(["PENDING", "SYNCING", "CONFLICT"]),
-  attempts: z.number(),
-  createdAt: z.string(),
-  // Present on every row, null until a conflict is recorded.
-  lastErrorCode: z.string().nullable(),
-});
-
-export type OutboxOperation = z.infer<typeof outboxOperationSchema>;
+export { cloudHealthSchema, type CloudHealth } from "./cloud-health-record";
+export { outboxOperationSchema, type OutboxOperation } from "./outbox-operation";
 
 const outboxListSchema = z.array(outboxOperationSchema);
 const apiArgs = z.object({ apiBaseUrl: z.string() });

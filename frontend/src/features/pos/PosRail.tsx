@@ -2,7 +2,7 @@ import { ChefHat, ClipboardList, LayoutGrid, Signal, SignalZero, Armchair } from
 import type { ReactNode } from "react";
 import { mergeClassNames } from "../../lib/merge-class-names";
 import type { PosOutlet } from "./pos-commands";
-import type { PosView } from "./PosWorkspace";
+import type { PosView } from "./pos-view";
 
 export interface PosRailProps {
   outlet: PosOutlet;

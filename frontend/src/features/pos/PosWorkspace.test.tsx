@@ -6,7 +6,8 @@ import { deferred, installFakeBackend, operation } from "../../test/fixtures";
 import type { PosBootstrap, PosBootstrapEnvelope, PosOrder } from "./pos-commands";
 import { PrintFailureNoticeProvider, PrintFailureNotices } from "../printing";
 import { PosOrderMemoryProvider } from "./order-memory";
-import { PosWorkspace, queuedOrdersRefusedText, type PosWorkspaceProps } from "./PosWorkspace";
+import { PosWorkspace, type PosWorkspaceProps } from "./PosWorkspace";
+import { queuedOrdersRefusedText } from "./pos-cart-state";
 import { receiptSectionToLines } from "../printing/receipt-layout";
 import { withoutIsolates } from "../../lib/bidi-text";
 
