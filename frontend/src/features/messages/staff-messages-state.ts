@@ -111,6 +111,9 @@ export function useStaffMessages(): StaffMessagesState {
       window.clearTimeout(first);
       window.clearInterval(poll);
     };
+    // The loaders read only refs and state setters, which never change: the
+    // polling starts once with the screen, not again at every render.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   useEffect(() => {
@@ -122,6 +125,8 @@ export function useStaffMessages(): StaffMessagesState {
       window.clearTimeout(first);
       window.clearInterval(poll);
     };
+    // Polls the open conversation only; the loader reads refs and setters alone.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [selectedId]);
 
   function select(conversationId: string) {

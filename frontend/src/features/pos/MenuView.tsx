@@ -182,6 +182,9 @@ function MenuGrid({ items, cart, currency, destination, onAdd }: MenuGridProps) 
   const [listTop, setListTop] = useState(0);
   const columns = useSyncExternalStore(subscribeToWidth, columnsNow, () => 2);
   // Where the grid starts inside the scrolling column; the search, notices and categories above it move it.
+  // Measured after every render on purpose (what moves it is not state of
+  // this grid); it sets state only when something changed, so it settles.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
   useLayoutEffect(() => {
     const list = listRef.current;
     if (list === null) return;
