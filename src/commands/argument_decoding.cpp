@@ -1,4 +1,4 @@
-#include "app/argument_decoding.h"
+#include "commands/argument_decoding.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "common/json_reader.h"
 #include "crypto/secure_bytes.h"
 
-namespace korvane::app {
+namespace korvane::commands {
 
 namespace {
 
@@ -308,4 +308,4 @@ std::string state_not_managed_message(std::string_view command) {
   return text;
 }
 
-}  // namespace korvane::app
+}  // namespace korvane::commands
