@@ -101,7 +101,12 @@ std::expected<json, Reason> decode_list(const ValueType& element, const ValueTyp
   for (std::size_t i = 0; i < value.size(); ++i) {
     auto item = decode_value(element, value[i]);
     if (!item) {
-      item.error().path = join_path("[" + std::to_string(i) + "]", item.error().path);
+      // Appended, not "[" + text: GCC 12 at -O3 reads the insert at the front
+      // as a copy past the largest object.
+      std::string step = "[";
+      step += std::to_string(i);
+      step += ']';
+      item.error().path = join_path(step, item.error().path);
       return std::unexpected(std::move(item.error()));
     }
     decoded.push_back(std::move(*item));
