@@ -10,54 +10,35 @@
 #   cloud       <- common
 #   auth        <- database cloud crypto platform common
 #   sync        <- auth database cloud crypto platform common
-#   commands    <- the command interface (app/command_table.h,
-#                  app/argument_decoding.h, app/app_state.h): auth database platform common
+#   commands    <- auth database platform common: the command interface every area
+#                  uses (command table, argument decoding, app state)
 #   areas       <- operations pos finance communications printer: commands and what they name
 #   shell       <- common (the portable half; shell/linux is the window)
-#   app         <- every layer above: dispatcher, start-up, the list of area registrations
+#   app         <- every layer above: start-up, setup hook, dispatcher, worker pool,
+#                  the list of area registrations, the close path
 #
 # A new area adds one korvane_layer line below and one line in
 # KORVANE_AREA_LAYERS; its folder may stay empty until its first file.
 
 set(KORVANE_LAYER_ROOTS ${CMAKE_BINARY_DIR}/layer-roots)
 
-# korvane_layer(NAME [FOLDER folder] [HEADERS h...] [DEPS layer...] [LIBS target...])
-# FOLDER defaults to NAME; HEADERS limits the root to those headers of the
-# folder (the command interface inside src/app), with EXCLUDE_HEADERS the
-# rest of the folder is linked header by header.
+# korvane_layer(NAME [DEPS layer...] [LIBS target...]): the library of src/NAME.
 function(korvane_layer name)
-  cmake_parse_arguments(LAYER "" "FOLDER" "HEADERS;EXCLUDE_HEADERS;SOURCES;DEPS;LIBS" ${ARGN})
-  if(NOT LAYER_FOLDER)
-    set(LAYER_FOLDER ${name})
-  endif()
+  cmake_parse_arguments(LAYER "" "" "DEPS;LIBS" ${ARGN})
   set(root ${KORVANE_LAYER_ROOTS}/${name})
   file(REMOVE_RECURSE ${root})
   file(MAKE_DIRECTORY ${root})
-  if(LAYER_HEADERS OR LAYER_EXCLUDE_HEADERS)
-    file(MAKE_DIRECTORY ${root}/${LAYER_FOLDER})
-    if(LAYER_HEADERS)
-      set(headers ${LAYER_HEADERS})
-    else()
-      file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src/${LAYER_FOLDER}
-           ${CMAKE_SOURCE_DIR}/src/${LAYER_FOLDER}/*.h)
-      list(REMOVE_ITEM headers ${LAYER_EXCLUDE_HEADERS})
-    endif()
-    foreach(header IN LISTS headers)
-      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${LAYER_FOLDER}/${header} ${root}/${LAYER_FOLDER}/${header} SYMBOLIC)
-    endforeach()
-  elseif(EXISTS ${CMAKE_SOURCE_DIR}/src/${LAYER_FOLDER})
-    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${LAYER_FOLDER} ${root}/${LAYER_FOLDER} SYMBOLIC)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/src/${name})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${name} ${root}/${name} SYMBOLIC)
   endif()
 
-  if(NOT LAYER_SOURCES)
-    file(GLOB LAYER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${LAYER_FOLDER}/*.cpp)
-  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
   set(deps "")
   foreach(dep IN LISTS LAYER_DEPS)
     list(APPEND deps korvane_${dep})
   endforeach()
-  if(LAYER_SOURCES)
-    add_library(korvane_${name} STATIC ${LAYER_SOURCES})
+  if(sources)
+    add_library(korvane_${name} STATIC ${sources})
     target_include_directories(korvane_${name} PUBLIC ${root})
     target_link_libraries(korvane_${name} PUBLIC ${deps} ${LAYER_LIBS})
     korvane_precompiled_headers(korvane_${name} core)
@@ -68,8 +49,6 @@ function(korvane_layer name)
   endif()
 endfunction()
 
-set(KORVANE_COMMAND_HEADERS command_table.h argument_decoding.h app_state.h)
-
 korvane_layer(common LIBS nlohmann_json::nlohmann_json OpenSSL::Crypto PkgConfig::IDN2 PkgConfig::ICU)
 korvane_layer(platform DEPS common LIBS OpenSSL::Crypto)
 korvane_layer(crypto DEPS platform common LIBS OpenSSL::Crypto)
@@ -78,9 +57,7 @@ korvane_layer(cloud DEPS common LIBS CURL::libcurl OpenSSL::Crypto)
 include(${CMAKE_SOURCE_DIR}/cmake/workstation_cloud.cmake)
 korvane_layer(auth DEPS database cloud crypto platform common LIBS PkgConfig::ARGON2)
 korvane_layer(sync DEPS auth database cloud crypto platform common)
-korvane_layer(commands FOLDER app HEADERS ${KORVANE_COMMAND_HEADERS}
-  SOURCES ${CMAKE_SOURCE_DIR}/src/app/command_table.cpp ${CMAKE_SOURCE_DIR}/src/app/argument_decoding.cpp
-  DEPS auth database platform common)
+korvane_layer(commands DEPS auth database platform common)
 korvane_layer(shell DEPS common LIBS PkgConfig::BROTLI OpenSSL::Crypto)
 
 # The areas: their command bodies register through the command interface.
@@ -92,11 +69,7 @@ korvane_layer(communications DEPS ${KORVANE_AREA_DEPS})
 korvane_layer(printer DEPS commands platform common)
 set(KORVANE_AREA_LAYERS operations pos finance communications printer)
 
-file(GLOB KORVANE_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
-list(REMOVE_ITEM KORVANE_APP_SOURCES
-  ${CMAKE_SOURCE_DIR}/src/app/command_table.cpp ${CMAKE_SOURCE_DIR}/src/app/argument_decoding.cpp)
-korvane_layer(app EXCLUDE_HEADERS ${KORVANE_COMMAND_HEADERS} SOURCES ${KORVANE_APP_SOURCES}
-  DEPS commands ${KORVANE_AREA_LAYERS} sync auth database cloud crypto platform common shell
+korvane_layer(app DEPS commands ${KORVANE_AREA_LAYERS} sync auth database cloud crypto platform common shell
   LIBS Threads::Threads)
 
 # Everything portable, for the executable, the tests, the benchmarks and the

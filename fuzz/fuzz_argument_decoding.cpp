@@ -9,13 +9,13 @@
 #include <string_view>
 #include <variant>
 
-#include "app/argument_decoding.h"
-#include "app/command_table.h"
+#include "commands/argument_decoding.h"
+#include "commands/command_table.h"
 #include "fuzz_check.h"
 
 namespace {
 
-using namespace korvane::app;
+using namespace korvane::commands;
 
 const CommandSignature& pick_signature(std::string_view name) {
   if (const CommandSignature* found = find_command_signature(name)) return *found;

@@ -21,7 +21,7 @@ constexpr AreaRegistration kAreaRegistrations[] = {
     &printer::register_printer_commands,
     &finance::register_finance_commands,
     &communications::register_communication_commands,
-    &register_operations_commands,
+    &operations::register_operations_commands,
     &pos::register_pos_commands,
 };
 
@@ -29,8 +29,8 @@ constexpr AreaRegistration kAreaRegistrations[] = {
 
 std::span<const AreaRegistration> area_registrations() { return kAreaRegistrations; }
 
-CommandTable desktop_command_table() {
-  CommandTable table;
+commands::CommandTable desktop_command_table() {
+  commands::CommandTable table;
   for (const AreaRegistration registration : kAreaRegistrations) registration(table);
   return table;
 }

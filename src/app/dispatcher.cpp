@@ -22,14 +22,14 @@ std::string bare_json(std::string_view text) {
   return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-shell::CommandReply error_reply(const CommandError& error) {
+shell::CommandReply error_reply(const commands::CommandError& error) {
   if (const auto* record = std::get_if<auth::DesktopAuthError>(&error)) {
     return {false, auth::write_desktop_auth_error(*record)};
   }
   return {false, bare_json(std::get<std::string>(error))};
 }
 
-shell::CommandReply write_result(const CommandResult& result) {
+shell::CommandReply write_result(const commands::CommandResult& result) {
   if (!result) return error_reply(result.error());
   if (const auto* carried = std::get_if<common::CheckedJson>(&*result)) return {true, carried->text()};
   try {
@@ -40,42 +40,43 @@ shell::CommandReply write_result(const CommandResult& result) {
   }
 }
 
-shell::CommandReply failure_in_form(const CommandSignature& signature, std::string_view message) {
-  if (signature.error_form == ErrorForm::AuthError) {
+shell::CommandReply failure_in_form(const commands::CommandSignature& signature, std::string_view message) {
+  if (signature.error_form == commands::ErrorForm::AuthError) {
     return {false, auth::write_desktop_auth_error(auth::local_error(std::string(message)))};
   }
   return {false, bare_json(message)};
 }
 
-shell::CommandReply unexpected_failure(const CommandSignature& signature) {
+shell::CommandReply unexpected_failure(const commands::CommandSignature& signature) {
   return failure_in_form(signature, kUnexpectedFailure);
 }
 
-void wipe_payload(CallPayload& payload) noexcept {
+void wipe_payload(commands::CallPayload& payload) noexcept {
   if (auto* text = std::get_if<std::string>(&payload)) crypto::wipe(*text);
 }
 
 // A task's copy of the call's payload, wiped however the task ends: run,
 // answered as closing, or dropped unrun.
 struct TaskPayload {
-  CallPayload payload;
-  explicit TaskPayload(CallPayload given) : payload(std::move(given)) {}
+  commands::CallPayload payload;
+  explicit TaskPayload(commands::CallPayload given) : payload(std::move(given)) {}
   TaskPayload(TaskPayload&&) = default;
   TaskPayload& operator=(TaskPayload&&) = delete;
   ~TaskPayload() { wipe_payload(payload); }
 };
 
 struct ArgumentsWipe {
-  CommandArguments& arguments;
-  ~ArgumentsWipe() { wipe_arguments(arguments); }
+  commands::CommandArguments& arguments;
+  ~ArgumentsWipe() { commands::wipe_arguments(arguments); }
 };
 
 // Decodes, finds the store, runs the body and writes its answer. Nothing
 // thrown inside leaves: the command boundary is here.
-shell::CommandReply run_command(const CommandEntry& entry, AppState& state, CallPayload& payload) noexcept {
-  const CommandSignature& signature = *entry.signature;
+shell::CommandReply run_command(const commands::CommandEntry& entry, commands::AppState& state,
+                                commands::CallPayload& payload) noexcept {
+  const commands::CommandSignature& signature = *entry.signature;
   try {
-    auto arguments = decode_arguments(signature, payload);
+    auto arguments = commands::decode_arguments(signature, payload);
     wipe_payload(payload);
     if (!arguments) return {false, bare_json(arguments.error())};
     ArgumentsWipe wipe{*arguments};
@@ -83,9 +84,9 @@ shell::CommandReply run_command(const CommandEntry& entry, AppState& state, Call
     database::Database* database = nullptr;
     if (signature.uses_store) {
       database = state.database.get();
-      if (database == nullptr) return {false, bare_json(state_not_managed_message(signature.name))};
+      if (database == nullptr) return {false, bare_json(commands::state_not_managed_message(signature.name))};
     }
-    const CommandResult result = entry.body(CommandInput{*arguments, database, state});
+    const commands::CommandResult result = entry.body(commands::CommandInput{*arguments, database, state});
     return write_result(result);
   } catch (...) {
     return unexpected_failure(signature);
@@ -110,17 +111,17 @@ std::string command_not_found_message(std::string_view command) {
 }
 
 bool invoke_handler(const Dispatcher& dispatcher, CommandCall& call, shell::ReplySink& reply) {
-  const CommandEntry* entry = find_command(dispatcher.table, call.command);
+  const commands::CommandEntry* entry = commands::find_command(dispatcher.table, call.command);
   if (entry == nullptr) return false;
 
   shell::ReplySink sink = std::move(reply);
-  const CommandSignature& signature = *entry->signature;
+  const commands::CommandSignature& signature = *entry->signature;
   if (dispatcher.workers.closing()) {
     wipe_payload(call.payload);
     deliver(sink, failure_in_form(signature, kClosing));
     return true;
   }
-  if (signature.mode == CommandMode::Sync) {
+  if (signature.mode == commands::CommandMode::Sync) {
     deliver(sink, run_command(*entry, dispatcher.state, call.payload));
     return true;
   }
@@ -149,7 +150,7 @@ bool invoke_handler(const Dispatcher& dispatcher, CommandCall& call, shell::Repl
 }
 
 void serve_command(const Dispatcher& dispatcher, std::string command, std::string args_json, shell::ReplySink reply) {
-  CommandCall call{std::move(command), CallPayload(std::move(args_json))};
+  CommandCall call{std::move(command), commands::CallPayload(std::move(args_json))};
   if (invoke_handler(dispatcher, call, reply)) return;
   deliver(reply, {false, bare_json(command_not_found_message(call.command))});
 }

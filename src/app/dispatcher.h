@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "app/app_state.h"
-#include "app/argument_decoding.h"
-#include "app/command_table.h"
+#include "commands/app_state.h"
+#include "commands/argument_decoding.h"
+#include "commands/command_table.h"
 #include "app/worker_pool.h"
 #include "shell/command_channel.h"
 
@@ -13,15 +13,15 @@ namespace korvane::app {
 // of the asynchronous ones and the managed state. All three outlive every
 // call (and every task) dispatched with them.
 struct Dispatcher {
-  const CommandTable& table;
+  const commands::CommandTable& table;
   WorkerPool& workers;
-  AppState& state;
+  commands::AppState& state;
 };
 
 // One call of the program's own commands, as the shell hands it over.
 struct CommandCall {
   std::string command;  // compared as bytes
-  CallPayload payload;
+  commands::CallPayload payload;
 };
 
 // Routes one call. Answers false, and leaves `call` and `reply` untouched,

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/command_table.h"
+#include "commands/command_table.h"
 
 namespace korvane::app {
 
@@ -7,16 +7,16 @@ namespace korvane::app {
 // sign-out only null) or a DesktopAuthError.
 
 // Sign-in (`apiBaseUrl`, `email`, `password`, `rememberDevice`).
-[[nodiscard]] CommandResult login_desktop_command(const CommandInput& input);
+[[nodiscard]] commands::CommandResult login_desktop_command(const commands::CommandInput& input);
 // Session restore at start-up (`apiBaseUrl`).
-[[nodiscard]] CommandResult restore_desktop_session_command(const CommandInput& input);
+[[nodiscard]] commands::CommandResult restore_desktop_session_command(const commands::CommandInput& input);
 // Offline unlock (`password`); on a worker, as the keyring and Argon2 may
 // take seconds and the window must not wait on them.
-[[nodiscard]] CommandResult unlock_desktop_command(const CommandInput& input);
+[[nodiscard]] commands::CommandResult unlock_desktop_command(const commands::CommandInput& input);
 // Sign-out (`apiBaseUrl`).
-[[nodiscard]] CommandResult logout_desktop_command(const CommandInput& input);
+[[nodiscard]] commands::CommandResult logout_desktop_command(const commands::CommandInput& input);
 
 // Adds the four session commands.
-void register_session_commands(CommandTable& table);
+void register_session_commands(commands::CommandTable& table);
 
 }  // namespace korvane::app

@@ -16,7 +16,7 @@ std::unexpected<shell::SetupFailure> failed(std::string message) {
 
 }  // namespace
 
-std::expected<void, shell::SetupFailure> setup_app(AppState& state) {
+std::expected<void, shell::SetupFailure> setup_app(commands::AppState& state) {
   auto folder = platform::resolve_app_data_dir(shell::IDENTIFIER);
   if (!folder) return failed(folder.error());
 

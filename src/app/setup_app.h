@@ -2,7 +2,7 @@
 #include <expected>
 #include <string>
 
-#include "app/app_state.h"
+#include "commands/app_state.h"
 #include "shell/shell.h"
 
 namespace korvane::app {
@@ -17,6 +17,6 @@ inline constexpr std::string_view STORE_REFUSED_HEADING =
 // and registers the handle in `state`. The error's message is the failing
 // step's text; a refused store file also carries the heading, so the user is
 // told in a window as well.
-[[nodiscard]] std::expected<void, shell::SetupFailure> setup_app(AppState& state);
+[[nodiscard]] std::expected<void, shell::SetupFailure> setup_app(commands::AppState& state);
 
 }  // namespace korvane::app

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <optional>
 
-#include "app/app_state.h"
+#include "commands/app_state.h"
 #include "app/close_commands.h"
 #include "app/dispatcher.h"
 #include "app/desktop_commands.h"
@@ -69,14 +69,14 @@ void run(const PlatformServices& platform) {
   korvane::platform::hold_freed_heap_between_bursts();
   // Managed state lives until the process ends; of it only the store is
   // closed, by the close hook once the window has gone.
-  static AppState state;
+  static commands::AppState state;
   state.vault = platform.make_vault();
   if (platform.make_spooler) state.spooler = platform.make_spooler();
 
   // The command table and the runtime of the asynchronous commands live as
   // long as the process; the workers are never joined (the shell ends the
   // process with _Exit once the close hook has let them finish).
-  static const CommandTable commands = desktop_command_table();
+  static const commands::CommandTable commands = desktop_command_table();
   static WorkerPool workers(default_worker_count(), WorkerPool::kMaxWorkerThreads,
                             {kQuietBeforeHeapRelease, &korvane::platform::release_idle_heap});
   static const Dispatcher dispatcher{commands, workers, state};

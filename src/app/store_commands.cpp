@@ -16,7 +16,7 @@ constexpr std::string_view kDiscardRefused = "Only a conflicted local change can
 
 // The signed-in user's own rows: another user's queued payloads (guests'
 // names, phones, documents) are theirs alone.
-CommandResult list_outbox_reply(database::Database& database, std::string_view user_id) {
+commands::CommandResult list_outbox_reply(database::Database& database, std::string_view user_id) {
   auto operations = database::list_outbox_of(database, user_id);
   if (!operations) return std::unexpected(auth::local_error(std::move(operations.error())));
   return outbox_list_reply(*operations);
@@ -36,7 +36,7 @@ using ConflictStep = std::expected<void, std::string> (*)(database::Database&, s
 // Only a change's author may retry or discard it. Another user's change is
 // answered as if there were none, so its existence is not told either: a
 // retry changes nothing, a discard is refused as for any row not in conflict.
-CommandResult resolve_then_list(const CommandInput& input, ConflictStep step, bool refuse_foreign) {
+commands::CommandResult resolve_then_list(const commands::CommandInput& input, ConflictStep step, bool refuse_foreign) {
   auto profile = auth::require_session_profile(*input.database);
   if (!profile) return std::unexpected(std::move(profile.error()));
   const std::string_view operation_id = input.arguments.text("operationId");
@@ -54,13 +54,13 @@ CommandResult resolve_then_list(const CommandInput& input, ConflictStep step, bo
 
 }  // namespace
 
-CommandResult outbox_list_reply(const std::vector<database::OutboxOperation>& operations) {
+commands::CommandResult outbox_list_reply(const std::vector<database::OutboxOperation>& operations) {
   auto text = sync::outbox_operations_text(operations);
   if (!text) return std::unexpected(auth::local_error(std::string(kListUnreadable)));
   return std::move(*text);
 }
 
-CommandResult get_desktop_status_command(const CommandInput& input) {
+commands::CommandResult get_desktop_status_command(const commands::CommandInput& input) {
   // The split of other users' rows is secondary to the counts: a profile
   // that cannot be read counts every row as another user's.
   auto profile = database::load_session_profile(*input.database);
@@ -74,26 +74,26 @@ CommandResult get_desktop_status_command(const CommandInput& input) {
 // With nobody signed in the list is empty: queued work is shown to its author.
 // A profile that cannot be read is the store's failure, not an empty outbox:
 // the panel would say nothing waits while work does.
-CommandResult get_desktop_outbox_command(const CommandInput& input) {
+commands::CommandResult get_desktop_outbox_command(const commands::CommandInput& input) {
   auto profile = database::load_session_profile(*input.database);
   if (!profile) return std::unexpected(auth::local_error(std::move(profile.error())));
   if (!*profile) return outbox_list_reply({});
   return list_outbox_reply(*input.database, (*profile)->user_id);
 }
 
-CommandResult retry_desktop_operation_command(const CommandInput& input) {
+commands::CommandResult retry_desktop_operation_command(const commands::CommandInput& input) {
   return resolve_then_list(input, &database::retry_conflicted_operation, false);
 }
 
-CommandResult discard_desktop_operation_command(const CommandInput& input) {
+commands::CommandResult discard_desktop_operation_command(const commands::CommandInput& input) {
   return resolve_then_list(input, &database::discard_conflicted_operation, true);
 }
 
-void register_store_commands(CommandTable& table) {
-  add_command(table, "get_desktop_status", &get_desktop_status_command);
-  add_command(table, "get_desktop_outbox", &get_desktop_outbox_command);
-  add_command(table, "retry_desktop_operation", &retry_desktop_operation_command);
-  add_command(table, "discard_desktop_operation", &discard_desktop_operation_command);
+void register_store_commands(commands::CommandTable& table) {
+  commands::add_command(table, "get_desktop_status", &get_desktop_status_command);
+  commands::add_command(table, "get_desktop_outbox", &get_desktop_outbox_command);
+  commands::add_command(table, "retry_desktop_operation", &retry_desktop_operation_command);
+  commands::add_command(table, "discard_desktop_operation", &discard_desktop_operation_command);
 }
 
 }  // namespace korvane::app

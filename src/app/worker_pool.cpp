@@ -46,11 +46,11 @@ std::size_t WorkerPool::runnable() const {
   return queue_.size() + printing;
 }
 
-bool WorkerPool::submit(Task task, TaskQueue queue) {
+bool WorkerPool::submit(Task task, commands::TaskQueue queue) {
   {
     std::lock_guard guard(mutex_);
     if (closing_.load()) return false;
-    (queue == TaskQueue::Printing ? printing_queue_ : queue_).push_back(std::move(task));
+    (queue == commands::TaskQueue::Printing ? printing_queue_ : queue_).push_back(std::move(task));
     // More runnable tasks than idle workers to take them: the busy ones may
     // be blocked for seconds, so the new task gets a worker of its own.
     if (runnable() > idle_ && threads_.size() < max_threads_) {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/command_table.h"
+#include "commands/command_table.h"
 
 namespace korvane::app {
 
@@ -52,7 +52,7 @@ class WorkerPool {
   // at the command edge). When no new worker can be started the task stays
   // queued for a busy one. False once the pool is closing: the task is
   // dropped without running.
-  bool submit(Task task, TaskQueue queue = TaskQueue::Shared);
+  bool submit(Task task, commands::TaskQueue queue = commands::TaskQueue::Shared);
 
   // Takes no task any more and waits until every queued and running task has
   // ended, or until `deadline`; true when all ended. Queued printing tasks

@@ -6,7 +6,7 @@
 //   auto id = cloud::encode_path_segment(input.arguments.text("orderId"));
 //   if (!id) return std::unexpected(CommandError(auth::auth_error("POS_ORDER_INVALID", "...")));
 //   const auth::CloudCaller caller{*input.database, *input.state.vault, *api};
-//   return app::carried_reply(auth::cloud_post(caller, "pos/BAR/orders/" + *id + "/void", body));
+//   return commands::carried_reply(auth::cloud_post(caller, "pos/BAR/orders/" + *id + "/void", body));
 //
 // - Paths are relative to the base address; identifiers go in through
 //   cloud::encode_path_segment (which refuses "." and ".."), query parameters

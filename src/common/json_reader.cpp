@@ -145,7 +145,13 @@ class DuplicateFinder {
   };
 
   static std::string step(const Frame& frame) {
-    return frame.object ? frame.current : "[" + std::to_string(frame.index) + "]";
+    if (frame.object) return frame.current;
+    // Appended, not "[" + text: GCC 12 at -O3 reads the insert at the front
+    // as a copy past the largest object.
+    std::string text = "[";
+    text += std::to_string(frame.index);
+    text += ']';
+    return text;
   }
 
   // One value of the enclosing array is done.

@@ -538,7 +538,10 @@ std::string serialize(const Url& url, bool exclude_fragment) {
       out += "@";
     }
     out += url.host->text;
-    if (url.port) out += ":" + std::to_string(*url.port);
+    if (url.port) {
+      out += ':';
+      out += std::to_string(*url.port);
+    }
   }
   // Keeps "web+demo:/.//p" from reading back as a host.
   if (!url.host && !url.opaque_path && url.path.size() > 1 && url.path[0].empty()) out += "/.";

@@ -1,9 +1,9 @@
 #pragma once
-#include "app/command_table.h"
+#include "commands/command_table.h"
 
 namespace korvane::communications {
 
 // Registers the six staff-communications commands.
-void register_communication_commands(app::CommandTable& table);
+void register_communication_commands(commands::CommandTable& table);
 
 }  // namespace korvane::communications

@@ -1,6 +1,6 @@
 #include "pos/pos_commands.h"
 
-#include "app/app_state.h"
+#include "commands/app_state.h"
 #include "pos/pos_bootstrap.h"
 #include "pos/pos_order_completion.h"
 #include "pos/pos_order_history.h"
@@ -9,9 +9,9 @@
 
 namespace korvane::pos {
 
-using app::CommandError;
-using app::CommandInput;
-using app::CommandResult;
+using commands::CommandError;
+using commands::CommandInput;
+using commands::CommandResult;
 
 namespace {
 
@@ -31,11 +31,11 @@ auth::DesktopAuthError unreadable_record(std::string_view code) {
 }  // namespace
 
 CommandResult load_pos_bootstrap_command(const CommandInput& input) {
-  return app::carried_reply(load_pos_bootstrap(*input.database, sender(input), read_outlet_arg(input)));
+  return commands::carried_reply(load_pos_bootstrap(*input.database, sender(input), read_outlet_arg(input)));
 }
 
 CommandResult load_pos_order_history_command(const CommandInput& input) {
-  return app::carried_reply(load_pos_order_history(*input.database, sender(input), read_outlet_arg(input),
+  return commands::carried_reply(load_pos_order_history(*input.database, sender(input), read_outlet_arg(input),
                                            input.arguments.text("from"), input.arguments.text("to")));
 }
 
@@ -50,32 +50,32 @@ CommandResult submit_pos_order_command(const CommandInput& input) {
 CommandResult complete_pos_order_command(const CommandInput& input) {
   const auto completion = read_pos_completion_input(input.arguments.value("completion"));
   if (!completion) return std::unexpected(CommandError(unreadable_record("DESKTOP_POS_COMPLETION_INVALID")));
-  return app::carried_reply(complete_pos_order(*input.database, sender(input), read_outlet_arg(input), input.arguments.text("orderId"),
+  return commands::carried_reply(complete_pos_order(*input.database, sender(input), read_outlet_arg(input), input.arguments.text("orderId"),
                                        *completion));
 }
 
 CommandResult void_pos_order_command(const CommandInput& input) {
-  return app::carried_reply(void_pos_order(*input.database, sender(input), read_outlet_arg(input), input.arguments.text("orderId"),
+  return commands::carried_reply(void_pos_order(*input.database, sender(input), read_outlet_arg(input), input.arguments.text("orderId"),
                                    input.arguments.text("reason")));
 }
 
 CommandResult load_production_orders_command(const CommandInput& input) {
-  return app::carried_reply(load_production_orders(*input.database, sender(input), read_outlet_arg(input)));
+  return commands::carried_reply(load_production_orders(*input.database, sender(input), read_outlet_arg(input)));
 }
 
 CommandResult update_production_status_command(const CommandInput& input) {
-  return app::carried_reply(update_production_status(*input.database, sender(input), read_outlet_arg(input),
+  return commands::carried_reply(update_production_status(*input.database, sender(input), read_outlet_arg(input),
                                              input.arguments.text("orderId"), input.arguments.text("status")));
 }
 
-void register_pos_commands(app::CommandTable& table) {
-  app::add_command(table, "load_pos_bootstrap", &load_pos_bootstrap_command);
-  app::add_command(table, "load_pos_order_history", &load_pos_order_history_command);
-  app::add_command(table, "submit_pos_order", &submit_pos_order_command);
-  app::add_command(table, "complete_pos_order", &complete_pos_order_command);
-  app::add_command(table, "void_pos_order", &void_pos_order_command);
-  app::add_command(table, "load_production_orders", &load_production_orders_command);
-  app::add_command(table, "update_production_status", &update_production_status_command);
+void register_pos_commands(commands::CommandTable& table) {
+  commands::add_command(table, "load_pos_bootstrap", &load_pos_bootstrap_command);
+  commands::add_command(table, "load_pos_order_history", &load_pos_order_history_command);
+  commands::add_command(table, "submit_pos_order", &submit_pos_order_command);
+  commands::add_command(table, "complete_pos_order", &complete_pos_order_command);
+  commands::add_command(table, "void_pos_order", &void_pos_order_command);
+  commands::add_command(table, "load_production_orders", &load_production_orders_command);
+  commands::add_command(table, "update_production_status", &update_production_status_command);
 }
 
 }  // namespace korvane::pos

@@ -1,6 +1,6 @@
 #include "printer/printer_commands.h"
 
-#include "app/app_state.h"
+#include "commands/app_state.h"
 #include "printer/printer_list.h"
 #include "printer/thermal_print.h"
 
@@ -30,26 +30,26 @@ ThermalPrintInput read_print_input(const nlohmann::json& record) {
   return input;
 }
 
-app::CommandResult list_thermal_printers_command(const app::CommandInput& input) {
+commands::CommandResult list_thermal_printers_command(const commands::CommandInput& input) {
   NoSpooler none;
   auto list = list_thermal_printers(input.state.spooler ? *input.state.spooler : none);
-  if (!list) return std::unexpected(app::CommandError(std::move(list.error())));
+  if (!list) return std::unexpected(commands::CommandError(std::move(list.error())));
   return printer_list_json(*list);
 }
 
-app::CommandResult print_thermal_receipt_command(const app::CommandInput& input) {
+commands::CommandResult print_thermal_receipt_command(const commands::CommandInput& input) {
   NoSpooler none;
   auto printed = print_thermal_receipt(input.state.spooler ? *input.state.spooler : none,
                                        read_print_input(input.arguments.value("input")));
-  if (!printed) return std::unexpected(app::CommandError(std::move(printed.error())));
+  if (!printed) return std::unexpected(commands::CommandError(std::move(printed.error())));
   return nlohmann::ordered_json(nullptr);
 }
 
 }  // namespace
 
-void register_printer_commands(app::CommandTable& table) {
-  app::add_command(table, "list_thermal_printers", &list_thermal_printers_command);
-  app::add_command(table, "print_thermal_receipt", &print_thermal_receipt_command);
+void register_printer_commands(commands::CommandTable& table) {
+  commands::add_command(table, "list_thermal_printers", &list_thermal_printers_command);
+  commands::add_command(table, "print_thermal_receipt", &print_thermal_receipt_command);
 }
 
 }  // namespace korvane::printer

@@ -10,7 +10,9 @@ namespace korvane::printer {
 
 namespace {
 
-std::string job_failure_message(platform::RawJobStep step) {
+// Fixed texts, handed over as pointers: GCC 12 at -O2 misreads the move of a
+// freshly built std::string into std::unexpected as an out-of-bounds copy.
+const char* job_failure_message(platform::RawJobStep step) {
   switch (step) {
     case platform::RawJobStep::Open:
       return "The print service could not open the selected receipt printer.";

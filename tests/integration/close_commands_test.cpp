@@ -53,19 +53,19 @@ class CloseCommands : public ::testing::Test {
   [[nodiscard]] std::filesystem::path file() const { return folder_.path() / "vardeliqo-desktop.sqlite3"; }
   [[nodiscard]] std::filesystem::path wal() const { return folder_.path() / "vardeliqo-desktop.sqlite3-wal"; }
 
-  void add(std::string_view name, CommandBody body) { ASSERT_TRUE(register_command(table_, name, std::move(body))); }
+  void add(std::string_view name, commands::CommandBody body) { ASSERT_TRUE(commands::register_command(table_, name, std::move(body))); }
 
   std::shared_ptr<testing::ReplyRecorder> invoke(WorkerPool& workers, std::string name,
                                                  std::string_view args = kApiArgs) {
     auto recorder = std::make_shared<testing::ReplyRecorder>();
     shell::ReplySink sink = [recorder](shell::CommandReply reply) { recorder->sink()(std::move(reply)); };
-    CommandCall call{std::move(name), CallPayload(std::string(args))};
+    CommandCall call{std::move(name), commands::CallPayload(std::string(args))};
     EXPECT_TRUE(invoke_handler(Dispatcher{table_, workers, state_}, call, sink));
     return recorder;
   }
 
   // Queues one change the way a command body does.
-  static CommandResult queue_change(const CommandInput& input, std::string_view id) {
+  static commands::CommandResult queue_change(const commands::CommandInput& input, std::string_view id) {
     const database::NewOutboxOperation operation{
         id, "prop-1", "user-1", "POS_ORDER", "agg", "POS_ORDER_CREATE", json{{"outlet", "BAR"}}};
     if (auto queued = database::enqueue_operation(*input.database, operation); !queued) {
@@ -85,15 +85,15 @@ class CloseCommands : public ::testing::Test {
 
   testing::TempFolder folder_;
   testing::MemoryVault vault_;
-  CommandTable table_;
-  AppState state_;
+  commands::CommandTable table_;
+  commands::AppState state_;
 };
 
 TEST_F(CloseCommands, ACommandRunningAtCloseFinishesAndItsWorkIsInTheStoreFileAlone) {
   WorkerPool workers(2);
   std::atomic<bool> started{false};
   // The window closes while this command runs; it finishes its write only then.
-  add("load_communication_staff", [&](const CommandInput& input) -> CommandResult {
+  add("load_communication_staff", [&](const commands::CommandInput& input) -> commands::CommandResult {
     started.store(true);
     if (!becomes_true([&] { return workers.closing(); })) return ordered_json("the window never closed");
     return queue_change(input, "op-finished-at-close");
@@ -115,7 +115,7 @@ TEST_F(CloseCommands, ACommandRunningAtCloseFinishesAndItsWorkIsInTheStoreFileAl
   EXPECT_EQ(testing::call_and_wait(Dispatcher{table_, workers, state_}, "load_communication_staff",
                                    std::string(kApiArgs)),
             local_error(kClosing));
-  add("get_desktop_status", [](const CommandInput&) -> CommandResult { return ordered_json("ran"); });
+  add("get_desktop_status", [](const commands::CommandInput&) -> commands::CommandResult { return ordered_json("ran"); });
   EXPECT_EQ(testing::call_sync(Dispatcher{table_, workers, state_}, "get_desktop_status", "{}"),
             testing::rejected_with_text(kClosing));
 }
@@ -124,13 +124,13 @@ TEST_F(CloseCommands, ACommandPastTheDeadlineIsAbandonedAndTheClosedStoreRefuses
   WorkerPool workers(1, 1);  // one worker: a second call waits in the queue
   testing::Gate cloud_answers;
   std::atomic<bool> started{false};
-  add("load_communication_staff", [&](const CommandInput& input) -> CommandResult {
+  add("load_communication_staff", [&](const commands::CommandInput& input) -> commands::CommandResult {
     started.store(true);
     (void)cloud_answers.pass();  // a cloud call that outlives the close
     return queue_change(input, "op-after-close");
   });
   std::atomic<int> waiting_runs{0};
-  add("load_communication_conversations", [&](const CommandInput&) -> CommandResult {
+  add("load_communication_conversations", [&](const commands::CommandInput&) -> commands::CommandResult {
     waiting_runs.fetch_add(1);
     return ordered_json::array();
   });

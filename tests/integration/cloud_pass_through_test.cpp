@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app_state.h"
-#include "app/command_table.h"
+#include "commands/app_state.h"
+#include "commands/command_table.h"
 #include "app/dispatcher.h"
 #include "app/worker_pool.h"
 #include "auth/authorized_request.h"
@@ -31,12 +31,12 @@ class CloudPassThrough : public testing::SessionTest {
   // GET front-desk/rooms, written by the dispatcher as for any command.
   shell::CommandReply page_reply_for(const std::string& cloud_body) {
     cloud_.serve_json("GET", kRooms, 200, cloud_body);
-    app::CommandTable table;
+    commands::CommandTable table;
     const cloud::ApiBase api = testing::api_base(base_url());
-    EXPECT_TRUE(app::register_command(table, "get_desktop_status", [&](const app::CommandInput&) {
-      return app::carried_reply(cloud_get(CloudCaller{db(), vault(), api}, "front-desk/rooms"));
+    EXPECT_TRUE(commands::register_command(table, "get_desktop_status", [&](const commands::CommandInput&) {
+      return commands::carried_reply(cloud_get(CloudCaller{db(), vault(), api}, "front-desk/rooms"));
     }));
-    app::AppState state;
+    commands::AppState state;
     state.database = std::make_unique<database::Database>();
     app::WorkerPool workers(1);
     testing::ReplyRecorder recorder;

@@ -68,8 +68,8 @@ class CommunicationCommands : public testing::SessionTest {
     return {false, ordered_json{{"code", "DESKTOP_COMMUNICATIONS_INVALID"}, {"message", message}}.dump()};
   }
 
-  const CommandTable table_ = desktop_command_table();
-  AppState state_;
+  const commands::CommandTable table_ = desktop_command_table();
+  commands::AppState state_;
   WorkerPool workers_{2};
 };
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
+#include "commands/app_state.h"
 #include "app/dispatcher.h"
 #include "app/worker_pool.h"
 #include "platform/linux/cups_print_spooler.h"
@@ -71,7 +71,7 @@ class HungPrintServer : public ::testing::Test {
   std::shared_ptr<testing::ReplyRecorder> start_on(app::WorkerPool& workers, const std::string& command,
                                                    const json& args) {
     auto recorder = std::make_shared<testing::ReplyRecorder>();
-    app::CommandCall call{command, app::CallPayload(args.dump())};
+    app::CommandCall call{command, commands::CallPayload(args.dump())};
     shell::ReplySink sink = [recorder](shell::CommandReply reply) { recorder->sink()(std::move(reply)); };
     EXPECT_TRUE(app::invoke_handler(app::Dispatcher{table_, workers, state_}, call, sink)) << command;
     return recorder;
@@ -91,8 +91,8 @@ class HungPrintServer : public ::testing::Test {
   ScopedVariable cups_server_{"CUPS_SERVER", "127.0.0.1:" + std::to_string(server_.port())};
   ScopedVariable lpdest_{"LPDEST", std::nullopt};
   ScopedVariable printer_{"PRINTER", std::nullopt};
-  app::CommandTable table_;
-  app::AppState state_;
+  commands::CommandTable table_;
+  commands::AppState state_;
   app::WorkerPool workers_{2};
 };
 
@@ -132,8 +132,8 @@ TEST_F(HungPrintServer, WhileAPrintWaitsOtherCallsAreAnswered) {
 TEST_F(HungPrintServer, ManyPrintsStuckOnTheServerNeverHoldAnotherCommand) {
   // Fewer workers than prints: printing taking every worker would hold the rest.
   app::WorkerPool workers(2, 4);
-  ASSERT_TRUE(app::register_command(table_, "check_cloud_health",
-                                    [](const app::CommandInput&) -> app::CommandResult {
+  ASSERT_TRUE(commands::register_command(table_, "check_cloud_health",
+                                    [](const commands::CommandInput&) -> commands::CommandResult {
                                       return nlohmann::ordered_json("answered");
                                     }));
   std::vector<std::shared_ptr<testing::ReplyRecorder>> prints;

@@ -7,7 +7,7 @@
 #include <expected>
 #include <map>
 
-#include "app/app_state.h"
+#include "commands/app_state.h"
 #include "app/dispatcher.h"
 #include "app/worker_pool.h"
 #include "platform/linux/cups_connection.h"
@@ -55,8 +55,8 @@ class CupsPrint : public ::testing::Test {
   }
 
   testing::PrivateCupsd cupsd_;
-  app::CommandTable table_;
-  app::AppState state_;
+  commands::CommandTable table_;
+  commands::AppState state_;
   app::WorkerPool workers_{1};
 };
 

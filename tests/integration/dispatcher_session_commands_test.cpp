@@ -37,8 +37,8 @@ class SessionCommands : public testing::SessionTest {
             {"rememberDevice", true}};
   }
 
-  const CommandTable table_ = desktop_command_table();
-  AppState state_;
+  const commands::CommandTable table_ = desktop_command_table();
+  commands::AppState state_;
   WorkerPool workers_{2};
 };
 

@@ -55,8 +55,8 @@ class StoreCommands : public testing::StoreTest {
     ASSERT_TRUE(database::enqueue_operation(db(), operation));
   }
 
-  const CommandTable table_ = desktop_command_table();
-  AppState state_;
+  const commands::CommandTable table_ = desktop_command_table();
+  commands::AppState state_;
   WorkerPool workers_{1};
 };
 

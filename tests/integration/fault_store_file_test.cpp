@@ -205,8 +205,8 @@ class FaultFullDisk : public ::testing::Test {
 
   ScopedTmpfs disk_{2 << 20};
   MemoryVault vault_;
-  app::AppState state_;
-  const app::CommandTable table_ = app::desktop_command_table();
+  commands::AppState state_;
+  const commands::CommandTable table_ = app::desktop_command_table();
   app::WorkerPool workers_{1};
 };
 

@@ -188,8 +188,8 @@ class FaultTamperedEnvelope : public ::testing::Test {
 
   TempFolder folder_;
   FakeCloud cloud_;
-  app::AppState state_;
-  const app::CommandTable table_ = app::desktop_command_table();
+  commands::AppState state_;
+  const commands::CommandTable table_ = app::desktop_command_table();
   app::WorkerPool workers_{2};
   TestConnection inspector_;
 };

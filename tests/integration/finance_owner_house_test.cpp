@@ -76,8 +76,8 @@ class OwnerHouseCommands : public testing::SessionTest {
     return {false, ordered_json{{"code", code}, {"message", message}}.dump()};
   }
 
-  const CommandTable table_ = desktop_command_table();
-  AppState state_;
+  const commands::CommandTable table_ = desktop_command_table();
+  commands::AppState state_;
   WorkerPool workers_{2};
 };
 

@@ -106,19 +106,19 @@ class HungCloud : public ::testing::Test {
     register_store_commands(table_);
     register_sync_commands(table_);
     // A feature command as the areas write them: cloud data for the session.
-    ASSERT_TRUE(register_command(table_, "load_communication_staff", [](const CommandInput& input) -> CommandResult {
+    ASSERT_TRUE(commands::register_command(table_, "load_communication_staff", [](const commands::CommandInput& input) -> commands::CommandResult {
       auto api = auth::read_api_base(input.arguments.text("apiBaseUrl"));
-      if (!api) return std::unexpected(CommandError(api.error()));
-      return carried_reply(auth::cloud_get({*input.database, *input.state.vault, *api}, "communications/staff"));
+      if (!api) return std::unexpected(commands::CommandError(api.error()));
+      return commands::carried_reply(auth::cloud_get({*input.database, *input.state.vault, *api}, "communications/staff"));
     }));
     // A local command as the areas write them: queue the change, answer QUEUED.
-    ASSERT_TRUE(register_command(table_, "submit_operational_mutation", [](const CommandInput& input) -> CommandResult {
+    ASSERT_TRUE(commands::register_command(table_, "submit_operational_mutation", [](const commands::CommandInput& input) -> commands::CommandResult {
       const json& mutation = input.arguments.value("mutation");
       const std::string kind = mutation.at("kind").get<std::string>();
       const std::string aggregate = mutation.at("aggregateId").get<std::string>();
       auto queued = database::enqueue_operation(
           *input.database, {"op-local", "prop-1", "user-1", kind, aggregate, kind, mutation.at("payload")});
-      if (!queued) return std::unexpected(CommandError(auth::local_error(queued.error())));
+      if (!queued) return std::unexpected(commands::CommandError(auth::local_error(queued.error())));
       return ordered_json{{"status", "QUEUED"}};
     }));
   }
@@ -133,8 +133,8 @@ class HungCloud : public ::testing::Test {
   }
 
   testing::TempFolder folder_;
-  CommandTable table_;
-  AppState state_;
+  commands::CommandTable table_;
+  commands::AppState state_;
   HangingServer cloud_;
   WorkerPool workers_{2};  // last: joined before the rest goes
 };

@@ -60,7 +60,7 @@ class OperationsCommands : public ::testing::Test {
   shell::CommandReply call(std::string command, json args) {
     args["apiBaseUrl"] = cloud_.base_url();
     const std::size_t before = recorder_.count();
-    CommandCall call{std::move(command), CallPayload(args.dump())};
+    CommandCall call{std::move(command), commands::CallPayload(args.dump())};
     shell::ReplySink sink = recorder_.sink();
     EXPECT_TRUE(invoke_handler(Dispatcher{table_, workers_, state_}, call, sink));
     EXPECT_TRUE(recorder_.wait_for(before + 1));
@@ -71,8 +71,8 @@ class OperationsCommands : public ::testing::Test {
   testing::ReplyRecorder recorder_;
   testing::TempFolder folder_;
   testing::FakeCloud cloud_;
-  AppState state_;
-  const CommandTable table_ = desktop_command_table();
+  commands::AppState state_;
+  const commands::CommandTable table_ = desktop_command_table();
   WorkerPool workers_{2};
 };
 

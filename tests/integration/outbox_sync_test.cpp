@@ -668,7 +668,7 @@ class SyncCommands : public ::testing::Test {
   // One asynchronous call, answered from the worker pool.
   shell::CommandReply call(std::string command, const json& args) {
     const std::size_t before = recorder_.count();
-    app::CommandCall call{std::move(command), app::CallPayload(args.dump())};
+    app::CommandCall call{std::move(command), commands::CallPayload(args.dump())};
     shell::ReplySink sink = recorder_.sink();
     EXPECT_TRUE(app::invoke_handler(app::Dispatcher{table_, workers_, state_}, call, sink));
     EXPECT_TRUE(recorder_.wait_for(before + 1));
@@ -679,8 +679,8 @@ class SyncCommands : public ::testing::Test {
   testing::ReplyRecorder recorder_;
   testing::TempFolder folder_;
   testing::FakeCloud cloud_;
-  app::AppState state_;
-  const app::CommandTable table_ = app::desktop_command_table();
+  commands::AppState state_;
+  const commands::CommandTable table_ = app::desktop_command_table();
   app::WorkerPool workers_{2};
 };
 

@@ -116,8 +116,8 @@ class PosTest : public SessionTest {
     return count;
   }
 
-  const app::CommandTable table_ = app::desktop_command_table();
-  app::AppState state_;
+  const commands::CommandTable table_ = app::desktop_command_table();
+  commands::AppState state_;
   app::WorkerPool workers_{4};
 };
 

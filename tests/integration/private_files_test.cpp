@@ -48,7 +48,7 @@ class PrivateFiles : public ::testing::Test {
 
   testing::TempFolder folder_;
   std::filesystem::path data_home_;
-  AppState state_;
+  commands::AppState state_;
   mode_t previous_umask_ = 0;
 };
 

@@ -68,8 +68,8 @@ class SyncCheckpoint : public ::testing::Test {
   testing::TempFolder folder_;
   testing::TempFolder elsewhere_;
   testing::FakeCloud cloud_;
-  AppState state_;
-  const CommandTable table_ = desktop_command_table();
+  commands::AppState state_;
+  const commands::CommandTable table_ = desktop_command_table();
   WorkerPool workers_{2};
 };
 

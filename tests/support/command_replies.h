@@ -88,7 +88,7 @@ inline std::optional<shell::CommandReply> call_sync(const app::Dispatcher& dispa
                                                     std::string args_json) {
   std::vector<shell::CommandReply> got;
   shell::ReplySink sink = [&](shell::CommandReply reply) { got.push_back(std::move(reply)); };
-  app::CommandCall call{std::move(command), app::CallPayload(std::move(args_json))};
+  app::CommandCall call{std::move(command), commands::CallPayload(std::move(args_json))};
   if (!app::invoke_handler(dispatcher, call, sink)) return std::nullopt;
   if (got.size() != 1) return std::nullopt;
   return got.front();
@@ -102,7 +102,7 @@ inline std::optional<shell::CommandReply> call_and_wait(const app::Dispatcher& d
   // must still find its recorder.
   auto recorder = std::make_shared<ReplyRecorder>();
   shell::ReplySink sink = [recorder](shell::CommandReply reply) { recorder->sink()(std::move(reply)); };
-  app::CommandCall call{std::move(command), app::CallPayload(std::move(args_json))};
+  app::CommandCall call{std::move(command), commands::CallPayload(std::move(args_json))};
   if (!app::invoke_handler(dispatcher, call, sink)) return std::nullopt;
   if (!recorder->wait_for(1)) return std::nullopt;
   return recorder->replies().front();

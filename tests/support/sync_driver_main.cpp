@@ -23,7 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app_state.h"
+#include "commands/app_state.h"
 #include "app/dispatcher.h"
 #include "app/desktop_commands.h"
 #include "app/worker_pool.h"
@@ -33,7 +33,7 @@
 
 namespace {
 
-using korvane::app::AppState;
+using korvane::commands::AppState;
 
 [[noreturn]] void finish(int status) {
   std::fflush(stdout);
@@ -56,7 +56,7 @@ void open_store(AppState& state, const char* path) {
 
 // One sync_desktop_outbox call through the dispatcher, as the page makes it.
 korvane::shell::CommandReply run_sync(AppState& state, std::string_view api_base_url) {
-  const korvane::app::CommandTable table = korvane::app::desktop_command_table();
+  const korvane::commands::CommandTable table = korvane::app::desktop_command_table();
   korvane::app::WorkerPool workers(1);
   const korvane::app::Dispatcher dispatcher{table, workers, state};
 

@@ -5,24 +5,24 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_table.h"
+#include "commands/command_table.h"
 
 namespace korvane::testing {
 
 struct CommandRow {
   std::string_view name;
-  app::CommandMode mode;
+  commands::CommandMode mode;
   std::vector<std::string_view> keys;
   bool store;
-  app::ErrorForm error_form;
+  commands::ErrorForm error_form;
   std::string_view valid_args;
 };
 
 inline const std::vector<CommandRow>& interface_rows() {
-  using app::CommandMode::Async;
-  using app::CommandMode::Sync;
-  constexpr auto Auth = app::ErrorForm::AuthError;
-  constexpr auto Bare = app::ErrorForm::BareText;
+  using commands::CommandMode::Async;
+  using commands::CommandMode::Sync;
+  constexpr auto Auth = commands::ErrorForm::AuthError;
+  constexpr auto Bare = commands::ErrorForm::BareText;
   static const std::vector<CommandRow> rows = {
       {"get_desktop_status", Sync, {}, true, Bare, R"({})"},
       {"unlock_desktop", Async, {"password"}, true, Auth, R"({"password":"correct horse"})"},

@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/argument_decoding.h"
-#include "app/command_table.h"
+#include "commands/argument_decoding.h"
+#include "commands/command_table.h"
 #include "unit/command_interface_rows.h"
 
-namespace korvane::app {
+namespace korvane::commands {
 namespace {
 
 using nlohmann::json;
@@ -404,4 +404,4 @@ TEST(ArgumentDecoding, WipingClearsEveryDecodedText) {
 }
 
 }  // namespace
-}  // namespace korvane::app
+}  // namespace korvane::commands

@@ -22,18 +22,18 @@ using testing::interface_rows;
 using testing::ReplyRecorder;
 
 TEST(CommandSignatures, TheInterfaceHasEveryCommandWithItsModeArgumentsStoreAndErrorForm) {
-  const auto signatures = command_signatures();
+  const auto signatures = commands::command_signatures();
   ASSERT_EQ(signatures.size(), interface_rows().size());
   for (std::size_t i = 0; i < signatures.size(); ++i) {
     const auto& row = interface_rows()[i];
-    const CommandSignature& signature = signatures[i];
+    const commands::CommandSignature& signature = signatures[i];
     EXPECT_EQ(signature.name, row.name);
     EXPECT_EQ(signature.mode, row.mode) << row.name;
     EXPECT_EQ(signature.uses_store, row.store) << row.name;
     EXPECT_EQ(signature.error_form, row.error_form) << row.name;
     ASSERT_EQ(signature.arguments.size(), row.keys.size()) << row.name;
     for (std::size_t k = 0; k < row.keys.size(); ++k) EXPECT_EQ(signature.arguments[k].key, row.keys[k]) << row.name;
-    EXPECT_EQ(find_command_signature(row.name), &signature);
+    EXPECT_EQ(commands::find_command_signature(row.name), &signature);
     // Every asynchronous command starts with the cloud address, except the
     // two printing ones (they wait on the print server, not the cloud), the
     // outbox ones (a long outbox is read and written off the window's
@@ -43,45 +43,45 @@ TEST(CommandSignatures, TheInterfaceHasEveryCommandWithItsModeArgumentsStoreAndE
     const bool off_cloud = row.name == "list_thermal_printers" || row.name == "print_thermal_receipt" ||
                            row.name == "get_desktop_outbox" || row.name == "retry_desktop_operation" ||
                            row.name == "discard_desktop_operation" || row.name == "unlock_desktop";
-    EXPECT_EQ(takes_api, signature.mode == CommandMode::Async && !off_cloud) << row.name;
+    EXPECT_EQ(takes_api, signature.mode == commands::CommandMode::Async && !off_cloud) << row.name;
   }
 }
 
 TEST(CommandTableRegistration, OnlyNamesOfTheInterfaceAndEachOnce) {
-  CommandTable table;
-  auto body = [](const CommandInput&) -> CommandResult { return ordered_json(nullptr); };
-  EXPECT_FALSE(register_command(table, "get_desktop_statuses", body));
-  EXPECT_FALSE(register_command(table, "Get_desktop_status", body));
-  EXPECT_FALSE(register_command(table, "get_desktop_status", CommandBody{}));
-  EXPECT_TRUE(register_command(table, "get_desktop_status", body));
-  EXPECT_FALSE(register_command(table, "get_desktop_status", body));
-  EXPECT_NE(find_command(table, "get_desktop_status"), nullptr);
-  EXPECT_EQ(find_command(table, "get_desktop_outbox"), nullptr);  // same length, not registered
+  commands::CommandTable table;
+  auto body = [](const commands::CommandInput&) -> commands::CommandResult { return ordered_json(nullptr); };
+  EXPECT_FALSE(commands::register_command(table, "get_desktop_statuses", body));
+  EXPECT_FALSE(commands::register_command(table, "Get_desktop_status", body));
+  EXPECT_FALSE(commands::register_command(table, "get_desktop_status", commands::CommandBody{}));
+  EXPECT_TRUE(commands::register_command(table, "get_desktop_status", body));
+  EXPECT_FALSE(commands::register_command(table, "get_desktop_status", body));
+  EXPECT_NE(commands::find_command(table, "get_desktop_status"), nullptr);
+  EXPECT_EQ(commands::find_command(table, "get_desktop_outbox"), nullptr);  // same length, not registered
 }
 
 TEST(DesktopTable, EveryAreaRegistersItsBuiltCommandsAndTheRestAreNotFound) {
-  const CommandTable table = desktop_command_table();
+  const commands::CommandTable table = desktop_command_table();
   for (std::string_view built :
        {"get_desktop_status", "get_desktop_outbox", "retry_desktop_operation", "discard_desktop_operation",
         "login_desktop", "restore_desktop_session", "unlock_desktop", "logout_desktop", "check_cloud_health",
         "sync_desktop_outbox"}) {
-    EXPECT_NE(find_command(table, built), nullptr) << built;
+    EXPECT_NE(commands::find_command(table, built), nullptr) << built;
   }
   // Each area's registration adds only its own commands: the table is the
   // sum of the areas, none registering another's name.
   std::size_t registered = 0;
   for (const AreaRegistration registration : area_registrations()) {
-    CommandTable alone;
+    commands::CommandTable alone;
     registration(alone);
     for (const auto& bucket : alone.by_length) registered += bucket.size();
   }
   std::size_t in_table = 0;
   for (const auto& bucket : table.by_length) in_table += bucket.size();
   EXPECT_EQ(registered, in_table);
-  AppState state;
+  commands::AppState state;
   WorkerPool workers(1);
   for (const auto& row : interface_rows()) {
-    if (find_command(table, row.name) != nullptr) continue;
+    if (commands::find_command(table, row.name) != nullptr) continue;
     ReplyRecorder recorder;
     serve_command(Dispatcher{table, workers, state}, std::string(row.name), std::string(row.valid_args),
                   recorder.sink());
@@ -97,11 +97,11 @@ class Dispatch : public ::testing::Test {
   void SetUp() override {
     state_.database = std::make_unique<database::Database>();  // never touched by the test bodies
     for (const auto& row : interface_rows()) {
-      ASSERT_TRUE(register_command(table_, row.name, [this, name = std::string(row.name)](const CommandInput& input) {
+      ASSERT_TRUE(commands::register_command(table_, row.name, [this, name = std::string(row.name)](const commands::CommandInput& input) {
         runs_.fetch_add(1);
         last_thread_ = std::this_thread::get_id();
         saw_store_ = input.database != nullptr;
-        return CommandResult(ordered_json{{"command", name}});
+        return commands::CommandResult(ordered_json{{"command", name}});
       }));
     }
   }
@@ -117,8 +117,8 @@ class Dispatch : public ::testing::Test {
     return replies.empty() ? shell::CommandReply{} : replies.front();
   }
 
-  CommandTable table_;
-  AppState state_;
+  commands::CommandTable table_;
+  commands::AppState state_;
   std::atomic<int> runs_{0};
   std::thread::id last_thread_;
   bool saw_store_ = false;
@@ -137,12 +137,12 @@ TEST(CarriedJson, CheckedTextReachesThePageByteForByte) {
   // Key order, spacing and number spelling of the cloud's reply survive: the
   // text is not parsed into a tree and written again.
   const std::string cloud_text = R"({"z":1, "a":[2.50,{"b":null}]})";
-  CommandTable table;
-  ASSERT_TRUE(register_command(table, "get_desktop_status",
-                               [&](const CommandInput&) -> CommandResult {
-                                 return carried_reply(common::check_json(cloud_text).value());
+  commands::CommandTable table;
+  ASSERT_TRUE(commands::register_command(table, "get_desktop_status",
+                               [&](const commands::CommandInput&) -> commands::CommandResult {
+                                 return commands::carried_reply(common::check_json(cloud_text).value());
                                }));
-  AppState state;
+  commands::AppState state;
   state.database = std::make_unique<database::Database>();
   WorkerPool workers(1);
   ReplyRecorder recorder;
@@ -182,7 +182,7 @@ TEST_F(Dispatch, NearMissesAreNotFoundAndRunNothing) {
 TEST_F(Dispatch, ANameOutsideTheTableIsLeftToTheCallerUntouched) {
   bool called = false;
   shell::ReplySink reply = [&](shell::CommandReply) { called = true; };
-  CommandCall call{"get_desktop_state", CallPayload(std::string("{}"))};
+  CommandCall call{"get_desktop_state", commands::CallPayload(std::string("{}"))};
   EXPECT_FALSE(invoke_handler(dispatcher(), call, reply));
   EXPECT_FALSE(called);
   EXPECT_TRUE(static_cast<bool>(reply));
@@ -191,7 +191,7 @@ TEST_F(Dispatch, ANameOutsideTheTableIsLeftToTheCallerUntouched) {
 
 TEST_F(Dispatch, SynchronousCommandsAnswerInsideTheCallOnTheCallingThread) {
   for (const auto& row : interface_rows()) {
-    if (row.mode != CommandMode::Sync) continue;
+    if (row.mode != commands::CommandMode::Sync) continue;
     auto reply = testing::call_sync(dispatcher(), std::string(row.name), std::string(row.valid_args));
     ASSERT_TRUE(reply) << row.name << " did not answer exactly once before returning";
     EXPECT_TRUE(reply->ok);
@@ -202,7 +202,7 @@ TEST_F(Dispatch, SynchronousCommandsAnswerInsideTheCallOnTheCallingThread) {
 
 TEST_F(Dispatch, AsynchronousCommandsRunOnWorkersWithTheirStore) {
   for (const auto& row : interface_rows()) {
-    if (row.mode != CommandMode::Async) continue;
+    if (row.mode != commands::CommandMode::Async) continue;
     EXPECT_TRUE(serve(std::string(row.name), std::string(row.valid_args)).ok) << row.name;
     EXPECT_NE(last_thread_, std::this_thread::get_id()) << row.name;
     EXPECT_EQ(saw_store_, row.store) << row.name;
@@ -212,24 +212,24 @@ TEST_F(Dispatch, AsynchronousCommandsRunOnWorkersWithTheirStore) {
 // Bodies registered per test on a table of their own.
 class DispatchWith : public ::testing::Test {
  protected:
-  void add(std::string_view name, CommandBody body) { ASSERT_TRUE(register_command(table_, name, std::move(body))); }
+  void add(std::string_view name, commands::CommandBody body) { ASSERT_TRUE(commands::register_command(table_, name, std::move(body))); }
   Dispatcher dispatcher() { return Dispatcher{table_, workers_, state_}; }
 
   bool invoke(std::string name, std::string args, ReplyRecorder& recorder) {
     shell::ReplySink sink = recorder.sink();
-    CommandCall call{std::move(name), CallPayload(std::move(args))};
+    CommandCall call{std::move(name), commands::CallPayload(std::move(args))};
     return invoke_handler(dispatcher(), call, sink);
   }
 
-  CommandTable table_;
-  AppState state_;
+  commands::CommandTable table_;
+  commands::AppState state_;
   WorkerPool workers_{4};
 };
 
 TEST_F(DispatchWith, AnAsynchronousCommandAnswersAfterTheDispatchCallReturned) {
   state_.database = std::make_unique<database::Database>();
   Gate gate;
-  add("load_communication_staff", [&](const CommandInput&) -> CommandResult {
+  add("load_communication_staff", [&](const commands::CommandInput&) -> commands::CommandResult {
     if (!gate.pass()) return std::unexpected(auth::auth_error("TEST_GATE", "The gate never opened."));
     return ordered_json::array({"ana", "rui"});
   });
@@ -249,7 +249,7 @@ TEST_F(DispatchWith, ManyAsynchronousCommandsRunAtOnce) {
   std::mutex mutex;
   std::condition_variable changed;
   int started = 0;
-  add("load_production_orders", [&](const CommandInput& input) -> CommandResult {
+  add("load_production_orders", [&](const commands::CommandInput& input) -> commands::CommandResult {
     std::unique_lock lock(mutex);
     ++started;
     changed.notify_all();
@@ -274,7 +274,7 @@ TEST_F(DispatchWith, AnAsynchronousArgumentFailureComesFromTheTask) {
   WorkerPool single(1, 1);  // cannot grow: the call stays queued behind the gate
   Gate gate;
   std::atomic<int> runs{0};
-  add("load_pos_bootstrap", [&](const CommandInput&) -> CommandResult {
+  add("load_pos_bootstrap", [&](const commands::CommandInput&) -> commands::CommandResult {
     runs.fetch_add(1);
     return ordered_json(nullptr);
   });
@@ -283,7 +283,7 @@ TEST_F(DispatchWith, AnAsynchronousArgumentFailureComesFromTheTask) {
   ReplyRecorder recorder;
   shell::ReplySink sink = recorder.sink();
   CommandCall call{"load_pos_bootstrap",
-                   CallPayload(std::string(R"({"apiBaseUrl":"https://c.test/api/v1","outlet":"restaurant"})"))};
+                   commands::CallPayload(std::string(R"({"apiBaseUrl":"https://c.test/api/v1","outlet":"restaurant"})"))};
   EXPECT_TRUE(invoke_handler(Dispatcher{table_, single, state_}, call, sink));
   EXPECT_EQ(recorder.count(), 0u);
   gate.open();
@@ -296,13 +296,13 @@ TEST_F(DispatchWith, AnAsynchronousArgumentFailureComesFromTheTask) {
 
 TEST_F(DispatchWith, RepliesTakeTheFormOfTheirCommand) {
   state_.database = std::make_unique<database::Database>();
-  add("get_desktop_outbox", [](const CommandInput&) -> CommandResult {
+  add("get_desktop_outbox", [](const commands::CommandInput&) -> commands::CommandResult {
     return std::unexpected(auth::local_error("The pending operations could not be read."));
   });
-  add("get_desktop_status", [](const CommandInput&) -> CommandResult {
+  add("get_desktop_status", [](const commands::CommandInput&) -> commands::CommandResult {
     return std::unexpected(std::string("The desktop identity is unavailable."));
   });
-  add("print_thermal_receipt", [](const CommandInput&) -> CommandResult { return ordered_json(nullptr); });
+  add("print_thermal_receipt", [](const commands::CommandInput&) -> commands::CommandResult { return ordered_json(nullptr); });
 
   EXPECT_EQ(testing::call_and_wait(dispatcher(), "get_desktop_outbox", "{}"),
             (shell::CommandReply{
@@ -314,7 +314,7 @@ TEST_F(DispatchWith, RepliesTakeTheFormOfTheirCommand) {
 }
 
 TEST_F(DispatchWith, AValueThatCannotBeWrittenBecomesTheWritersBareText) {
-  add("list_thermal_printers", [](const CommandInput&) -> CommandResult {
+  add("list_thermal_printers", [](const commands::CommandInput&) -> commands::CommandResult {
     return ordered_json{{"printers", ordered_json::array({std::string("Caf\xE9"), "Bar"})}};
   });
   auto reply = testing::call_and_wait(dispatcher(), "list_thermal_printers", "{}");
@@ -327,7 +327,7 @@ TEST_F(DispatchWith, AValueThatCannotBeWrittenBecomesTheWritersBareText) {
 
 TEST_F(DispatchWith, AThrowingBodyStillAnswersOnceInItsForm) {
   state_.database = std::make_unique<database::Database>();
-  auto thrower = [](const CommandInput&) -> CommandResult { throw std::runtime_error("boom"); };
+  auto thrower = [](const commands::CommandInput&) -> commands::CommandResult { throw std::runtime_error("boom"); };
   add("get_desktop_outbox", thrower);
   add("list_thermal_printers", thrower);
   add("sync_desktop_outbox", thrower);
@@ -347,7 +347,7 @@ TEST_F(DispatchWith, AThrowingBodyStillAnswersOnceInItsForm) {
 
 TEST_F(DispatchWith, WithoutARegisteredStoreStoreCommandsAreRejectedAfterTheirArguments) {
   std::atomic<int> runs{0};
-  auto body = [&](const CommandInput&) -> CommandResult {
+  auto body = [&](const commands::CommandInput&) -> commands::CommandResult {
     runs.fetch_add(1);
     return ordered_json::array();
   };

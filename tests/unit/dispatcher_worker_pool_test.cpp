@@ -94,7 +94,7 @@ TEST(WorkerPoolThreads, PrintingTasksRunAFewAtATimeAndNeverHoldTheOthers) {
             printing.fetch_sub(1);
             printed.fetch_add(1);
           },
-          TaskQueue::Printing);
+          commands::TaskQueue::Printing);
     }
     // Every print waits on the printer; another command still runs.
     pool.submit([&] { other_ran.open(); });
@@ -125,7 +125,7 @@ TEST(WorkerPoolThreads, CloseWaitsForRunningTasksUntilItsDeadlineThenTakesNoMore
 
   std::atomic<bool> ran_after_close{false};
   EXPECT_FALSE(pool.submit([&] { ran_after_close.store(true); }));
-  EXPECT_FALSE(pool.submit([&] { ran_after_close.store(true); }, TaskQueue::Printing));
+  EXPECT_FALSE(pool.submit([&] { ran_after_close.store(true); }, commands::TaskQueue::Printing));
   EXPECT_FALSE(ran_after_close.load());
 }
 
@@ -142,14 +142,14 @@ TEST(WorkerPoolThreads, ATaskPastTheDeadlineIsLeftRunningAndQueuedPrintsNoLonger
             (void)printer_answers.pass();
             printed.fetch_add(1);
           },
-          TaskQueue::Printing);
+          commands::TaskQueue::Printing);
     }
     pool.submit(
         [&] {
           waiting_print_ran.store(true);
           waiting_print.open();
         },
-        TaskQueue::Printing);
+        commands::TaskQueue::Printing);
     EXPECT_FALSE(pool.close(std::chrono::steady_clock::now() + std::chrono::milliseconds(50)))
         << "the blocked prints cannot have ended";
     // The print that waited for its turn is let through to answer.
@@ -173,13 +173,13 @@ WorkerPool::ThreadStarter failing_after(int allowed) {
 }
 
 TEST(WorkerPoolThreads, AWorkerThatCannotStartLeavesTheCallQueuedWithExactlyOneReply) {
-  CommandTable table;
+  commands::CommandTable table;
   std::atomic<int> runs{0};
-  ASSERT_TRUE(register_command(table, "load_communication_staff", [&](const CommandInput&) -> CommandResult {
+  ASSERT_TRUE(commands::register_command(table, "load_communication_staff", [&](const commands::CommandInput&) -> commands::CommandResult {
     runs.fetch_add(1);
     return nlohmann::ordered_json::array({"ana"});
   }));
-  AppState state;
+  commands::AppState state;
   state.database = std::make_unique<database::Database>();
   WorkerPool pool(1, 4, {}, failing_after(1));
   testing::Gate busy;
@@ -187,7 +187,7 @@ TEST(WorkerPoolThreads, AWorkerThatCannotStartLeavesTheCallQueuedWithExactlyOneR
 
   testing::ReplyRecorder recorder;
   shell::ReplySink sink = recorder.sink();
-  CommandCall call{"load_communication_staff", CallPayload(std::string(R"({"apiBaseUrl":"https://c.test/api/v1"})"))};
+  CommandCall call{"load_communication_staff", commands::CallPayload(std::string(R"({"apiBaseUrl":"https://c.test/api/v1"})"))};
   EXPECT_TRUE(invoke_handler(Dispatcher{table, pool, state}, call, sink));
   // No second worker could start: the call waits, unanswered, for the busy one.
   EXPECT_EQ(recorder.count(), 0u);

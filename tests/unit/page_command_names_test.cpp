@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_table.h"
+#include "commands/command_table.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::vector<std::string> page_command_names() {
 
 TEST(PageCommandNames, MatchTheBackendInterfaceInOrder) {
   std::vector<std::string> backend;
-  for (const auto& signature : korvane::app::command_signatures()) backend.emplace_back(signature.name);
+  for (const auto& signature : korvane::commands::command_signatures()) backend.emplace_back(signature.name);
   const std::vector<std::string> page = page_command_names();
   ASSERT_FALSE(page.empty()) << "frontend/src/lib/command-names.ts has no COMMAND_NAMES list";
   EXPECT_EQ(page, backend);

@@ -3,7 +3,7 @@
 // first, and which sentence each spooler failure becomes.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "commands/app_state.h"
 #include "app/dispatcher.h"
 #include "app/worker_pool.h"
 #include "printer/printer_commands.h"
@@ -36,8 +36,8 @@ class ThermalPrint : public ::testing::Test {
     return reply.value_or(shell::CommandReply{});
   }
 
-  app::CommandTable table_;
-  app::AppState state_;
+  commands::CommandTable table_;
+  commands::AppState state_;
   testing::MemorySpooler* spooler_ = nullptr;
   app::WorkerPool workers_{1};
 };

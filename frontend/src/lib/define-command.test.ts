@@ -57,7 +57,7 @@ describe("defineCommand", () => {
 
 describe("the page's command names", () => {
   it("are exactly the backend's signature table, in its order", () => {
-    const table = readFileSync(resolve(__dirname, "../../../src/app/command_table.cpp"), "utf8");
+    const table = readFileSync(resolve(__dirname, "../../../src/commands/command_table.cpp"), "utf8");
     const body = table.slice(table.indexOf("kCommands[] = {"));
     const backendNames = [...body.matchAll(/^\s*\{"([a-z_]+)", (?:Sync|Async),/gm)].map((m) => m[1]);
     expect(backendNames.length).toBeGreaterThan(0);

@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app_state.h"
+#include "commands/app_state.h"
 #include "app/desktop_commands.h"
 #include "app/dispatcher.h"
 #include "app/worker_pool.h"
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s STORE API_BASE_URL ORDER_JSON\n", argc > 0 ? argv[0] : "driver");
     return 2;
   }
-  korvane::app::AppState state;
+  korvane::commands::AppState state;
   state.vault = std::make_unique<korvane::platform::SecretServiceVault>();
   auto opened = korvane::database::open_database(argv[1], *state.vault);
   if (!opened) {
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     finish(1);
   }
 
-  const korvane::app::CommandTable table = korvane::app::desktop_command_table();
+  const korvane::commands::CommandTable table = korvane::app::desktop_command_table();
   korvane::app::WorkerPool workers(1);
   const korvane::app::Dispatcher dispatcher{table, workers, state};
   const nlohmann::json args = {

@@ -278,7 +278,10 @@ Reply add_charge(Caller& caller, const httplib::Request& request) {
   const auto type = text_member(*body, "chargeType");
   const auto description = text_member(*body, "description");
   const auto quantity = body->contains("quantity") ? read_decimal((*body)["quantity"]) : std::optional<Hundredths>(100);
-  const auto unit_price = body->contains("unitPrice") ? read_decimal((*body)["unitPrice"]) : std::nullopt;
+  // Assigned rather than chosen in a conditional expression, whose optional
+  // GCC 12 at -O2 takes for uninitialised where it is read below.
+  std::optional<Hundredths> unit_price;
+  if (body->contains("unitPrice")) unit_price = read_decimal((*body)["unitPrice"]);
   if (!type || !kChargeTypes.contains(*type)) return invalid("Choose a valid charge type.");
   if (!description || trimmed(*description).empty()) return invalid("A charge needs a description.");
   if (!quantity || *quantity <= 0) return invalid("The quantity must be above 0.");
@@ -297,7 +300,10 @@ Reply extend_stay(Caller& caller, const httplib::Request& request) {
   Stay& stay = *std::get<Stay*>(found);
   const auto body = object_body(request);
   const auto departure = body ? text_member(*body, "departureDate") : std::nullopt;
-  const auto day = departure && departure->size() == 10 ? parse_day(*departure) : std::nullopt;
+  // Assigned rather than chosen in a conditional expression, whose optional
+  // GCC 12 at -O2 takes for uninitialised where it is read below.
+  std::optional<std::chrono::sys_days> day;
+  if (departure && departure->size() == 10) day = parse_day(*departure);
   const auto current = parse_instant(stay.scheduled_departure, hotel.clock);
   if (!day || !current) return invalid("Choose a departure date (YYYY-MM-DD).");
   const auto old_day = hotel.clock.day_of(*current);

@@ -16,9 +16,14 @@ std::string decimal_text(Hundredths value) {
   const bool negative = value < 0;
   const std::uint64_t magnitude =
       negative ? static_cast<std::uint64_t>(-(value + 1)) + 1 : static_cast<std::uint64_t>(value);
-  std::string fraction = std::to_string(magnitude % 100);
-  if (fraction.size() < 2) fraction.insert(0, "0");
-  return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + fraction;
+  // Appended in order, never inserted at the front: GCC 12 at -O3 reads an
+  // insert at the front as a copy past the largest object.
+  std::string text = negative ? "-" : "";
+  text += std::to_string(magnitude / 100);
+  text += '.';
+  if (magnitude % 100 < 10) text += '0';
+  text += std::to_string(magnitude % 100);
+  return text;
 }
 
 double decimal_number(Hundredths value) { return static_cast<double>(value) / 100.0; }

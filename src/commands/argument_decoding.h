@@ -6,9 +6,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/command_table.h"
+#include "commands/command_table.h"
 
-namespace korvane::app {
+namespace korvane::commands {
 
 // A raw byte payload in place of JSON arguments; no command reads one.
 struct BytesPayload {
@@ -33,4 +33,4 @@ void wipe_arguments(CommandArguments& arguments) noexcept;
 // The rejection of a store command called before the store was registered.
 [[nodiscard]] std::string state_not_managed_message(std::string_view command);
 
-}  // namespace korvane::app
+}  // namespace korvane::commands

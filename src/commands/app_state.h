@@ -7,7 +7,7 @@
 #include "platform/instance_lock.h"
 #include "platform/print_spooler.h"
 
-namespace korvane::app {
+namespace korvane::commands {
 
 // The program's managed state: set up once by the setup hook, then shared by
 // every command for the rest of the process.
@@ -22,4 +22,4 @@ struct AppState {
   std::optional<platform::InstanceLock> instance_lock;
 };
 
-}  // namespace korvane::app
+}  // namespace korvane::commands

@@ -18,7 +18,7 @@ namespace korvane::database {
 struct Database;
 }
 
-namespace korvane::app {
+namespace korvane::commands {
 
 struct AppState;
 
@@ -173,4 +173,4 @@ void add_command(CommandTable& table, std::string_view name, CommandBody body);
 // are refused without a comparison.
 [[nodiscard]] const CommandEntry* find_command(const CommandTable& table, std::string_view name);
 
-}  // namespace korvane::app
+}  // namespace korvane::commands

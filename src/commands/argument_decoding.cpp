@@ -1,4 +1,4 @@
-#include "app/argument_decoding.h"
+#include "commands/argument_decoding.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "common/json_reader.h"
 #include "crypto/secure_bytes.h"
 
-namespace korvane::app {
+namespace korvane::commands {
 
 namespace {
 
@@ -101,7 +101,12 @@ std::expected<json, Reason> decode_list(const ValueType& element, const ValueTyp
   for (std::size_t i = 0; i < value.size(); ++i) {
     auto item = decode_value(element, value[i]);
     if (!item) {
-      item.error().path = join_path("[" + std::to_string(i) + "]", item.error().path);
+      // Appended, not "[" + text: GCC 12 at -O3 reads the insert at the front
+      // as a copy past the largest object.
+      std::string step = "[";
+      step += std::to_string(i);
+      step += ']';
+      item.error().path = join_path(step, item.error().path);
       return std::unexpected(std::move(item.error()));
     }
     decoded.push_back(std::move(*item));
@@ -308,4 +313,4 @@ std::string state_not_managed_message(std::string_view command) {
   return text;
 }
 
-}  // namespace korvane::app
+}  // namespace korvane::commands

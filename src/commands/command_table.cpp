@@ -18,14 +18,14 @@
 // The dispatcher decodes the arguments, decides sync or async from the signature,
 // catches whatever the body throws and writes the reply; the body does none
 // of that.
-#include "app/command_table.h"
+#include "commands/command_table.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
-namespace korvane::app {
+namespace korvane::commands {
 
 namespace {
 
@@ -264,4 +264,4 @@ const CommandEntry* find_command(const CommandTable& table, std::string_view nam
   return nullptr;
 }
 
-}  // namespace korvane::app
+}  // namespace korvane::commands
