@@ -274,20 +274,18 @@ TEST_F(FakeCloudHotel, AFolioLineSentAgainUnderItsReferenceIsPostedOnce) {
 
   // The first is taken and applied late; its repeat waits for it and answers its result.
   const json late = {{"paymentMethodId", seeded::kCash}, {"amount", "250.00"}, {"clientReference", "late-payment-1"}};
-  cloud_.apply_late("POST", testing::api_path(stay + "/payments"), std::chrono::milliseconds(0));
+  // Done after ten seconds at the latest, or when released: a release that came
+  // before the request took its script cannot leave it waiting for ever.
+  cloud_.apply_late("POST", testing::api_path(stay + "/payments"), std::chrono::seconds(10));
+  // The route's log already holds the posts above: wait for these two beyond them.
+  const auto posts = [&] { return cloud_.count("POST", testing::api_path(stay + "/payments")); };
+  const std::size_t posts_before = posts();
   Answer first;
-  // Generous bounds: releasing before both have arrived would leave the late
-  // one waiting for a release that already happened (a busy machine took
-  // more than five seconds to deliver them).
   std::thread taken([&] { first = call(desk, "POST", stay + "/payments", late); });
-  for (int i = 0; i < 6000 && cloud_.count("POST", testing::api_path(stay + "/payments")) == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  for (int i = 0; i < 6000 && posts() < posts_before + 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   Answer repeat;
   std::thread again([&] { repeat = call(desk, "POST", stay + "/payments", late); });
-  for (int i = 0; i < 6000 && cloud_.count("POST", testing::api_path(stay + "/payments")) < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  for (int i = 0; i < 6000 && posts() < posts_before + 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   // Both are at the cloud and nothing is posted yet.
   EXPECT_EQ(lines().first, payments_before + 6);
   cloud_.release_hangs();
