@@ -8,6 +8,7 @@
 
 #include "auth/cloud_call.h"
 #include "cloud/api_address.h"
+#include "cloud/workstation_cloud.h"
 #include "common/text_trim.h"
 #include "common/url.h"
 #include "fuzz_check.h"
@@ -19,7 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view base = input.substr(0, newline);
   const std::string_view path = newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1);
 
+  // Any address but the workstation's own cloud is refused as invalid; the
+  // input's address is then counted as that cloud, to reach the paths under it.
+  cloud::reset_workstation_clouds_for_testing();
+  const auto foreign = auth::read_api_base(base);
+  cloud::add_workstation_cloud_for_testing(base);
   auto api = auth::read_api_base(base);
+  if (!foreign && api) {
+    FUZZ_CHECK(foreign.error().code == "DESKTOP_API_INVALID");
+    FUZZ_CHECK(foreign.error().message == "The desktop cloud address is invalid.");
+  }
   auto base_url = common::parse_url(common::trim_white_space(base));
   if (!api) {
     const auth::DesktopAuthError& error = api.error();
