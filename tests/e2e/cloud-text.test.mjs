@@ -18,7 +18,16 @@ import { By, until } from "selenium-webdriver";
 import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
 import { saveScreenshot } from "./support/desktop-app.mjs";
 import { apiBaseUrl, clearCloudFaults, cloudAccessCookie, cloudPort, manager, setCloudFault } from "./support/sample-cloud.mjs";
-import { click, clickInView, literal, signIn, waitForSignIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
+import {
+  assertFits,
+  click,
+  clickInView,
+  literal,
+  signIn,
+  waitForSignIn,
+  waitForWorkspace,
+  SCREEN_LIMIT_MS,
+} from "./support/workspace-ui.mjs";
 
 const running = useSampleCloudAndApp();
 
@@ -48,21 +57,6 @@ async function openScreen(session, label) {
     `no ${label} navigation`,
   );
   await clickInView(session, button, label);
-}
-
-// The page and every element the selector finds are no wider than the window.
-async function assertFits(session, selector, what) {
-  const widths = await session.executeScript(
-    (css) => ({
-      window: window.innerWidth,
-      page: document.documentElement.scrollWidth,
-      elements: [...document.querySelectorAll(css)].map((element) => element.scrollWidth),
-    }),
-    selector,
-  );
-  assert.ok(widths.elements.length > 0, `no ${what} on screen`);
-  for (const width of widths.elements) assert.ok(width <= widths.window, `the ${what} is ${width}px wide in a ${widths.window}px window`);
-  assert.ok(widths.page <= widths.window, `the page is ${widths.page}px wide in a ${widths.window}px window`);
 }
 
 // Each line the selector finds is drawn in the order it is written: every

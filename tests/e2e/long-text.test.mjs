@@ -11,7 +11,7 @@ import { By, until } from "selenium-webdriver";
 import { useSampleCloudAndApp } from "./support/cloud-and-app.mjs";
 import { saveScreenshot } from "./support/desktop-app.mjs";
 import { apiBaseUrl, clearCloudFaults, cloudAccessCookie, manager, setCloudFault } from "./support/sample-cloud.mjs";
-import { click, clickInView, literal, signIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
+import { assertFits, click, clickInView, literal, signIn, waitForWorkspace, SCREEN_LIMIT_MS } from "./support/workspace-ui.mjs";
 
 const running = useSampleCloudAndApp();
 const LONG = "Unbroken".repeat(250);
@@ -36,23 +36,11 @@ async function waitForLongText(session, what) {
 }
 
 // Each element the selector finds, and the page itself, are no wider than
-// the window.
-async function assertFits(session, selector, what) {
-  const widths = await session.executeScript(
-    (css) => ({
-      window: window.innerWidth,
-      page: document.documentElement.scrollWidth,
-      elements: [...document.querySelectorAll(css)].map((element) => element.scrollWidth),
-    }),
-    selector,
-  );
+// the window; the screenshot is taken first, so a failure leaves it behind.
+async function assertFitsWithScreenshot(session, selector, what) {
   const shot = await saveScreenshot(running.app.session, `long-text-${what.replaceAll(" ", "-")}`);
   console.log(`# screenshot of the ${what}: ${shot}`);
-  assert.ok(widths.elements.length > 0, `no ${what} on screen`);
-  for (const width of widths.elements) {
-    assert.ok(width <= widths.window, `the ${what} is ${width}px wide in a ${widths.window}px window`);
-  }
-  assert.ok(widths.page <= widths.window, `the page is ${widths.page}px wide in a ${widths.window}px window`);
+  await assertFits(session, selector, what);
 }
 
 async function openScreen(session, label) {
@@ -84,7 +72,7 @@ test("long words wrap inside their cells on every board and pane", async (t) => 
     ]);
     await openScreen(session, "Kitchen orders");
     await waitForLongText(session, "the kitchen board");
-    await assertFits(session, "article[aria-label^='Order ']", "kitchen ticket");
+    await assertFitsWithScreenshot(session, "article[aria-label^='Order ']", "kitchen ticket");
     await clearCloudFaults();
   });
 
@@ -96,7 +84,7 @@ test("long words wrap inside their cells on every board and pane", async (t) => 
     await answerWith("pos/RESTAURANT/bootstrap", bootstrap);
     await openScreen(session, "Restaurant");
     await waitForLongText(session, "the menu");
-    await assertFits(session, "ul[aria-label='Menu items'] button, [aria-label='Categories'] button", "menu tile");
+    await assertFitsWithScreenshot(session, "ul[aria-label='Menu items'] button, [aria-label='Categories'] button", "menu tile");
     await clearCloudFaults();
   });
 
@@ -117,7 +105,7 @@ test("long words wrap inside their cells on every board and pane", async (t) => 
     );
     await clickInView(session, rooms, "rooms tab");
     await waitForLongText(session, "the rooms board");
-    await assertFits(session, "[role='list'][aria-label='Rooms'] article", "room card");
+    await assertFitsWithScreenshot(session, "[role='list'][aria-label='Rooms'] article", "room card");
 
     const inHouse = await session.findElement(
       By.xpath("//div[@aria-label='Front desk queues']/button[.//span[normalize-space(.)='in house']]"),
@@ -130,7 +118,7 @@ test("long words wrap inside their cells on every board and pane", async (t) => 
     );
     await clickInView(session, folio, "Folio");
     await session.wait(until.elementLocated(By.xpath("//section[@role='dialog']//button[normalize-space(.)='Print bill']")), SCREEN_LIMIT_MS);
-    await assertFits(session, "section[role='dialog']", "folio dialog");
+    await assertFitsWithScreenshot(session, "section[role='dialog']", "folio dialog");
     await click(session, "Close");
     await clearCloudFaults();
   });
@@ -165,7 +153,7 @@ test("long words wrap inside their cells on every board and pane", async (t) => 
       SCREEN_LIMIT_MS,
       "the long message is not shown",
     );
-    await assertFits(session, "[data-pane='list'], [data-pane='list'] button, [data-pane='conversation'], div[aria-live='polite'] > div", "messages pane");
+    await assertFitsWithScreenshot(session, "[data-pane='list'], [data-pane='list'] button, [data-pane='conversation'], div[aria-live='polite'] > div", "messages pane");
     await clearCloudFaults();
   });
 });

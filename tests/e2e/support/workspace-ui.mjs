@@ -1,5 +1,6 @@
 // Reading and driving the app's screens the way a user does: by the labels,
 // headings and buttons they see, with real clicks and key presses.
+import assert from "node:assert/strict";
 import { By, until } from "selenium-webdriver";
 
 export const SCREEN_LIMIT_MS = 15_000;
@@ -140,4 +141,22 @@ export async function outboxRows(session) {
       };
     });
   });
+}
+
+// The page and every element the selector finds (at least one) are no wider
+// than the window.
+export async function assertFits(session, selector, what) {
+  const widths = await session.executeScript(
+    (css) => ({
+      window: window.innerWidth,
+      page: document.documentElement.scrollWidth,
+      elements: [...document.querySelectorAll(css)].map((element) => element.scrollWidth),
+    }),
+    selector,
+  );
+  assert.ok(widths.elements.length > 0, `no ${what} on screen`);
+  for (const width of widths.elements) {
+    assert.ok(width <= widths.window, `the ${what} is ${width}px wide in a ${widths.window}px window`);
+  }
+  assert.ok(widths.page <= widths.window, `the page is ${widths.page}px wide in a ${widths.window}px window`);
 }
