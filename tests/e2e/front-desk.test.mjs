@@ -99,6 +99,21 @@ async function waitForRoomStatus(session, number, status) {
   await session.wait(async () => (await roomStatus(session, number)) === status, SCREEN_LIMIT_MS, `room ${number} never showed ${status}`);
 }
 
+// Opens the folio of Oluwaseun Adebayo (in house) and fills one cash tender
+// of `amount` in its payment form; answers the paths of the dialog and the tender.
+async function fillCashPaymentOfGuestInHouse(session, amount) {
+  await openFrontDesk(session);
+  await waitForText(session, "Live data");
+  await openTab(session, "in house");
+  await press(session, `${row("Oluwaseun Adebayo")}//button[normalize-space(.)='Folio']`, "Folio of Oluwaseun Adebayo");
+  const folio = `${DIALOG}[@aria-label='Guest folio']`;
+  await press(session, buttonIn(folio, "payment"));
+  const tender = `${folio}//fieldset[legend[normalize-space(.)='Tender 1']]`;
+  await type(session, field(tender, "Amount (NGN)"), amount);
+  await choose(session, field(tender, "Method"), await optionValue(session, field(tender, "Method"), "^Cash$"));
+  return { folio, tender };
+}
+
 async function cloudReservations() {
   const reply = await fetch(`${apiBaseUrl}/reservations`, { headers: { Cookie: await cloudAccessCookie(manager) } });
   assert.equal(reply.status, 200);
@@ -283,15 +298,7 @@ test("with the cloud stopped a reservation is queued, listed with its local refe
 test("a folio payment answered after the time-out is found posted and not taken twice", async () => {
   const { session } = running.app;
   const paymentPath = "/api/v1/stays/stay-1002/payments";
-  await openFrontDesk(session);
-  await waitForText(session, "Live data");
-  await openTab(session, "in house");
-  await press(session, `${row("Oluwaseun Adebayo")}//button[normalize-space(.)='Folio']`, "Folio of Oluwaseun Adebayo");
-  const folio = `${DIALOG}[@aria-label='Guest folio']`;
-  await press(session, buttonIn(folio, "payment"));
-  const tender = `${folio}//fieldset[legend[normalize-space(.)='Tender 1']]`;
-  await type(session, field(tender, "Amount (NGN)"), "20000");
-  await choose(session, field(tender, "Method"), await optionValue(session, field(tender, "Method"), "^Cash$"));
+  const { folio, tender } = await fillCashPaymentOfGuestInHouse(session, "20000");
   const sentBefore = (await cloudRequests(paymentPath)).filter((entry) => entry.method === "POST").length;
 
   // The cloud records the payment, then answers after the workstation gave up waiting.
@@ -340,15 +347,7 @@ test("a payment the cloud applies only after the time-out is not on the folio ye
     await press(session, buttonIn(DIALOG, "Close"));
     await dialogGone(session);
   }
-  await openFrontDesk(session);
-  await waitForText(session, "Live data");
-  await openTab(session, "in house");
-  await press(session, `${row("Oluwaseun Adebayo")}//button[normalize-space(.)='Folio']`, "Folio of Oluwaseun Adebayo");
-  const folio = `${DIALOG}[@aria-label='Guest folio']`;
-  await press(session, buttonIn(folio, "payment"));
-  const tender = `${folio}//fieldset[legend[normalize-space(.)='Tender 1']]`;
-  await type(session, field(tender, "Amount (NGN)"), "5000");
-  await choose(session, field(tender, "Method"), await optionValue(session, field(tender, "Method"), "^Cash$"));
+  const { folio } = await fillCashPaymentOfGuestInHouse(session, "5000");
   const paymentsBefore = (await cloudFolioPayments(stayId)).length;
   const sentBefore = (await cloudRequests(paymentPath)).filter((entry) => entry.method === "POST").length;
 
